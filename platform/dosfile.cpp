@@ -1,0 +1,143 @@
+#include "platform/dosfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// The host's files: POSIX descriptors.
+class HostFiles final : public FileSystem {
+public:
+    int open(const std::string& dospath, openmode mode) override
+    {
+        std::string path = hostpath(dospath);
+        if (mode == openmode::readwrite) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+                errno = EACCES;  // the DOS read-only attribute holds for root too
+                return -1;
+            }
+        }
+        int flags = (mode == openmode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+        return ::open(path.c_str(), flags);
+    }
+
+    int create(const std::string& dospath) override
+    {
+        std::string path = hostpath(dospath);
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    }
+
+    int32_t seek(int fd, int32_t pos, whence from) override
+    {
+        int w = from == whence::set ? SEEK_SET : from == whence::cur ? SEEK_CUR : SEEK_END;
+        off_t r = ::lseek(fd, pos, w);
+        if (r < 0 || r > INT32_MAX) return -1;
+        return static_cast<int32_t>(r);
+    }
+
+    int32_t read(int fd, void* buf, int32_t n) override { return full(fd, buf, n, -1); }
+    int32_t write(int fd, const void* buf, int32_t n) override
+    {
+        return fullw(fd, buf, n, -1);
+    }
+    int32_t readat(int fd, int32_t pos, void* buf, int32_t n) override
+    {
+        if (pos < 0) return -1;
+        return full(fd, buf, n, pos);
+    }
+    int32_t writeat(int fd, int32_t pos, const void* buf, int32_t n) override
+    {
+        if (pos < 0) return -1;
+        return fullw(fd, buf, n, pos);
+    }
+    int close(int fd) override { return ::close(fd); }
+
+private:
+    // Reads until n bytes, the end of the file or an error; pos < 0 reads at the position.
+    static int32_t full(int fd, void* buf, int32_t n, int32_t pos)
+    {
+        char* p = static_cast<char*>(buf);
+        int32_t done = 0;
+        while (done < n) {
+            ssize_t r = pos < 0 ? ::read(fd, p + done, n - done)
+                                : ::pread(fd, p + done, n - done, static_cast<off_t>(pos) + done);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return done > 0 ? done : -1;
+            }
+            if (r == 0) break;
+            done += static_cast<int32_t>(r);
+        }
+        return done;
+    }
+
+    static int32_t fullw(int fd, const void* buf, int32_t n, int32_t pos)
+    {
+        const char* p = static_cast<const char*>(buf);
+        int32_t done = 0;
+        while (done < n) {
+            ssize_t r = pos < 0 ? ::write(fd, p + done, n - done)
+                                : ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos) + done);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            done += static_cast<int32_t>(r);
+        }
+        return done;
+    }
+};
+
+HostFiles hostfiles;
+FileSystem* current = &hostfiles;
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+FileSystem& files() { return *current; }
+void setfiles(FileSystem* fs) { current = fs ? fs : &hostfiles; }
+
+std::string hostpath(const std::string& dospath)
+{
+    std::string path = dospath;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.empty() || exists(path)) return path;
+
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return path;
+
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return path;
+    std::string found;
+    while (struct dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    if (found.empty()) return path;
+    return slash == std::string::npos ? found : path.substr(0, slash + 1) + found;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/printer.h"
+
+#include "platform/env.h"
+#include "platform/textio.h"
+
+namespace platform {
+namespace {
+FILE* installed = nullptr;
+FILE* opened = nullptr;
+}  // namespace
+
+FILE* printer()
+{
+    if (installed) return installed;
+    if (!opened) {
+        const char* path = getenv("PC98_PRN");
+        opened = std::fopen(path ? path : "PRN.TXT", "ab");
+    }
+    return opened;
+}
+
+void setprinter(FILE* stream) { installed = stream; }
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "platform/progexit.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+exithandler current = nullptr;
+}
+
+[[noreturn]] void progexit(int status)
+{
+    std::fflush(nullptr);
+    if (current) current(status);
+    std::exit(status);
+}
+
+void setexithandler(exithandler handler) { current = handler; }
+
+}  // namespace platform

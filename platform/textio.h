@@ -1,0 +1,35 @@
+// Text streams in DOS text mode.
+//
+// Input: CR LF reads as LF, and the byte 0x1A ends the text (nothing after it is read). Lines
+// come whole, of any length: a caller that has a line limit applies it to the line it got,
+// never by reading a long line in pieces. Output goes through stdio and writes LF line ends
+// with every byte unchanged, so Shift-JIS text passes through as bytes.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Opens a text file by DOS-style path (see dosfile.h): mode "r", "w" or "a". nullptr on failure.
+FILE* dosfopen(const std::string& dospath, const char* mode);
+
+class LineReader {
+public:
+    // Reads from in, which the caller keeps open and owns.
+    explicit LineReader(FILE* in) : in_(in) {}
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    // The next line without its line end; false at the end of the text. hadnl, when given,
+    // tells whether the line ended with a line end (the last line of a file may not).
+    bool next(std::string& line, bool* hadnl = nullptr);
+
+private:
+    FILE* in_;
+    char* buf_ = nullptr;
+    size_t cap_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace platform

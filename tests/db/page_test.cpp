@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "db/dbname.h"
+#include "db/page.h"
+#include "tests/support/doubles.h"
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(KeyOrder, UnsignedBytesProperPrefixFirst)
+{
+    struct {
+        const char* what;
+        std::string a, b;
+        int order;
+    } cases[] = {
+        {"prefix sorts first", "ab", "ab ", -1},
+        {"ab before b", "ab", "b", -1},
+        {"8-bit byte after 0x7E", "a\xe0", "a~", 1},
+        {"equal", "CYGSS 19900101", "CYGSS 19900101", 0},
+        {"CYGSS2 after the CYGSS range", "CYGSS2 1", "CYGSS \x7f", 1},
+        {"highkey above any text", highkey, "~~~~", 1},
+        {"lowkey below any text", "", "A", -1},
+    };
+    for (const auto& c : cases) {
+        char a[KEYLEN] = {}, b[KEYLEN] = {};
+        c.a.copy(a, KEYLEN - 1);
+        c.b.copy(b, KEYLEN - 1);
+        EXPECT_EQ(sign(keycmp(a, b)), c.order) << c.what;
+    }
+}
+
+TEST(KeyRules, EndKeysAndSentinels)
+{
+    EXPECT_TRUE(endkey(""));
+    EXPECT_TRUE(endkey("\x7f"));
+    EXPECT_TRUE(endkey("\x80x"));
+    EXPECT_TRUE(endkey(highkey));
+    EXPECT_FALSE(endkey("A"));
+    EXPECT_FALSE(endkey(" "));
+    EXPECT_EQ(static_cast<unsigned char>(highkey[0]), 0x7F);
+    for (int i = 1; i < 59; ++i) EXPECT_EQ(static_cast<unsigned char>(highkey[i]), 0xFF) << i;
+    EXPECT_EQ(highkey[59], 0);
+}
+
+TEST(MkEntry, KeepsTheFirst59BytesZeroPadded)
+{
+    entry e;
+    mkentry(e, std::string(70, 'k').c_str());
+    EXPECT_EQ(std::string(e.key), std::string(59, 'k'));
+    EXPECT_EQ(e.lowptr, -1);
+    mkentry(e, "AB");
+    for (int i = 2; i < KEYLEN; ++i) EXPECT_EQ(e.key[i], 0);
+}
+
+TEST(LittleEndian, FieldsRoundTrip)
+{
+    uint8_t b[4];
+    put32(b, -2);
+    EXPECT_EQ(b[0], 0xFE);
+    EXPECT_EQ(b[3], 0xFF);
+    EXPECT_EQ(get32(b), -2);
+    put32(b, 16384);
+    EXPECT_EQ(b[0], 0x00);
+    EXPECT_EQ(b[1], 0x40);
+    put16(b, -1);
+    EXPECT_EQ(get16(b), -1);
+}
+
+TEST(NameRule, CutsTheLastComponentAtItsFirstDot)
+{
+    struct {
+        const char* name;
+        const char* db2;  // nullptr: unset
+        const char* dbf;  // nullptr: refused
+    } cases[] = {
+        {"OBS", nullptr, "OBS.DBF"},
+        {"OBS.DBF", nullptr, "OBS.DBF"},
+        {"OBS.X.Y", nullptr, "OBS.DBF"},
+        {"../db/OBS", nullptr, "../db/OBS.DBF"},
+        {"/tmp/tmp.x/OBS.DBF", nullptr, "/tmp/tmp.x/OBS.DBF"},
+        {"NEW.DIR\\OBS", nullptr, "NEW.DIR\\OBS.DBF"},
+        {"", "MAIN.DBF", "MAIN.DBF"},
+        {nullptr, "DATA/OBS", "DATA/OBS.DBF"},
+        {"", nullptr, nullptr},
+        {"", "", nullptr},
+        {"a/very/long/path/that/goes/on/and/on/past/seventy/five/characters/to/the/base/NAME",
+         nullptr, "a/very/long/path/that/goes/on/and/on/past/seventy/five/characters/to/the/base/NAME.DBF"},
+    };
+    for (const auto& c : cases) {
+        kittest::mapenv env;
+        if (c.db2) env.vars["DB2"] = c.db2;
+        dbnames n;
+        int rc = setdbname(c.name, n);
+        if (!c.dbf) {
+            EXPECT_EQ(rc, -1) << (c.name ? c.name : "(none)");
+            continue;
+        }
+        EXPECT_EQ(rc, 0) << c.name;
+        EXPECT_EQ(n.dbfname, c.dbf);
+        EXPECT_EQ(n.ctlname, std::string(c.dbf, strlen(c.dbf) - 4) + ".CTL");
+    }
+}
+
+TEST(CreateDb, FailedWriteIsACreationError)
+{
+    kittest::memfiles fs;
+    kittest::exitcatcher ex;
+    fs.writesleft = 1;  // the .DBF page goes through, the .CTL write fails
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        createdb("OBS");
+    } catch (const kittest::programexit& e) {
+        status = e.status;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creation error\n");
+    EXPECT_EQ(status, 1);
+}
+
+TEST(CreateDb, ReadOnlyTargetIsACreationError)
+{
+    kittest::memfiles fs;
+    kittest::exitcatcher ex;
+    fs.readonly["OBS.CTL"] = true;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        createdb("OBS");
+    } catch (const kittest::programexit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DB name=OBS.DBF\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creation error\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(fs.data["OBS.DBF"].size(), 16384u);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/env.h"
+#include "platform/printer.h"
+#include "platform/progexit.h"
+#include "tests/support/doubles.h"
+#include "tests/support/files.h"
+
+namespace {
+
+TEST(Environment, EmptyCountsAsUnset)
+{
+    setenv("KIT_TEST_VAR", "", 1);
+    EXPECT_EQ(platform::getenv("KIT_TEST_VAR"), nullptr);
+    setenv("KIT_TEST_VAR", "x", 1);
+    EXPECT_STREQ(platform::getenv("KIT_TEST_VAR"), "x");
+    unsetenv("KIT_TEST_VAR");
+    EXPECT_EQ(platform::getenv("KIT_TEST_VAR"), nullptr);
+
+    kittest::mapenv env({{"DB2", ""}, {"SYS2", "C:\\SYS"}});
+    EXPECT_EQ(platform::getenv("DB2"), nullptr);
+    EXPECT_STREQ(platform::getenv("SYS2"), "C:\\SYS");
+}
+
+TEST(ProgExit, TestHandlerObservesTheStatus)
+{
+    kittest::exitcatcher catcher;
+    try {
+        platform::progexit(1);
+        FAIL() << "progexit returned";
+    } catch (const kittest::programexit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+}
+
+TEST(Printer, AppendsToTheNamedFile)
+{
+    kittest::scopeddir d;
+    kittest::printercapture cap;
+    std::fputs("report\n", platform::printer());
+    EXPECT_EQ(cap.text(), "report\n");
+}
+
+}  // namespace

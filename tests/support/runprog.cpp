@@ -1,0 +1,147 @@
+#include "tests/support/runprog.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "tests/support/files.h"
+
+namespace fs = std::filesystem;
+
+namespace kittest {
+
+std::string binpath(const std::string& program) { return std::string(KIT_BIN_DIR) + "/" + program; }
+
+namespace {
+
+void collect(const std::string& dir, std::map<std::string, std::string>& out)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (ec) break;
+        if (it->is_regular_file(ec))
+            out[fs::relative(it->path(), dir, ec).string()] = readfile(it->path().string());
+    }
+}
+
+}  // namespace
+
+progrun runprog(const std::string& program, const progcase& c, int timeout)
+{
+    progrun r;
+    bool fresh = c.cwd.empty();
+    r.dir = fresh ? mktempdir() : c.cwd;
+    for (const auto& [name, bytes] : c.files) writefile(r.dir + "/" + name, bytes);
+
+    std::vector<std::string> argv;
+    if (!c.faketime.empty()) {
+        argv = {"faketime", c.faketime};
+    }
+    argv.push_back(binpath(program));
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+
+    std::map<std::string, std::string> envmap;
+    envmap["PATH"] = std::string(KIT_BIN_DIR) + ":/usr/local/bin:/usr/bin:/bin";
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"})
+        if (const char* v = std::getenv(keep)) envmap[keep] = v;
+    // libfaketime is preloaded ahead of the sanitizer runtime.
+    if (!c.faketime.empty()) envmap["ASAN_OPTIONS"] = "verify_asan_link_order=0:halt_on_error=1";
+    for (const auto& [k, v] : c.env) envmap[k] = v;
+    std::vector<std::string> envs;
+    for (const auto& [k, v] : envmap) envs.push_back(k + "=" + v);
+
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (chdir(r.dir.c_str()) != 0) _exit(126);
+        std::vector<char*> av, ev;
+        for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        for (auto& e : envs) ev.push_back(const_cast<char*>(e.c_str()));
+        ev.push_back(nullptr);
+        execvpe(av[0], av.data(), ev.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+
+    // Feed standard input and drain both outputs without blocking on either.
+    size_t fed = 0;
+    int infd = in[1];
+    if (c.input.empty()) {
+        close(infd);
+        infd = -1;
+    } else {
+        fcntl(infd, F_SETFL, O_NONBLOCK);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    int outfd = out[0], errfd = err[0];
+    bool killed = false;
+    while (outfd >= 0 || errfd >= 0) {
+        pollfd p[3];
+        int n = 0;
+        if (outfd >= 0) p[n++] = {outfd, POLLIN, 0};
+        if (errfd >= 0) p[n++] = {errfd, POLLIN, 0};
+        if (infd >= 0) p[n++] = {infd, POLLOUT, 0};
+        int rc = poll(p, n, 200);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        if (rc < 0 && errno != EINTR) break;
+        for (int i = 0; i < n; ++i) {
+            if (!p[i].revents) continue;
+            if (p[i].fd == infd) {
+                ssize_t w = write(infd, c.input.data() + fed, c.input.size() - fed);
+                if (w > 0) fed += static_cast<size_t>(w);
+                if (w < 0 || fed == c.input.size()) {
+                    close(infd);
+                    infd = -1;
+                }
+                continue;
+            }
+            char buf[65536];
+            ssize_t got = read(p[i].fd, buf, sizeof buf);
+            std::string& dst = p[i].fd == outfd ? r.out : r.err;
+            if (got > 0) {
+                dst.append(buf, static_cast<size_t>(got));
+            } else {
+                close(p[i].fd);
+                (p[i].fd == outfd ? outfd : errfd) = -1;
+            }
+        }
+    }
+    if (infd >= 0) close(infd);
+    if (outfd >= 0) close(outfd);
+    if (errfd >= 0) close(errfd);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+    if (killed) r.err += "\n[killed after timeout]\n";
+
+    collect(r.dir, r.files);
+    if (fresh && !std::getenv("KIT_KEEP")) rmtree(r.dir);
+    return r;
+}
+
+}  // namespace kittest

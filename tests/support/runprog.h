@@ -1,0 +1,31 @@
+// Runs a built program of the kit in a fresh temporary directory and collects what it did.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kittest {
+
+struct progcase {
+    std::vector<std::string> args;               // after the program name
+    std::map<std::string, std::string> env;      // the whole environment besides PATH
+    std::string input;                           // standard input
+    std::map<std::string, std::string> files;    // placed in the directory first (path -> bytes)
+    std::string faketime;                        // "YYYY-MM-DD hh:mm:ss": run under faketime
+    std::string cwd;                             // run in this directory instead of a fresh one
+};
+
+struct progrun {
+    int status = -1;                             // exit status; 128 + signal when killed
+    std::string out, err;
+    std::map<std::string, std::string> files;    // every regular file left (relative path -> bytes)
+    std::string dir;                             // the directory (removed unless KIT_KEEP is set)
+};
+
+// The path of a built program.
+std::string binpath(const std::string& program);
+
+// Runs program with the case. The run is killed after timeout seconds.
+progrun runprog(const std::string& program, const progcase& c, int timeout = 120);
+
+}  // namespace kittest
