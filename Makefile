@@ -4,8 +4,9 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# Debian packages the build, the tests and the demo need.
-PACKAGES = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev faketime
+# Debian packages the build, the tests and the demo need, one subsystem a line.
+PACKAGES  = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
+PACKAGES += faketime
 
 .PHONY: all build test test-normal test-asan demo deps clean
 
