@@ -8,17 +8,7 @@ namespace {
 using kittest::keyat;
 using kittest::knum;
 using kittest::memdb;
-
-// A two-leaf database: K000000 ... K000252 sorted, so the left leaf at 0 holds lowkey and
-// K000000 ... K000125 (127 entries), the right leaf at 16384 K000126 ... K000252 and highkey
-// (128), the root at 32768. extra keys go in afterwards.
-void twoleaves(memdb& db, const std::vector<std::string>& extra = {})
-{
-    dbhandle* h = db.open();
-    for (int i = 0; i < 253; i++) ASSERT_EQ(dbinsert(h, knum(i).c_str()), 0);
-    for (const auto& k : extra) ASSERT_EQ(dbinsert(h, k.c_str()), 0);
-    closedb(h);
-}
+using kittest::twoleaves;
 
 TEST(Dbdelete, RefusedAndAbsentKeysChangeNothing)
 {
