@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 
@@ -112,6 +113,8 @@ struct scenario {
     int depth;  // levels after the load
 };
 
+void PrintTo(const scenario& s, std::ostream* os) { *os << s.what; }
+
 const scenario scenarios[] = {
     {"sorted load, small cache", order::sorted, 34000, 8000, 3, false, 1, 3},
     {"reversed load, 4 slots", order::reversed, 20000, 8000, 4, false, 2, 2},
@@ -189,6 +192,12 @@ TEST_P(Model, InsertDeleteAgainstASet)
     EXPECT_EQ(pg::ndata(root), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Model, ::testing::ValuesIn(scenarios));
+INSTANTIATE_TEST_SUITE_P(Runs, Model, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; p++)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 }  // namespace
