@@ -268,3 +268,24 @@ TEST(LinkWrites, FailuresEndTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pagecat, SideMustBeLeftOrRight)
+{
+    memdb db;
+    twoleaves(db);
+    dbhandle* h = db.open();
+    int s = loadpage(h, 0);
+    ASSERT_EQ(readpage(h, 16384, h->work), 0);
+    pg::setndata(h->work->page, 100);
+    int32_t parent = 0;
+    entry handed;
+    kittest::capturefd err(stderr);
+    EXPECT_EQ(pagecat(h, s, h->work, 3, &parent, &handed), -1);
+    EXPECT_EQ(err.text(), "illegal concatenation direction: 3\n");
+    EXPECT_EQ(h->fcb.delpos, -1);
+    closedb(h);
+}
+
+}  // namespace
