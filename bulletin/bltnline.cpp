@@ -119,7 +119,10 @@ int nextday(dbhandle* h, cursor& c)
     return seekabove(h, c, upperof(upper));
 }
 
-bool below(const cursor& c, const std::string& upper) { return std::strcmp(c.key, upper.c_str()) < 0; }
+bool below(const cursor& c, const std::string& upper)
+{
+    return std::strcmp(c.key, upper.c_str()) < 0;
+}
 
 int keyday(const char* key)
 {

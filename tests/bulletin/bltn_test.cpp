@@ -213,7 +213,8 @@ TEST(Bltn, ListFilesWithCrLf)
 TEST(Bltn, MonthWithoutData)
 {
     const std::string head =
-        cvhead("  ORVIN CV  Bulletin  1995.8   (JD 0d = 49930)") + pectitle + "\nKey to observers\n\n";
+        cvhead("  ORVIN CV  Bulletin  1995.8   (JD 0d = 49930)") + pectitle +
+        "\nKey to observers\n\n";
     auto r = runbltn("bltn", {"199508"}, keys, listfiles());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, head);
