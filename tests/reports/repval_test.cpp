@@ -276,6 +276,9 @@ TEST(Repval, LazyOpening)
               "line 1 object type not in DB: CYGSS 20000102 120 Abc\n"
               "line 2 object type not in DB: UMASU 20000102 99 Abc\n"
               "line 3 new star: NEWX 20000102 99 Abc\n");
+    EXPECT_NE(r.err.find("VARTYPE"), std::string::npos) << r.err;  // the engine's message, once
+    EXPECT_EQ(r.err.find("VARTYPE"), r.err.rfind("VARTYPE"));
+    EXPECT_EQ(r.err.find("DB open error"), std::string::npos);
 
     // VARTYPE is found through SYS2.
     files = files + kittest::under("sys", makedb("VARTYPE", {"UMASU UGSU"}));
