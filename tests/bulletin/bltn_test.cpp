@@ -446,4 +446,30 @@ TEST(Bltn, LongListLineIsOneStar)
                          abc + "\nDEF\nKLM\n");
 }
 
+TEST(Bltn, AfterNewdbAndIngest)
+{
+    // The road of a report: newdb, ingest (which refuses the line of month 13), bltn.
+    std::string dir = kittest::mktempdir();
+    kittest::progcase c;
+    c.cwd = dir;
+    c.env = {{"DB2", "OBS"}, {"SYS2", "SYS"}};
+    c.args = {"OBS"};
+    ASSERT_EQ(kittest::runprog("newdb", c).status, 0);
+    kittest::writefile(dir + "/RP.STD", "CYGSS 19950601 123 ABC\n"
+                                        "CYGSS 19950601 125 XYZ\n"
+                                        "CYGSS 19950605 <140: DEF\n"
+                                        "CYGSS 19951301 120 ABC\n");
+    c.args = {"RP.STD"};
+    auto in = kittest::runprog("ingest", c);
+    EXPECT_NE(in.out.find("err data   6 CYGSS 19951301 120 ABC"), std::string::npos) << in.out;
+    c.args = {"199506"};
+    c.files = {{"SYS/BLTNUG.LST", "CYGSS UGSS\n"}, {"SYS/BLTNPEC.LST", ""}};
+    auto r = kittest::runprog("bltn", c);
+    kittest::rmtree(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, cvhead("  ORVIN CV  Bulletin  1995.6   (JD 0d = 49869)") +
+                         "SS Cyg     (UGSS) 124(1) <140:(5) ABC,DEF,XYZ\n" + pectitle +
+                         "\nKey to observers\n\nABC,DEF,XYZ\n");
+}
+
 }  // namespace
