@@ -390,3 +390,23 @@ TEST(Spawn, RunsDirectlyWithArgumentsUnchanged)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
+{
+    kittest::scopeddir d;
+    kittest::memscreen screen;
+    platform::scriptreset();
+    kittest::writefile(d.path() + "/in", "CYGSS\nx");
+    ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
+    EXPECT_EQ(kbhit(), 0);
+    kbflush();
+    char line[16];
+    ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
+    EXPECT_STREQ(line, "CYGSS\n");
+    EXPECT_EQ(getch(), 'x');
+    std::freopen("/dev/null", "r", stdin);
+}
+
+}  // namespace

@@ -62,7 +62,7 @@ void stop(pid_t pid)
 // Runs a shell command with the display set; its status.
 int xdo(const std::string& display, const std::string& args)
 {
-    pid_t pid = start({"sh", "-c", "xdotool " + args}, {"DISPLAY=" + display});
+    pid_t pid = start({"sh", "-c", "timeout 30 xdotool " + args}, {"DISPLAY=" + display});
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
