@@ -61,7 +61,8 @@ int keycode(SDL_Keycode k)
     }
 }
 
-// The screen, then the pointer over it while the driver shows it.
+// The screen, then the pointer over it while the driver shows it: the pointer's pixels take
+// the complementary colour of what lies under them, so it shows on any background.
 void render(const uint8_t* mem, uint32_t* px, const SDL_PixelFormat* fmt)
 {
     const uint8_t* st = mem + platform::PLANEBYTES;
@@ -90,11 +91,14 @@ void render(const uint8_t* mem, uint32_t* px, const SDL_PixelFormat* fmt)
         std::memcpy(rows, defaultarrow, sizeof rows);
     }
     int px0 = platform::st16(st, platform::ST_MOUSEX) - hx, py0 = platform::st16(st, platform::ST_MOUSEY) - hy;
-    uint32_t white = SDL_MapRGB(fmt, 255, 255, 255);
     for (int r = 0; r < 16; r++)
         for (int c = 0; c < 16; c++) {
             int x = px0 + c, y = py0 + r;
-            if ((rows[r] & (0x8000 >> c)) && x >= 0 && x < 640 && y >= 0 && y < 400) px[y * 640 + x] = white;
+            if (!(rows[r] & (0x8000 >> c)) || x < 0 || x >= 640 || y < 0 || y >= 400) continue;
+            int off = y * 80 + x / 8, bit = 7 - x % 8;
+            int under = ((mem[off] >> bit) & 1) | (((mem[32768 + off] >> bit) & 1) << 1) |
+                        (((mem[65536 + off] >> bit) & 1) << 2);
+            px[y * 640 + x] = colour[7 - under];
         }
 }
 
