@@ -2,6 +2,7 @@
 // size, with the mouse pointer drawn on top; the window's mouse and keys go back to the
 // program through the shared state block. Ends when the window is closed or on SIGTERM.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -115,7 +116,8 @@ int main(int argc, char** argv)
         std::fputs("pc98view: no graphics screen (PC98_VRAM is not set)\n", stderr);
         return 1;
     }
-    uint8_t* mem = platform::mapvram(path, true);
+    // An existing file is shown as it is (a dump of the planes alone keeps its size).
+    uint8_t* mem = platform::mapvram(path, access(path, F_OK) != 0);
     if (!mem) {
         std::fprintf(stderr, "pc98view: cannot map %s: %s\n", path, std::strerror(errno));
         return 1;

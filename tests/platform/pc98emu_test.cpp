@@ -309,18 +309,23 @@ TEST_F(Script, GcpIsNoDeviceWithoutItsDirectory)
     hcopyreset();
 }
 
-TEST_F(Script, GcpCopyIntoALostDirectoryFails)
+TEST_F(Script, GcpCopyThatCannotBeWrittenFails)
 {
     hcopyreset();
     std::string gcp = dir.path() + "/gcp";
     mkdir(gcp.c_str(), 0755);
     env.vars["PC98_GCP"] = gcp;
     EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), 0);
-    chmod(gcp.c_str(), 0500);
-    if (access((gcp + "/x").c_str(), F_OK) != 0 && geteuid() != 0) {
-        EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), -1);
-    }
-    chmod(gcp.c_str(), 0755);
+    // the log cannot be appended to: the device did not take the command
+    unlink((gcp + "/GCP.LOG").c_str());
+    mkdir((gcp + "/GCP.LOG").c_str(), 0755);
+    EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), -1);
+    // the directory gone: the device cannot be opened any more
+    rmdir((gcp + "/GCP.LOG").c_str());
+    kittest::rmtree(gcp);
+    kittest::capturefd err(stderr);
+    EXPECT_EQ(hcopys(rect{0, 9, 0, 9}), -1);
+    EXPECT_EQ(err.text(), "Hardcopy device open error\r\n");
     hcopyreset();
 }
 
