@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <thread>
 
@@ -51,6 +53,32 @@ TEST(Terminal, EscapeSequencesBecomePc98KeysAndTheLineDisciplineComesBack)
     waitpid(pid, &status, 0);
     close(master);
     EXPECT_EQ(got, std::string("x\x0b\x0a\x0c\x08\x0by\x1b") + "restored");
+}
+
+TEST(Terminal, ASignalDuringAKeyReadPutsTheLineDisciplineBack)
+{
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        platform::setkeyboard(nullptr);
+        platform::keyboard().getch();  // waits until the signal ends it
+        _exit(0);
+    }
+    struct termios t {};
+    bool wasraw = false;
+    for (int i = 0; i < 200 && !wasraw; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wasraw = tcgetattr(master, &t) == 0 && !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+    }
+    EXPECT_TRUE(wasraw);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    ASSERT_EQ(tcgetattr(master, &t), 0);
+    EXPECT_TRUE((t.c_lflag & ICANON) && (t.c_lflag & ECHO));
+    close(master);
 }
 
 TEST(Pc98run, RunsTheProgramOnASharedScreenAndPassesItsStatus)
