@@ -7,6 +7,7 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the demo need, one subsystem a line.
 PACKAGES  = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
 PACKAGES += faketime
+PACKAGES += libsqlite3-dev
 # the emulated PC-9801: GIF and PNG files, fonts made into tables at build time, the viewer
 PACKAGES += libgif-dev libpng-dev
 PACKAGES += xfonts-shinonome xfonts-base pcf2bdf
