@@ -2,6 +2,7 @@
 // pattern of a type-pattern file ('*' matching the rest; a type's alternatives joined by '+'
 // or '/' are tried one by one).
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -16,8 +17,8 @@ int main(int argc, char** argv)
         std::fputs("Usage: kindpick typelist <infile >outfile\n", stderr);
         return 1;
     }
-    strlist* pats = new (std::nothrow) strlist;
-    strlist* types = new (std::nothrow) strlist;
+    std::unique_ptr<strlist> pats(new (std::nothrow) strlist);
+    std::unique_ptr<strlist> types(new (std::nothrow) strlist);
     if (!pats || !types) {
         std::fputs("No memory\n", stderr);
         return 1;
@@ -46,7 +47,5 @@ int main(int argc, char** argv)
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
-    delete pats;
-    delete types;
     return 0;
 }

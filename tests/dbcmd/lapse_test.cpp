@@ -112,6 +112,11 @@ TEST(Lapse, DayCountsBeyondSixteenBits)
     auto r = runprog("lapsedate", lapsecase({"20240310", "65546"}, "STC\nCYGSS\n"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+    // Beyond 32 bits the count stays the largest: the window reaches back before any record.
+    r = runprog("lapsedate", lapsecase({"20240310", "99999999999"}, "STC\nCYGSS\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
     // A window of one day: CYGSS2 (20240305) is reported.
     r = runprog("lapsedate", lapsecase({"20240310", "1"}, "CYGSS2\n"));
     EXPECT_EQ(r.out, "CYGSS2 20240305\n");
