@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "db/db.h"
@@ -12,12 +14,31 @@
 
 namespace dbfix {
 
+namespace {
+
+// createdb without its "DB name=" line in the test output.
+void quietcreate(const std::string& base)
+{
+    std::fflush(stdout);
+    int saved = ::dup(1);
+    int null = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) ::dup2(null, 1);
+    createdb(base.c_str());
+    std::fflush(stdout);
+    if (saved >= 0) {
+        ::dup2(saved, 1);
+        ::close(saved);
+    }
+    if (null >= 0) ::close(null);
+}
+
+}  // namespace
+
 files dbfiles(const std::vector<std::string>& keys, const std::string& path)
 {
     std::string dir = kittest::mktempdir();
     std::string base = dir + "/db";
-    std::fflush(stdout);
-    createdb(base.c_str());
+    quietcreate(base);
     dbhandle* h = opendb(base.c_str(), 200);
     if (!h) throw std::runtime_error("fixture database does not open");
     for (const auto& k : keys)
