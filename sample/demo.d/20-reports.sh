@@ -29,4 +29,5 @@ for report in "$SAMPLE"/reports/RP*.STD; do
     "$(grep -c '^err data' "$name.log" || true) refused lines"
   grep -E '^err data|new star|mag jump' "$name.log" || true
 done
-echo "== the observation database now holds $(pagedump "$DB2.DBF" | grep -c '^[A-Za-z]') observations"
+merged=$(cat "$SAMPLE"/reports/RP*.STD | repfilter 2>/dev/null | sort -u | wc -l)
+echo "== the observation database now holds the $merged distinct good lines of the reports"

@@ -232,6 +232,27 @@ TEST(Ingest, DosTextAndManyLines)
     EXPECT_EQ(after, sorted(keys));
 }
 
+TEST(Ingest, FailedInsertionIsReportedAndTheRunGoesOn)
+{
+    // A tree of several leaves whose last leaf, the last page of the file, is lost: insertions
+    // that reach it fail, the others succeed.
+    std::vector<std::string> keys;
+    for (int h = 17; h <= 30; ++h)
+        for (int m = 0; m < 60; ++m) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "STAR 20000101%02d%02d 100 Abc", h, m);
+            keys.push_back(buf);
+        }
+    auto files = makedb("OBS", keys);
+    ASSERT_GT(files["OBS.DBF"].size(), 3u * 16384);
+    files["OBS.DBF"].resize(files["OBS.DBF"].size() - 16384);
+    files["R.STD"] = "STAR 2000010131 100 Abc\nAAA 2000010121 50 Abc\n";
+    auto r = runprog("ingest", {{"R.STD"}, {{"DB2", "OBS"}}, "", files});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("insert error -1 - STAR 2000010131 100 Abc\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.files["OBS.DBF"].find("AAA 2000010121 50 Abc"), std::string::npos);
+}
+
 TEST(Ingest, NulInsideALineIsRefused)
 {
     std::string report = std::string("CYGSS 20000101 120 Abc") + '\0' + "tail\nCYGSS 20000102 120 Abc\n";

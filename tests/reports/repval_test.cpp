@@ -48,6 +48,8 @@ const std::string HELP =
     "         -T no check about time\n"
     "         -H help message\n";
 
+const std::string NODB = "Database not defined\nDB open error: no chekc will be made\n";
+
 TEST(Repval, GoodLinesPrintNothingAndErrorsFailTheRun)
 {
     std::string good = lines({"CYGSS 20000101 123 Abc", "CYGSS 2000010221 <140 Abc V", "AQLeta 20000103 39 Abc"});
@@ -102,6 +104,11 @@ TEST(Repval, Options)
         {{"W", "x", "-W"}, warn, "", 0},     // arguments without '-' or '/' are ignored
         {{"-X", "-W"}, warn, "unknown option X\n", 0},
         {{"/q5"}, "", "unknown option q5\n", 0},
+        // Level 2 and above open the database (none is named here) at the first good line.
+        {{"-W2"}, warn, NODB, 0},
+        {{"-w2"}, warn, NODB, 0},
+        {{"/W2"}, warn, NODB, 0},
+        {{"-W3"}, warn, NODB, 0},
         {{"-W", "-H"}, "", HELP, 0},
         {{"/h", "-W"}, "", HELP, 0},
     };
@@ -276,6 +283,9 @@ TEST(Repval, LazyOpening)
               "line 1 object type not in DB: CYGSS 20000102 120 Abc\n"
               "line 2 object type not in DB: UMASU 20000102 99 Abc\n"
               "line 3 new star: NEWX 20000102 99 Abc\n");
+    EXPECT_NE(r.err.find("VARTYPE"), std::string::npos) << r.err;  // the engine's message, once
+    EXPECT_EQ(r.err.find("VARTYPE"), r.err.rfind("VARTYPE"));
+    EXPECT_EQ(r.err.find("DB open error"), std::string::npos);
 
     // VARTYPE is found through SYS2.
     files = files + kittest::under("sys", makedb("VARTYPE", {"UMASU UGSU"}));
