@@ -144,3 +144,11 @@ int pgmkgrid(double s, double e, double t, pggrid* g)
     g->tx = tx;
     return 0;
 }
+
+int16_t plotrow(int32_t base, double height)
+{
+    double y = base - std::floor(height + 0.5);
+    if (!(y > -16000)) return -16000;  // also a height that is not a number
+    if (y > 16000) return 16000;
+    return int16_t(y);
+}

@@ -64,3 +64,8 @@ struct pggrid {
 int pgmkgrid(double s, double e, double t, pggrid* g);
 // ⌊v * 10000 + 0.5⌋ into out: 0, or -1 when v is not finite or the result leaves 32 bits.
 int fixpoint(double v, int32_t* out);
+
+// The screen row of a height above a frame's bottom row base, rounded half up and kept
+// within -16000 to 16000, where the line routine clips without overflow (a height that is
+// not a number gives -16000).
+int16_t plotrow(int32_t base, double height);
