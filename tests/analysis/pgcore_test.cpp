@@ -331,4 +331,15 @@ TEST_F(pgcore, real_cepheids_peak_at_their_periods)
     }
 }
 
+TEST(Plotrow, RoundsHalfUpAndStaysDrawable)
+{
+    struct row {
+        double h;
+        int y;
+    };
+    const row rows[] = {{0.0, 380}, {0.49, 380}, {0.5, 379}, {340.0, 40}, {-2.5, 382},
+                        {1e300, -16000}, {-1e300, 16000}, {INFINITY, -16000}, {NAN, -16000}};
+    for (const row& r : rows) EXPECT_EQ(plotrow(380, r.h), r.y) << r.h;
+}
+
 }  // namespace
