@@ -7,6 +7,7 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the demo need, one subsystem a line.
 PACKAGES  = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
 PACKAGES += faketime
+PACKAGES += libsqlite3-dev
 
 .PHONY: all build test test-normal test-asan demo deps clean
 

@@ -46,4 +46,15 @@ inline std::string keyat(const uint8_t* p, int i) { return std::string(pg::key(p
 
 inline const std::string highstr() { return std::string(highkey, KEYLEN - 1); }
 
+// A two-leaf database: K000000 ... K000252 sorted, so the left leaf at 0 holds lowkey and
+// K000000 ... K000125 (127 entries), the right leaf at 16384 K000126 ... K000252 and highkey
+// (128), the root at 32768. extra keys go in afterwards.
+inline void twoleaves(memdb& db, const std::vector<std::string>& extra = {})
+{
+    dbhandle* h = db.open();
+    for (int i = 0; i < 253; i++) EXPECT_EQ(dbinsert(h, knum(i).c_str()), 0);
+    for (const auto& k : extra) EXPECT_EQ(dbinsert(h, k.c_str()), 0);
+    closedb(h);
+}
+
 }  // namespace kittest
