@@ -23,7 +23,7 @@ pgbench = os.path.join(build, "bench", "pgbench")
 aql = os.path.join(here, "..", "..", "shared", "data", "aavso", "AQLeta.std")
 
 cases = [
-    ("synthetic, 4999 points x 561 periods", ["1.0", "6.6", "0.01"], None),
+    ("synthetic, 4999 points x 561 periods", ["5.0", "10.6", "0.01"], None),
     ("AQLeta, first 4999 observations, 5 to 10 d by 0.001", ["5", "10", "0.001"], aql),
 ]
 
