@@ -62,12 +62,12 @@ void save(const pgsession& ps)
 void newstar(dbhandle* h, pgsession& ps)
 {
     kbflush();
-    std::string star = readline("\nStar = ");
-    if (star.empty()) {
+    // The answer is the star as last typed, also when it is empty (Save's default name).
+    ps.star = readline("\nStar = ");
+    if (ps.star.empty()) {
         scrclear();
         return;
     }
-    ps.star = star;
     ps.start = readline("Start YMD =");
     ps.end = readline("End   YMD =");
     ps.plot = loadstar(h, ps.star, ps.start, ps.end);

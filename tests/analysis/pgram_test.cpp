@@ -210,6 +210,8 @@ TEST(Pgram, CopyAndSave)
          "\nOutput file [.PGM]:", ".PGM"},
         {"a long star name saves under 8 characters", "mouse 10 5 L\nmouse 180 5 L\nmouse 360 5 L\n",
          "ABCDEFGHIJKL\n\n\n\n", "", "\nOutput file [ABCDEFGH.PGM]:", "ABCDEFGH.PGM"},
+        {"an empty star answer is the last one typed", "mouse 10 5 L\nmouse 10 5 L\nmouse 180 5 L\nmouse 360 5 L\n",
+         "ABC\n\n\n\n\n", "", "\nOutput file [.PGM]:", ".PGM"},
         {"a typed name is taken as typed", "mouse 180 5 L\nmouse 360 5 L\n", "mine.scr\n", "",
          "\nOutput file [.PGM]:", "mine.scr"},
     };
