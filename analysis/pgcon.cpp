@@ -1,32 +1,16 @@
 #include "analysis/pgcon.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "pc98/pc98.h"
 #include "platform/printer.h"
-#include "platform/script.h"
-#include "platform/vram.h"
 #include "records/console.h"
 
 const rect pfframe = {40, 600, 20, 380};
 
 namespace {
-
-// True when no key can ever come: no input script, no viewer window, and standard input is
-// a file or pipe at its end. (A script that runs out ends the program itself.)
-bool keysended()
-{
-    if (platform::scriptactive() || platform::state()[platform::ST_VIEWER]) return false;
-    if (isatty(fileno(stdin))) return false;
-    int c = std::getc(stdin);
-    if (c == EOF) return true;
-    std::ungetc(c, stdin);
-    return false;
-}
 
 void droprest()
 {

@@ -4,3 +4,4 @@
 
 int kbhit() { return platform::keyboard().kbhit(); }
 int getch() { return platform::keyboard().getch(); }
+int keysended() { return platform::keyboard().ended() ? 1 : 0; }

@@ -6,3 +6,5 @@
 int kbhit();
 // The next key, waiting for one; no echo.
 int getch();
+// Nonzero when no key can ever come again (standard input ended, no script, no viewer).
+int keysended();

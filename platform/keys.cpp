@@ -93,6 +93,17 @@ public:
         }
     }
 
+    bool ended() override
+    {
+        if (scriptactive() || state()[ST_VIEWER] || !keys_.empty()) return false;
+        if (eof_) return true;
+        if (isatty(0)) return false;
+        int c = std::getc(stdin);
+        if (c == EOF) return true;
+        std::ungetc(c, stdin);
+        return false;
+    }
+
 private:
     std::deque<int> keys_;
     bool eof_ = false;

@@ -18,6 +18,9 @@ public:
     virtual int kbhit() = 0;
     // The next key (0..255), waiting for one; no echo.
     virtual int getch() = 0;
+    // True when no key can ever come again: no input script, no viewer window, no key
+    // waiting, and standard input is a file or pipe at its end. Never blocks.
+    virtual bool ended() { return false; }
 };
 
 // The keyboard every library uses: the host's unless a test installed its own.
