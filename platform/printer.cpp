@@ -19,6 +19,14 @@ FILE* printer()
     return opened;
 }
 
+void flushprinter()
+{
+    if (installed)
+        std::fflush(installed);
+    else if (opened)
+        std::fflush(opened);
+}
+
 void setprinter(FILE* stream) { installed = stream; }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 namespace platform {
 
 FILE* printer();
+// Flushes the printer stream when it has been opened (or installed); opens nothing.
+void flushprinter();
 // Installs a stream for tests; nullptr goes back to the file above.
 void setprinter(FILE* stream);
 

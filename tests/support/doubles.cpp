@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/printer.h"
+#include "platform/vram.h"
 #include "platform/progexit.h"
 #include "tests/support/files.h"
 
@@ -144,6 +146,170 @@ std::string capturefd::text()
 {
     std::fflush(stream_);
     return readfile(path_);
+}
+
+memscreen::memscreen() : mem(platform::VRAMSIZE, 0) { platform::setvram(mem.data()); }
+memscreen::~memscreen() { platform::setvram(nullptr); }
+
+int memscreen::pixel(int x, int y)
+{
+    int off = y * 80 + x / 8, bit = 7 - x % 8;
+    return ((plane(0)[off] >> bit) & 1) | (((plane(1)[off] >> bit) & 1) << 1) |
+           (((plane(2)[off] >> bit) & 1) << 2);
+}
+
+std::vector<std::string> memscreen::setpixels(int fromrow, int torow)
+{
+    std::vector<std::string> out;
+    for (int y = fromrow; y <= torow; y++)
+        for (int x = 0; x < 640; x++)
+            if (int c = pixel(x, y))
+                out.push_back(std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c));
+    return out;
+}
+
+static std::string hexbytes(const uint8_t* b, int n)
+{
+    std::string s;
+    char buf[4];
+    for (int i = 0; i < n; i++) {
+        std::snprintf(buf, sizeof buf, "%02X", b[i]);
+        s += buf;
+    }
+    return s;
+}
+
+logbios::logbios()
+{
+    std::memset(glyph, 0xFF, sizeof glyph);
+    platform::setcrtbios(this);
+}
+logbios::~logbios() { platform::setcrtbios(nullptr); }
+void logbios::setmode(uint8_t ch) { calls.push_back("42 " + hexbytes(&ch, 1)); }
+void logbios::displayon() { calls.push_back("40"); }
+void logbios::setpalette(const uint8_t table[8])
+{
+    calls.push_back("43 " + hexbytes(table, 4) + " " + hexbytes(table + 4, 4));
+}
+void logbios::outport(uint16_t port, uint16_t value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "out %02X %04X", port, value);
+    calls.push_back(buf);
+}
+void logbios::readfont(uint16_t jis, uint8_t buffer[34])
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "14 %04X", jis);
+    calls.push_back(buf);
+    buffer[0] = 2;
+    buffer[1] = 16;
+    std::memcpy(buffer + 2, glyph, 32);
+}
+
+logmouse::logmouse(bool p) : present(p) { platform::setmousedriver(this); }
+logmouse::~logmouse() { platform::setmousedriver(nullptr); }
+
+void logmouse::int33(platform::mouseregs& r)
+{
+    switch (r.ax) {
+    case 0:
+        calls.push_back("reset");
+        r.ax = present ? -1 : 0;
+        break;
+    case 0x13: calls.push_back("13h " + std::to_string(r.bx)); break;
+    case 1: calls.push_back("show"); break;
+    case 2: calls.push_back("hide"); break;
+    case 3: {
+        calls.push_back("poll");
+        answer a{lastx, lasty, 0};
+        if (!answers.empty()) {
+            a = answers.front();
+            answers.pop_front();
+            idle_ = 0;
+        } else if (++idle_ > 1000000) {
+            throw std::runtime_error("mouse polled for ever");
+        }
+        lastx = a.x;
+        lasty = a.y;
+        r.ax = (a.buttons & 1) ? 1 : 0;
+        r.bx = (a.buttons & 2) ? 1 : 0;
+        r.cx = a.x;
+        r.dx = a.y;
+        break;
+    }
+    case 4:
+        calls.push_back("move " + std::to_string(r.cx) + " " + std::to_string(r.dx));
+        lastx = r.cx;
+        lasty = r.dx;
+        break;
+    case 9:
+        calls.push_back("shape " + std::to_string(r.bx) + " " + std::to_string(r.cx));
+        if (r.esdx) std::memcpy(lastshape, r.esdx, 64);
+        break;
+    default: calls.push_back("fn " + std::to_string(r.ax)); break;
+    }
+}
+
+std::string logmouse::log() const
+{
+    std::string s;
+    for (const auto& c : calls) {
+        if (c == "poll") continue;
+        if (!s.empty()) s += ' ';
+        s += c;
+    }
+    return s;
+}
+
+keyqueue::keyqueue(std::string k) : keys(k.begin(), k.end()) { platform::setkeyboard(this); }
+keyqueue::~keyqueue() { platform::setkeyboard(nullptr); }
+int keyqueue::getch()
+{
+    if (keys.empty()) throw std::runtime_error("getch with no key");
+    int k = static_cast<unsigned char>(keys.front());
+    keys.pop_front();
+    return k;
+}
+
+consolelog::consolelog() { platform::setconsole(this); }
+consolelog::~consolelog() { platform::setconsole(nullptr); }
+
+fakedevices::fakedevices() { platform::setdevices(this); }
+fakedevices::~fakedevices()
+{
+    platform::setdevices(nullptr);
+    for (auto& b : buffers_) std::free(b.data);
+}
+int fakedevices::isdevice(const char* name)
+{
+    tests++;
+    return present.count(name) && present[name] ? 1 : 0;
+}
+FILE* fakedevices::open(const char*)
+{
+    opens++;
+    if (failopen) return nullptr;
+    if (full) return std::fopen("/dev/full", "w");
+    buffers_.emplace_back();
+    return open_memstream(&buffers_.back().data, &buffers_.back().len);
+}
+std::string fakedevices::written()
+{
+    std::string s;
+    for (auto& b : buffers_)
+        if (b.data) s.append(b.data, b.len);
+    return s;
+}
+
+recordspawner::recordspawner() { platform::setspawner(this); }
+recordspawner::~recordspawner() { platform::setspawner(nullptr); }
+int recordspawner::run(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<std::string> r{program};
+    r.insert(r.end(), args.begin(), args.end());
+    runs.push_back(r);
+    return status;
 }
 
 }  // namespace kittest

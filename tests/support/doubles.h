@@ -1,6 +1,8 @@
 // Test doubles of the platform interfaces, each installed for the life of the object.
 #pragma once
 #include <cstdio>
+#include <deque>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +10,12 @@
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/env.h"
+#include "platform/console.h"
+#include "platform/crtbios.h"
+#include "platform/device.h"
+#include "platform/keys.h"
+#include "platform/mousedrv.h"
+#include "platform/spawn.h"
 
 namespace kittest {
 
@@ -94,6 +102,108 @@ private:
     FILE* stream_;
     int fd_, saved_;
     std::string path_;
+};
+
+// The graphics memory in plain memory (zeroed planes, default state block).
+class memscreen {
+public:
+    memscreen();
+    ~memscreen();
+    std::vector<uint8_t> mem;
+    uint8_t* plane(int p) { return mem.data() + p * 32768; }
+    // The colour of a pixel read straight from the planes (any position of the 32768 bytes).
+    int pixel(int x, int y);
+    // Every pixel with a colour other than 0, as "x,y=c" in row order, within the band of rows.
+    std::vector<std::string> setpixels(int fromrow = 0, int torow = 399);
+};
+
+// A CRT BIOS that logs its calls ("42 C0", "40", "43 00000000 67452301", "out A8 0037",
+// "14 2641") and gives every font request the pattern in glyph (all pixels set at first).
+class logbios final : public platform::CrtBios {
+public:
+    logbios();
+    ~logbios() override;
+    std::vector<std::string> calls;
+    uint8_t glyph[32];
+    void setmode(uint8_t ch) override;
+    void displayon() override;
+    void setpalette(const uint8_t table[8]) override;
+    void outport(uint16_t port, uint16_t value) override;
+    void readfont(uint16_t jis, uint8_t buffer[34]) override;
+};
+
+// A mouse driver that logs its calls ("reset", "13h 1", "show", "hide", "poll", "move X Y",
+// "shape HX HY") and answers polls from a queue of positions and buttons; an empty queue
+// answers the last position with no button, and a million such polls in a row throw.
+class logmouse final : public platform::MouseDriver {
+public:
+    explicit logmouse(bool present = true);
+    ~logmouse() override;
+    struct answer {
+        int16_t x, y;
+        int buttons;  // bit 0 left, bit 1 right
+    };
+    bool present;
+    std::deque<answer> answers;
+    std::vector<std::string> calls;
+    uint8_t lastshape[64] = {};
+    int16_t lastx = 0, lasty = 0;
+    void int33(platform::mouseregs& r) override;
+    // The calls other than polls, joined by blanks.
+    std::string log() const;
+
+private:
+    long idle_ = 0;
+};
+
+// Keys in a queue: kbhit sees them, getch takes them; getch on an empty queue throws.
+class keyqueue final : public platform::Keyboard {
+public:
+    explicit keyqueue(std::string keys = "");
+    ~keyqueue() override;
+    std::deque<int> keys;
+    int kbhit() override { return keys.empty() ? 0 : 1; }
+    int getch() override;
+};
+
+// The bytes sent through the console service.
+class consolelog final : public platform::ConsoleDevice {
+public:
+    consolelog();
+    ~consolelog() override;
+    std::string bytes;
+    void put(uint8_t b) override { bytes += char(b); }
+};
+
+// Devices by name: those in present are character devices; what is written to them is kept.
+// failopen makes every open fail; full makes every stream fail when it is written out.
+class fakedevices final : public platform::Devices {
+public:
+    fakedevices();
+    ~fakedevices() override;
+    std::map<std::string, bool> present;
+    bool failopen = false, full = false;
+    int isdevice(const char* name) override;
+    FILE* open(const char* name) override;
+    std::string written();  // all streams closed so far, in order
+    int opens = 0, tests = 0;
+
+private:
+    struct buffer {
+        char* data = nullptr;
+        size_t len = 0;
+    };
+    std::list<buffer> buffers_;
+};
+
+// Records the programs it is asked to run; answers status.
+class recordspawner final : public platform::Spawner {
+public:
+    recordspawner();
+    ~recordspawner() override;
+    int status = 0;
+    std::vector<std::vector<std::string>> runs;  // program, then its arguments
+    int run(const std::string& program, const std::vector<std::string>& args) override;
 };
 
 }  // namespace kittest

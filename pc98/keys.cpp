@@ -1,0 +1,6 @@
+#include "pc98/keys.h"
+
+#include "platform/keys.h"
+
+int kbhit() { return platform::keyboard().kbhit(); }
+int getch() { return platform::keyboard().getch(); }

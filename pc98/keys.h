@@ -1,0 +1,8 @@
+// Keyboard polling of the graphical programs (platform/keys.h underneath). Keys arrive as the
+// PC-98 sends them: cursor up 0Bh, down 0Ah, left 08h, right 0Ch, ESC 1Bh, return 0Dh.
+#pragma once
+
+// Nonzero when a key is waiting; never blocks.
+int kbhit();
+// The next key, waiting for one; no echo.
+int getch();

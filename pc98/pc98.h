@@ -1,0 +1,9 @@
+// The whole PC-98 graphics and hard-copy library.
+#pragma once
+#include "pc98/graph.h"
+#include "pc98/hcopy.h"
+#include "pc98/keys.h"
+#include "pc98/menu.h"
+#include "pc98/mouse.h"
+#include "pc98/scrnfile.h"
+#include "pc98/text.h"

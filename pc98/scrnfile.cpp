@@ -1,0 +1,96 @@
+#include "pc98/scrnfile.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/dosfile.h"
+#include "platform/vram.h"
+
+namespace {
+
+struct run {
+    uint8_t b = 0;
+    uint16_t n = 0;
+};
+run cur;
+
+}  // namespace
+
+void putword(uint16_t value, FILE* stream)
+{
+    std::fputc(value & 0xFF, stream);
+    std::fputc(value >> 8, stream);
+}
+
+void flushrun(FILE* stream)
+{
+    uint16_t n = cur.n;
+    uint8_t b = cur.b;
+    cur.n = 0;
+    if (n == 0) return;
+    if (n == 1) {
+        if (b >= 252 && b <= 254) {
+            std::fputc(253, stream);
+            std::fputc(b, stream);
+            std::fputc(1, stream);
+        } else {
+            std::fputc(b, stream);
+        }
+    } else if (n <= 255) {
+        if (b == 0) {
+            std::fputc(252, stream);
+        } else {
+            std::fputc(253, stream);
+            std::fputc(b, stream);
+        }
+        std::fputc(n, stream);
+    } else {
+        std::fputc(254, stream);
+        std::fputc(b, stream);
+        putword(n, stream);
+    }
+}
+
+void putrun(uint8_t b, FILE* stream)
+{
+    if (cur.n == 0) {
+        cur.b = b;
+        cur.n = 1;
+    } else if (b == cur.b) {
+        cur.n++;
+    } else {
+        flushrun(stream);
+        cur.b = b;
+        cur.n = 1;
+    }
+}
+
+int16_t savescrn(const char* name, uint16_t first, uint16_t last)
+{
+    if (last > 399 || first > last) return -1;
+    std::string path = platform::hostpath(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "file open failure - %s\r\n", name);
+        return -1;
+    }
+    cur = run();
+    putword(first, f);
+    putword(last, f);
+    const uint8_t* b = platform::plane(platform::BLUE);
+    const uint8_t* r = platform::plane(platform::RED);
+    const uint8_t* g = platform::plane(platform::GREEN);
+    for (int off = first * 80; off < (last + 1) * 80; off++) putrun(uint8_t(b[off] | r[off] | g[off]), f);
+    flushrun(f);
+    // A file that could not be written whole is no screen file: it is removed (a device such
+    // as /dev/full is left alone).
+    bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        struct stat sb {};
+        if (stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) std::remove(path.c_str());
+        return -1;
+    }
+    return 0;
+}

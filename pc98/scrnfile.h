@@ -1,0 +1,28 @@
+// Screen files NAME.PGM: a band of whole screen rows in black and white, run-length coded.
+//
+//   offset  size        field
+//   0       2           first row, 0 to 399 (little-endian)
+//   2       2           last row, first row to 399
+//   4       to the end  the coded image
+//
+// The image before coding is (last - first + 1) * 80 bytes, row by row, each byte the OR of
+// the same byte of the three planes. Coded items, with no terminator, runs going on across
+// row ends:
+//   literal    b (not 252, 253, 254)        one byte b
+//   zero run   252 n                        n bytes 0, n 2 to 255
+//   short run  253 b n                      n bytes b, n 1 to 255
+//   long run   254 b n-low n-high           n bytes b, n 256 to 32000
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Writes rows first to last to the file named (a DOS-style path): 0 when written; -1 when the
+// rows are out of range (no file), when the file cannot be created ("file open failure - %s\r\n"
+// on standard error), or when a write or the close fails (the partial file is removed).
+int16_t savescrn(const char* name, uint16_t first, uint16_t last);
+// Writes a 16-bit value low byte first.
+void putword(uint16_t value, FILE* stream);
+// Adds one image byte to the current run, writing out the run before it when b ends it.
+void putrun(uint8_t b, FILE* stream);
+// Writes out the current run as one item and empties it.
+void flushrun(FILE* stream);

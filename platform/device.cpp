@@ -1,0 +1,87 @@
+#include "platform/device.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dosfile.h"
+#include "platform/env.h"
+#include "platform/gcp.h"
+
+namespace platform {
+namespace {
+
+// The directory of the emulated GCP, or "" when the name is not GCP or there is none.
+std::string gcpdir(const char* name)
+{
+    if (strcasecmp(name, "GCP") != 0) return "";
+    const char* dir = getenv("PC98_GCP");
+    struct stat sb {};
+    if (!dir || stat(dir, &sb) != 0 || !S_ISDIR(sb.st_mode)) return "";
+    return dir;
+}
+
+// A stream that collects what is written and hands it to the device when it is closed.
+struct gcpstream {
+    std::string dir, bytes;
+};
+
+ssize_t gcpwrite(void* cookie, const char* buf, size_t n)
+{
+    static_cast<gcpstream*>(cookie)->bytes.append(buf, n);
+    return ssize_t(n);
+}
+
+int gcpclose(void* cookie)
+{
+    auto* s = static_cast<gcpstream*>(cookie);
+    int r = gcptake(s->dir, s->bytes);
+    delete s;
+    return r;
+}
+
+class HostDevices final : public Devices {
+public:
+    int isdevice(const char* name) override
+    {
+        if (!gcpdir(name).empty()) return 1;
+        int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY);
+        if (fd < 0) return 0;
+        int tty = isatty(fd);
+        ::close(fd);
+        return tty ? 1 : 0;
+    }
+
+    FILE* open(const char* name) override
+    {
+        std::string dir = gcpdir(name);
+        if (!dir.empty()) {
+            cookie_io_functions_t io{};
+            io.write = gcpwrite;
+            io.close = gcpclose;
+            auto* s = new gcpstream{dir, ""};
+            FILE* f = fopencookie(s, "w", io);
+            if (!f) delete s;
+            return f;
+        }
+        int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY);
+        if (fd < 0) return nullptr;
+        FILE* f = fdopen(fd, "w");
+        if (!f) ::close(fd);
+        return f;
+    }
+};
+
+HostDevices hostdevices;
+Devices* current = &hostdevices;
+
+}  // namespace
+
+Devices& devices() { return *current; }
+void setdevices(Devices* d) { current = d ? d : &hostdevices; }
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The keyboard.
+//
+// Keys come from the input script when PC98_INPUT is set (platform/script.h); otherwise from
+// the viewer window's key ring and from standard input. On a terminal the line discipline is
+// raw only while keys are read, and restored at exit and on signals; the cursor keys
+// (ESC [ A/B/C/D) become 0Bh, 0Ah, 0Ch, 08h, a lone ESC is 1Bh, other escape sequences are
+// swallowed whole. Standard input that ends, with no viewer attached, ends the program with
+// status 3 ("pc98: no more input" on standard error) rather than wait for ever.
+#pragma once
+
+namespace platform {
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // Nonzero when a key is waiting; never blocks.
+    virtual int kbhit() = 0;
+    // The next key (0..255), waiting for one; no echo.
+    virtual int getch() = 0;
+};
+
+// The keyboard every library uses: the host's unless a test installed its own.
+Keyboard& keyboard();
+// Installs a test double; nullptr puts the host's back. The caller keeps ownership.
+void setkeyboard(Keyboard* kb);
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// The emulated graphics memory of the PC-9801: one file mapped shared by the program, the
+// viewer (pc98view) and the GIF encoder (capenc).
+//
+//   offset  size   content
+//   0       32768  blue plane  (segment A800h)  rows 0..399 in bytes 0..31999, 768 unshown
+//   32768   32768  red plane   (segment B000h)
+//   65536   32768  green plane (segment B800h)
+//   98304   4096   state block, below
+//
+// A plane holds pixel (x, y) in byte 80 * y + x / 8, bit 7 - x % 8. A file of the three planes
+// alone (98304 bytes) is a screen whose every colour number shows as its own colour.
+//
+// The state block (offsets from 98304; 16-bit fields little-endian):
+//   0    4   magic "P98S"
+//   4    1   graphics mode byte CH of the last CRT BIOS function 42h (0 before)
+//   5    1   1 once function 40h switched the graphics display on
+//   8    8   palette table of the last function 43h
+//   16   8   palette ports A8h, AAh, ACh, AEh, 16 bits each, as last written
+//   24   8   the colour each colour number 0..7 shows (bit 0 blue, 1 red, 2 green)
+//   32   2   mouse driver's cursor flag (signed; the pointer is visible when it is 0)
+//   34   2   pointer x, signed, screen pixels     (the viewer writes position and buttons)
+//   36   2   pointer y
+//   38   1   buttons: bit 0 left, bit 1 right
+//   39   1   1 while a viewer is attached
+//   40   2   hot spot x, 42 2 hot spot y, of the last function 9
+//   44   64  pointer pattern of the last function 9 (sixteen picture words, sixteen zeros)
+//   108  1   1 once function 9 gave a shape (0: the driver's own arrow)
+//   128  4   key ring write count (the viewer adds keys)
+//   132  4   key ring read count (the program takes them)
+//   136  64  key ring bytes, index = count % 64
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+constexpr int PLANESIZE = 32768;
+constexpr int PLANEBYTES = 3 * PLANESIZE;  // the planes alone
+constexpr int STATESIZE = 4096;
+constexpr int VRAMSIZE = PLANEBYTES + STATESIZE;
+constexpr int BLUE = 0, RED = 1, GREEN = 2;  // plane numbers; plane p at p * PLANESIZE
+
+// Offsets in the state block.
+enum stateoff {
+    ST_MAGIC = 0,
+    ST_MODE = 4,
+    ST_DISPLAY = 5,
+    ST_PALTABLE = 8,
+    ST_PORTS = 16,
+    ST_COLOURS = 24,
+    ST_CURSORFLAG = 32,
+    ST_MOUSEX = 34,
+    ST_MOUSEY = 36,
+    ST_BUTTONS = 38,
+    ST_VIEWER = 39,
+    ST_HOTX = 40,
+    ST_HOTY = 42,
+    ST_SHAPE = 44,
+    ST_SHAPEGIVEN = 108,
+    ST_KEYWRITE = 128,
+    ST_KEYREAD = 132,
+    ST_KEYRING = 136,
+};
+constexpr int KEYRINGSIZE = 64;
+
+// The graphics memory of this program: the memory installed by setvram, else the file named
+// by PC98_VRAM (created and sized when missing), else a temporary file made on first use,
+// exported in PC98_VRAM for child processes and removed at exit. Never null: a file that
+// cannot be mapped ends the program with status 1 after a message.
+uint8_t* vram();
+// Installs VRAMSIZE bytes of the caller's memory (tests); nullptr goes back to the file.
+void setvram(uint8_t* mem);
+// One plane (BLUE, RED, GREEN) of vram().
+inline uint8_t* plane(int p) { return vram() + p * PLANESIZE; }
+// The state block of vram().
+inline uint8_t* state() { return vram() + PLANEBYTES; }
+// Writes the magic and the defaults into a state block that has none: identity colours,
+// cursor flag -1, pointer at the screen's centre.
+void initstate(uint8_t* st);
+
+// Little-endian fields of the state block.
+inline int16_t st16(const uint8_t* st, int off)
+{
+    return int16_t(uint16_t(st[off] | (st[off + 1] << 8)));
+}
+inline void setst16(uint8_t* st, int off, int v)
+{
+    st[off] = uint8_t(v & 0xFF);
+    st[off + 1] = uint8_t((v >> 8) & 0xFF);
+}
+
+// Maps a graphics memory file for another process (capenc, pc98view): the planes and, when the
+// file is long enough, the state block (a planes-only file gets a private default state).
+// nullptr with errno set on failure. The mapping lives until the process ends.
+uint8_t* mapvram(const std::string& path, bool create);
+
+// The colour (RGB, 8 bits each) that colour number c shows with the state block st.
+void showncolour(const uint8_t* st, int c, uint8_t rgb[3]);
+
+}  // namespace platform
