@@ -81,6 +81,13 @@ public:
         }
     }
 
+    // No key buffered and none can come from standard input or a viewer.
+    bool ended()
+    {
+        pump(0);
+        return keys_.empty() && eof_ && !state()[ST_VIEWER];
+    }
+
 private:
     std::deque<int> keys_;
     bool eof_ = false;
@@ -190,5 +197,12 @@ Keyboard* current = &hostkeyboard;
 
 Keyboard& keyboard() { return *current; }
 void setkeyboard(Keyboard* kb) { current = kb ? kb : &hostkeyboard; }
+
+bool keysended()
+{
+    if (current != &hostkeyboard) return false;
+    if (scriptactive()) return scriptkeysended();
+    return hostkeyboard.ended();
+}
 
 }  // namespace platform

@@ -24,4 +24,10 @@ Keyboard& keyboard();
 // Installs a test double; nullptr puts the host's back. The caller keeps ownership.
 void setkeyboard(Keyboard* kb);
 
+// True when no key can come any more, so that a program waiting for one can take it as the
+// end of input instead of being ended: the input script has no key left, or standard input
+// has ended with no key buffered and no viewer attached. Never blocks; an installed test
+// double never ends.
+bool keysended();
+
 }  // namespace platform

@@ -30,6 +30,11 @@ void scriptsetpos(int16_t x, int16_t y);
 int scriptkbhit();
 // The next key: a waiting typed key, else the next key step.
 int scriptgetch();
+// True when the script can give no key any more: no typed key waits and no key or type step
+// is left, so a blocking key read would find the script used up.
+bool scriptkeysended();
+// True when no step of the script is left, so no mouse step can come any more.
+bool scriptended();
 // For tests: forget the script, so that the next call reads PC98_INPUT again.
 void scriptreset();
 
