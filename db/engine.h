@@ -1,0 +1,117 @@
+// The engine's inside: the handle, the page cache and the routines of search, insertion,
+// deletion and the consistency reports. Programs use db/db.h; tests may include this header to
+// look at the cache and to call single routines.
+//
+// Every page is worked on in a page buffer of the cache. Slot 0 holds the root from the end of
+// opendb to closedb; slots 1 to nused - 1 are reused in strict turn (victim), broken only by
+// freeslot, which makes the freed slot the next to reuse. There is no record of use: the order
+// of reuse shows in the cache dumps of the reports, so it is kept exactly.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+
+constexpr int MAXCACHE = 39;
+// The largest nextpos a 32-bit signed position can hold; the last page lies just below it.
+constexpr int32_t MAXNEXTPOS = INT32_MAX - PAGESIZE + 1;
+
+// CHANGE of a page buffer.
+enum : int16_t { UNCHANGED = 0, CHANGED = 1, FREEBUF = 2 };
+
+// A page buffer: the page, the position it holds (FPOS) and its state (CHANGE).
+struct pagebuf {
+    uint8_t page[PAGESIZE];
+    int32_t fpos;
+    int16_t change;
+};
+
+struct dbhandle {
+    ::fcb fcb;            // the current control block; the .CTL file gets it at close
+    std::string dbfname;  // base name + ".DBF"
+    std::string ctlname;  // base name + ".CTL"
+    int fd;               // the page file, open for the handle's life
+    int16_t ncache;       // page buffers obtained (3 to 39)
+    int16_t nused;        // slots in use; slot 0 holds the root
+    pagebuf* work;        // the new page of a split, the sibling during a deletion
+    pagebuf* cache[MAXCACHE];
+    int16_t victim;   // the slot reused next when none is free; 1 after opening, never 0
+    int16_t changed;  // 1 when the control block must be written at close
+    bool closing;     // inside closedb: a failed write ends the program once closing is done
+    bool writefailed; // a write failed during closedb
+};
+
+// The page in slot s.
+inline uint8_t* slotpage(dbhandle* h, int s) { return h->cache[s]->page; }
+// NDATA as a count of entries that lie inside the page: a damaged page never makes a routine
+// read or move bytes outside its buffer.
+inline int nentries(const uint8_t* page)
+{
+    int n = pg::ndata(page);
+    return n < 0 ? 0 : n > MAXDATA ? MAXDATA : n;
+}
+
+// Session and cache.
+int loadpage(dbhandle* h, int32_t pos);
+int findcache(dbhandle* h, int32_t pos);
+int getcache(dbhandle* h);
+int putwork(dbhandle* h);
+int freeslot(dbhandle* h, int slot);
+int readpage(dbhandle* h, int32_t pos, pagebuf* buf);
+int writepage(dbhandle* h, pagebuf* buf);
+int alloccache(dbhandle* h, int n);
+void freecache(dbhandle* h);
+int loadfcb(dbhandle* h);
+void chkfcb(dbhandle* h);
+void savefcb(dbhandle* h);
+// The number of cache slots opendb asks for with kb kilobytes (negative: 100), at most 39.
+int wantedslots(int kb);
+// Marks a page buffer changed.
+inline void touch(pagebuf* b) { b->change = CHANGED; }
+
+// Search and cursors.
+int dsearch(const char* key, const uint8_t* page, int* index);
+int srcdown(dbhandle* h, int slot, const entry& e);
+int setcursor(dbhandle* h, int slot, int index, cursor* c);
+int nextkey(dbhandle* h, cursor* c);
+int prevkey(dbhandle* h, cursor* c);
+
+// Insertion. insentry's split hands back the parent position and the two separators.
+int inscache(dbhandle* h, const entry& e, int* slot);
+int instree(dbhandle* h, int slot, const entry& e);
+int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* left,
+             entry* right);
+int insert(pagebuf* b, const entry& e, int index);
+int32_t getnewp(dbhandle* h);
+int newroot(dbhandle* h, const entry& left, const entry& right);
+int chlwlnk(dbhandle* h, int32_t parent, const entry& e);
+void chlwrtpn(dbhandle* h, pagebuf* b, int from, int to);
+void chlwrtal(dbhandle* h, pagebuf* b);
+int chprevpt(dbhandle* h, int32_t pos, int32_t value);
+int chnextpt(dbhandle* h, int32_t pos, int32_t value);
+// 0 when the pages an insertion into the leaf in slot may take all fit below MAXNEXTPOS.
+int roomforinsert(dbhandle* h, int slot);
+
+// Deletion.
+int srcleaf(dbhandle* h, const entry& e);
+int delentry(dbhandle* h, int slot, int index);
+int chkeyup(dbhandle* h, int32_t parent, entry e);
+int chlwkey(dbhandle* h, int32_t pos, const entry& e, int* slot);
+int getsibl(dbhandle* h, int slot);
+int pageudf(dbhandle* h, int slot, pagebuf* sibl, int side);
+int pagecat(dbhandle* h, int slot, pagebuf* sibl, int side, int32_t* parent, entry* handed);
+int lvldown(dbhandle* h);
+int disproot(dbhandle* h, int32_t pos);
+
+// Consistency reports. errfile opens ROUTINE.err ("w" or "a"), the printer stream when it
+// cannot be opened (after the two notices when notice is set); closeerr closes what errfile
+// gave, never the printer stream.
+FILE* errfile(const char* routine, const char* mode, bool notice);
+void closeerr(FILE* f);
+void errreport(dbhandle* h, const char* routine);
+void pagereport(const uint8_t* page, const char* routine);
+void dumppage(FILE* f, const pagebuf* b);
+[[noreturn]] void fcbbroken(const ::fcb& f);
+// Releases the handle's memory and page file without writing anything back.
+void dropdb(dbhandle* h);

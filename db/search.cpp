@@ -1,0 +1,201 @@
+// Search inside a page and down the tree, cursors and range scans.
+#include <cstdio>
+
+#include "db/engine.h"
+
+int dsearch(const char* key, const uint8_t* page, int* index)
+{
+    int n = nentries(page);
+    if (n == 0 || keycmp(key, pg::key(page, 0)) < 0) {
+        *index = 0;
+        return -1;
+    }
+    if (keycmp(key, pg::key(page, n - 1)) > 0) {
+        *index = n;
+        return -1;
+    }
+    int low = 0, high = n, mid = 0;
+    while (low <= high) {
+        mid = (low + high) / 2;
+        int c = keycmp(key, pg::key(page, mid));
+        if (c <= 0) high = mid - 1;
+        if (c >= 0) low = mid + 1;
+    }
+    if (low - high > 1) {
+        *index = mid;
+        return 0;
+    }
+    *index = low;
+    return -1;
+}
+
+namespace {
+
+// The damage reports of the descent; both end the program after closing the database.
+[[noreturn]] void descentbroken(dbhandle* h, const entry& e, int slot, bool badslot)
+{
+    if (badslot)
+        std::fprintf(stderr, "illegal cache number - %d srcdown\n", slot);
+    else
+        std::fputs("illegal data - srcdown\n", stderr);
+    FILE* f = errfile("srcdown", "w", false);
+    if (f) {
+        if (badslot)
+            std::fprintf(f, "error: illegal cache number - %d\n", slot);
+        else
+            std::fputs("error: illegal data\n", f);
+        std::fprintf(f, "new entry = %.*s\n", KEYLEN, e.key);
+        std::fprintf(f, "entry lowptr = %ld\n", static_cast<long>(e.lowptr));
+        closeerr(f);
+    }
+    errreport(h, "srcdown");
+    abortdb(h);
+}
+
+bool isleaf(const uint8_t* page) { return pg::pageatr(page) != 0; }
+
+// Sets the cursor to entry 0 (first) or the last entry of the page at pos; -1 when it cannot
+// be loaded or there is no such page.
+int neighbour(dbhandle* h, int32_t pos, bool first, cursor* c)
+{
+    if (pos == -1) return -1;
+    int s = loadpage(h, pos);
+    if (s < 0) return -1;
+    return setcursor(h, s, first ? 0 : nentries(slotpage(h, s)) - 1, c);
+}
+
+// The fast path of a step: the cursor's slot still holds its leaf with its key at index.
+bool cursorvalid(dbhandle* h, const cursor* c)
+{
+    if (c->slot < 0 || c->slot >= h->nused) return false;
+    const pagebuf* b = h->cache[c->slot];
+    if (b->change == FREEBUF || b->fpos != c->fpos || !isleaf(b->page)) return false;
+    if (c->index < 0 || c->index >= nentries(b->page)) return false;
+    return keycmp(pg::key(b->page, c->index), c->key) == 0;
+}
+
+// The leaf that must hold the cursor's key, and the key's place in it.
+int research(dbhandle* h, const cursor* c, int* index, int* found)
+{
+    entry e;
+    std::memcpy(e.key, c->key, KEYLEN);
+    e.key[KEYLEN - 1] = 0;
+    e.lowptr = -1;
+    int s = srcdown(h, 0, e);
+    if (s < 0) return -1;
+    *found = dsearch(e.key, slotpage(h, s), index) == 0;
+    return s;
+}
+
+}  // namespace
+
+int srcdown(dbhandle* h, int slot, const entry& e)
+{
+    for (;;) {
+        if (slot < 0 || slot >= h->nused) descentbroken(h, e, slot, true);
+        const uint8_t* p = slotpage(h, slot);
+        if (isleaf(p)) return slot;
+        int i;
+        dsearch(e.key, p, &i);
+        if (i >= nentries(p)) descentbroken(h, e, slot, false);
+        slot = loadpage(h, pg::lowptr(p, i));
+        if (slot < 0) {
+            std::fputs("load failure - srcdown\n", stderr);
+            return -1;
+        }
+    }
+}
+
+int setcursor(dbhandle* h, int slot, int index, cursor* c)
+{
+    if (slot < 0 || slot >= h->nused) return -1;
+    const pagebuf* b = h->cache[slot];
+    if (index < 0 || index >= nentries(b->page)) return -1;
+    std::memcpy(c->key, pg::key(b->page, index), KEYLEN);
+    c->slot = static_cast<int16_t>(slot);
+    c->fpos = b->fpos;
+    c->index = static_cast<int16_t>(index);
+    return 0;
+}
+
+int getfirst(dbhandle* h, cursor* c)
+{
+    int s = 0;
+    for (;;) {
+        const uint8_t* p = slotpage(h, s);
+        if (isleaf(p)) break;
+        int32_t child = pg::lowptr(p, 0);
+        if (child == -1) child = pg::lowptr(p, 1);
+        s = loadpage(h, child);
+        if (s < 0) return -1;
+    }
+    const uint8_t* p = slotpage(h, s);
+    int i = pg::key(p, 0)[0] == 0 ? 1 : 0;
+    if (i >= nentries(p) || endkey(pg::key(p, i))) return -1;
+    return setcursor(h, s, i, c);
+}
+
+int nextkey(dbhandle* h, cursor* c)
+{
+    if (endkey(c->key)) return -1;
+    if (cursorvalid(h, c)) {
+        const uint8_t* p = slotpage(h, c->slot);
+        if (c->index < nentries(p) - 1) {
+            c->index++;
+            std::memcpy(c->key, pg::key(p, c->index), KEYLEN);
+            return 0;
+        }
+        return neighbour(h, pg::next(p), true, c);
+    }
+    int i, found;
+    int s = research(h, c, &i, &found);
+    if (s < 0) return -1;
+    const uint8_t* p = slotpage(h, s);
+    int n = nentries(p);
+    if (found) i++;
+    if (i < n) return setcursor(h, s, i, c);
+    return neighbour(h, pg::next(p), true, c);
+}
+
+int prevkey(dbhandle* h, cursor* c)
+{
+    if (endkey(c->key)) return -1;
+    if (cursorvalid(h, c)) {
+        const uint8_t* p = slotpage(h, c->slot);
+        if (c->index > 0) {
+            c->index--;
+            std::memcpy(c->key, pg::key(p, c->index), KEYLEN);
+            return 0;
+        }
+        return neighbour(h, pg::prev(p), false, c);
+    }
+    int i, found;
+    int s = research(h, c, &i, &found);
+    if (s < 0) return -1;
+    if (i > 0) return setcursor(h, s, i - 1, c);
+    return neighbour(h, pg::prev(slotpage(h, s)), false, c);
+}
+
+int getnext(dbhandle* h, cursor* c)
+{
+    if (c->key[0] == 0) return getfirst(h, c);
+    if (nextkey(h, c) != 0 || endkey(c->key)) return -1;
+    return 0;
+}
+
+int getprev(dbhandle* h, cursor* c)
+{
+    if (prevkey(h, c) != 0 || endkey(c->key)) return -1;
+    return 0;
+}
+
+int scankeys(dbhandle* h, cursor* c, const char* upper,
+             const std::function<void(const char* key)>& fn)
+{
+    for (;;) {
+        if (getnext(h, c) != 0) return -1;
+        int r = keycmp(c->key, upper);
+        if (r > 0) return r;
+        fn(c->key);
+    }
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/printer.h"
+#include "tests/db/dbtest.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using kittest::knum;
+using kittest::memdb;
+
+// The dump of the root of a two-leaf database whose last root entry names K000300 instead of
+// highkey, as it lies unchanged in slot 0.
+const char* const damagedroot =
+    "FPOS = 32768\n"
+    "PAGEATR = 0\n"
+    "CHANGE = 0\n"
+    "CHANGE = Unchanged\n"
+    "ROOT = -1\n"
+    "PREV = -1\n"
+    "NEXT = -1\n"
+    "NDATA = 3\n"
+    "         -1 \n"
+    "          0 K000125\n"
+    "      16384 K000300\n"
+    "\n";
+
+// A two-leaf database whose root says its last child ends at K000300, opened.
+struct damaged : ::testing::Test {
+    kittest::scopeddir dir;
+    memdb db;
+    dbhandle* h = nullptr;
+    void SetUp() override
+    {
+        kittest::twoleaves(db);
+        uint8_t* root = db.fs.data["T.DBF"].data() + 32768;
+        std::memset(pg::entryat(root, 2), 0, KEYLEN);
+        std::memcpy(pg::entryat(root, 2), "K000300", 7);
+        h = db.open();
+        ASSERT_NE(h, nullptr);
+    }
+    void TearDown() override
+    {
+        if (h) closedb(h);
+    }
+    // Runs fn, which must end the program; its status.
+    int ends(const std::function<void()>& fn)
+    {
+        kittest::exitcatcher catcher;
+        try {
+            fn();
+        } catch (const kittest::programexit& e) {
+            h = nullptr;  // closed by the end
+            return e.status;
+        }
+        return -1;
+    }
+};
+
+TEST_F(damaged, KeyTheDescentCannotPlace)
+{
+    kittest::capturefd err(stderr);
+    std::string before = db.dbf();
+    EXPECT_EQ(ends([&] { dbinsert(h, "K000400"); }), 1);
+    EXPECT_EQ(err.text(), "illegal data - srcdown\n");
+    EXPECT_EQ(dir.file("srcdown.err"), std::string("error: illegal data\n"
+                                                   "new entry = K000400\n"
+                                                   "entry lowptr = -1\n"
+                                                   "--- error report srcdown ---\n\n"
+                                                   "***  cache no.0  ***\n") +
+                                           damagedroot);
+    EXPECT_EQ(db.dbf(), before);
+}
+
+TEST_F(damaged, IllegalCacheNumber)
+{
+    kittest::capturefd err(stderr);
+    entry e;
+    mkentry(e, "K000001");
+    EXPECT_EQ(ends([&] { srcdown(h, 5, e); }), 1);
+    EXPECT_EQ(err.text(), "illegal cache number - 5 srcdown\n");
+    EXPECT_EQ(dir.file("srcdown.err"), std::string("error: illegal cache number - 5\n"
+                                                   "new entry = K000001\n"
+                                                   "entry lowptr = -1\n"
+                                                   "--- error report srcdown ---\n\n"
+                                                   "***  cache no.0  ***\n") +
+                                           damagedroot);
+}
+
+TEST_F(damaged, FindingsAnsweredMinusOne)
+{
+    entry absent;
+    mkentry(absent, "ZZZ");
+    entry far;
+    mkentry(far, "K000400");
+    entry badptr;
+    mkentry(badptr, "K000001");
+    badptr.lowptr = 7 * PAGESIZE;
+    const std::string cache = "***  cache no.0  ***\n" + std::string(damagedroot);
+    const std::string rootpage = "error report -- %s -- possible disorder in page\n"
+                                 "number of data = 3\n"
+                                 "  0: \n"
+                                 "  1: K000125\n"
+                                 "  2: K000300\n";
+    auto pagerep = [&](const char* routine) {
+        std::string t = rootpage;
+        t.replace(t.find("%s"), 2, routine);
+        return t;
+    };
+    struct {
+        const char* routine;
+        std::function<int()> call;
+        const char* err;
+        std::string file;
+    } cases[] = {
+        {"chlwlnk", [&] { return chlwlnk(h, 32768, absent); },
+         "Illegal usage - not a member - chlwlnk\n",
+         "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
+         "--- error report chlwlnk ---\n\n" + cache},
+        {"chprevpt", [&] { return chprevpt(h, 100, 0); }, "illegal position access - chprevpt\n",
+         "error: bad ref ptr -- chprevpt\nref ptr = 100\n--- error report chprevpt ---\n\n" + cache},
+        {"chnextpt", [&] { return chnextpt(h, 16390, 0); },
+         "illegal position access - chnextpt\n",
+         "error: bad ref ptr -- chnextpt\nref ptr = 16390\n--- error report chnextpt ---\n\n" +
+             cache},
+        {"insert", [&] { return insert(h->cache[0], absent, 9); }, "illegal insertion - insert\n",
+         "error: insert error\ninsert position = 9\ninsert data = ZZZ\n" + pagerep("insert")},
+        {"insentry",
+         [&] {
+             int32_t p;
+             entry l, r;
+             return insentry(h, h->cache[0], far, &p, &l, &r);
+         },
+         "illegal insert - insentry\n",
+         "error: insertin position error -- insentry\ndata = K000400\nposition = 3\n" +
+             pagerep("insentry") + "--- error report insentry ---\n\n" + cache},
+        {"chlwkey", [&] { return chkeyup(h, 32768, badptr); }, "illegal ref ptr - chlwkey\n",
+         "error: no coresponding ref ptr in page\nref ptr = 114688\n" + pagerep("chlwkey") +
+             "--- error report chlwkey ---\n\n" + cache},
+        {"lvldown", [&] { return lvldown(h); }, "illegal call - lvldown\n",
+         "--- error report lvldown ---\n\n" + cache},
+    };
+    for (const auto& c : cases) {
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(c.call(), -1) << c.routine;
+        EXPECT_EQ(err.text(), c.err) << c.routine;
+        EXPECT_EQ(dir.file(std::string(c.routine) + ".err"), c.file) << c.routine;
+    }
+}
+
+TEST_F(damaged, OwnLinesEmptyTheFileAppendOnlyReportsGrow)
+{
+    kittest::capturefd err(stderr);
+    entry absent;
+    mkentry(absent, "ZZZ");
+    chlwlnk(h, 32768, absent);
+    std::string once = dir.file("chlwlnk.err");
+    chlwlnk(h, 32768, absent);
+    EXPECT_EQ(dir.file("chlwlnk.err"), once) << "the second finding replaces the first";
+    lvldown(h);
+    std::string first = dir.file("lvldown.err");
+    lvldown(h);
+    EXPECT_EQ(dir.file("lvldown.err"), first + first);
+}
+
+TEST_F(damaged, ReportsGoToThePrinterWhenTheFileCannotBeOpened)
+{
+    ::mkdir("chlwlnk.err", 0755);  // a directory of that name: the file cannot be opened
+    ::mkdir("insert.err", 0755);
+    kittest::printercapture prn;
+    entry absent;
+    mkentry(absent, "ZZZ");
+    {
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(chlwlnk(h, 32768, absent), -1);
+        EXPECT_EQ(err.text(), "Illegal usage - not a member - chlwlnk\n"
+                              "error report open failure\n"
+                              "report is directed to printer\n");
+    }
+    EXPECT_EQ(prn.text(), "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
+                          "--- error report chlwlnk ---\n\n***  cache no.0  ***\n" +
+                              std::string(damagedroot));
+    std::string sofar = prn.text();
+    {
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(insert(h->cache[0], absent, 9), -1);
+        EXPECT_EQ(err.text(), "illegal insertion - insert\n") << "no notice for own lines";
+    }
+    EXPECT_EQ(prn.text().substr(sofar.size()),
+              "error: insert error\ninsert position = 9\ninsert data = ZZZ\n"
+              "error report -- insert -- possible disorder in page\nnumber of data = 3\n"
+              "  0: \n  1: K000125\n  2: K000300\n");
+}
+
+TEST(Errreport, ListsEverySlotInUse)
+{
+    kittest::scopeddir dir;
+    memdb db;
+    kittest::twoleaves(db);
+    dbhandle* h = db.open(60);
+    loadpage(h, 0);
+    loadpage(h, 16384);
+    freeslot(h, 2);
+    pg::setndata(slotpage(h, 1), 2);  // keep the dump short
+    touch(h->cache[1]);
+    errreport(h, "test");
+    std::string t = dir.file("test.err");
+    EXPECT_EQ(t.substr(t.find("***  cache no.1")),
+              "***  cache no.1  ***\n"
+              "FPOS = 0\nPAGEATR = 1\nCHANGE = 1\nCHANGE = Changed\n"
+              "ROOT = 32768\nPREV = -1\nNEXT = 16384\nNDATA = 2\n"
+              "         -1 \n         -1 K000000\n\n"
+              "***  cache no.2  ***\n"
+              "FPOS = 16384\nPAGEATR = 1\nCHANGE = 2\nCHANGE = Deleted\n\n");
+    EXPECT_EQ(t.find("cache no.3"), std::string::npos);
+    h->cache[1]->change = UNCHANGED;
+    closedb(h);
+}
+
+TEST(Dumppage, SuspectPagesAreClamped)
+{
+    struct {
+        const char* what;
+        int16_t ndata;
+        int16_t change;
+        bool nonul;
+        int lines;  // entry lines
+    } cases[] = {
+        {"NDATA above 254", 300, 0, false, 254},
+        {"NDATA negative", -5, 0, false, 0},
+        {"illegal CHANGE", 1, 7, false, 1},
+        {"key without NUL", 1, 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        auto* b = new pagebuf();
+        b->fpos = 0;
+        b->change = c.change;
+        pg::setndata(b->page, c.ndata);
+        for (int i = 0; i < MAXDATA; i++) std::memcpy(pg::entryat(b->page, i), "KEY", 3);
+        if (c.nonul) std::memset(pg::entryat(b->page, 0), 'x', 64);
+        char* buf = nullptr;
+        size_t len = 0;
+        FILE* f = open_memstream(&buf, &len);
+        dumppage(f, b);
+        std::fclose(f);
+        std::string t(buf, len);
+        std::free(buf);
+        delete b;
+        int lines = 0;
+        for (size_t at = t.find("NDATA"); (at = t.find('\n', at + 1)) != std::string::npos;) lines++;
+        EXPECT_EQ(lines - 2, c.lines) << c.what;  // the NDATA line and the empty line
+        if (c.change == 7) {
+            EXPECT_NE(t.find("CHANGE = 7\nCHANGE = illegal\n"), std::string::npos);
+        }
+        if (c.nonul) {
+            EXPECT_NE(t.find(" " + std::string(60, 'x') + "\n"), std::string::npos);
+        }
+    }
+}
+
+TEST(Pageudf, NothingToMoveIsReported)
+{
+    kittest::scopeddir dir;
+    memdb db;
+    kittest::twoleaves(db);
+    dbhandle* h = db.open();
+    int s = loadpage(h, 16384);  // 128 entries
+    *h->work = *h->cache[s];
+    h->work->fpos = 0;
+    kittest::capturefd err(stderr);
+    EXPECT_EQ(pageudf(h, s, h->work, 2), -1);
+    EXPECT_EQ(err.text(), "illegal usage - pageudf\n");
+    EXPECT_EQ(dir.file("pageudf.err").rfind("--- error report pageudf ---\n\n", 0), 0u);
+    closedb(h);
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "tests/db/dbtest.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using kittest::memdb;
+
+// Adds n leaf pages after the root so that the cache has pages to load; nextpos follows.
+void addpages(memdb& db, int n)
+{
+    auto& f = db.fs.data["T.DBF"];
+    for (int k = 1; k <= n; k++) {
+        std::vector<uint8_t> p(PAGESIZE, 0);
+        pg::setpageatr(p.data(), 1);
+        pg::setroot(p.data(), -1);
+        pg::setndata(p.data(), 0);
+        f.insert(f.end(), p.begin(), p.end());
+    }
+    put32(db.fs.data["T.CTL"].data() + 4, (n + 1) * PAGESIZE);
+}
+
+TEST(Opendb, CacheSizeFromKilobytes)
+{
+    struct {
+        int kb;
+        int slots;  // 0: refused
+    } cases[] = {
+        {-1, 6}, {100, 6}, {200, 12}, {80, 4}, {70, 4}, {60, 3}, {49, 3}, {48, 0}, {0, 0},
+        {640, 39}, {641, 39}, {100000, 39}, {INT_MAX, 39},
+    };
+    for (const auto& c : cases) {
+        memdb db;
+        kittest::capturefd err(stderr);
+        dbhandle* h = db.open(c.kb);
+        if (c.slots == 0) {
+            EXPECT_EQ(h, nullptr) << c.kb;
+            EXPECT_EQ(err.text(), "No memory\n") << c.kb;
+            continue;
+        }
+        ASSERT_NE(h, nullptr) << c.kb;
+        EXPECT_EQ(h->ncache, c.slots) << c.kb;
+        EXPECT_EQ(h->nused, 1);
+        EXPECT_EQ(h->victim, 1);
+        EXPECT_EQ(h->cache[0]->fpos, 0);
+        EXPECT_EQ(err.text(), "") << c.kb;
+        closedb(h);
+    }
+}
+
+TEST(Opendb, Failures)
+{
+    struct {
+        const char* what;
+        const char* name;
+        const char* remove;  // file taken away before opening
+        size_t ctlsize;      // the control file cut to this size
+        const char* err;
+    } cases[] = {
+        {"no name, DB2 unset", "", nullptr, 12, "Database not defined\n"},
+        {"no page file", "U", nullptr, 12, "Database open failure\nDB = U.DBF\n"},
+        {"no control file", "T", "T.CTL", 12, "Control file open failure\n"},
+        {"short control file", "T", nullptr, 11, "Control file open failure\n"},
+        {"empty page file", "T", nullptr, 12, "FILE read failed\n"},
+    };
+    for (const auto& c : cases) {
+        memdb db;
+        db.fs.data["T.CTL"].resize(c.ctlsize);
+        if (c.remove) db.fs.data.erase(c.remove);
+        if (std::string(c.what) == "empty page file") db.fs.data["T.DBF"].clear();
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(opendb(c.name, 100), nullptr) << c.what;
+        EXPECT_EQ(err.text(), c.err) << c.what;
+    }
+}
+
+TEST(Opendb, NameRuleOpensTheSameFiles)
+{
+    for (const char* name : {"T", "T.DBF", "T.X"}) {
+        memdb db;
+        dbhandle* h = opendb(name, 100);
+        ASSERT_NE(h, nullptr) << name;
+        EXPECT_EQ(h->dbfname, "T.DBF");
+        EXPECT_EQ(h->ctlname, "T.CTL");
+        closedb(h);
+    }
+    memdb db;
+    db.env.vars["DB2"] = "T";
+    dbhandle* h = opendb(nullptr, 100);
+    ASSERT_NE(h, nullptr);
+    closedb(h);
+}
+
+TEST(Chkfcb, BrokenControlBlockEndsWithoutWriting)
+{
+    struct {
+        const char* what;
+        int32_t rootpos, nextpos, delpos;
+    } cases[] = {
+        {"rootpos misaligned", 100, 16384, -1},
+        {"rootpos at nextpos", 16384, 16384, -1},
+        {"rootpos negative", -16384, 16384, -1},
+        {"nextpos misaligned", 0, 16385, -1},
+        {"nextpos negative", 0, -16384, -1},
+        {"delpos misaligned", 0, 16384, 5},
+        {"delpos beyond nextpos", 0, 16384, 32768},
+        {"delpos negative", 0, 16384, -16384},
+    };
+    for (const auto& c : cases) {
+        kittest::scopeddir dir;
+        memdb db;
+        putfcb(db.fs.data["T.CTL"].data(), fcb{c.rootpos, c.nextpos, c.delpos});
+        std::string before = db.dbf() + db.ctl();
+        kittest::exitcatcher catcher;
+        kittest::capturefd err(stderr);
+        int status = -1;
+        try {
+            opendb("T", 100);
+        } catch (const kittest::programexit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(err.text(), "fatal error - fcb broken\n") << c.what;
+        EXPECT_EQ(db.dbf() + db.ctl(), before) << c.what;
+        char expect[200];
+        std::snprintf(expect, sizeof expect,
+                      "rootpos = %10ld %10lx\nnextpos = %10ld %10lx\ndelpos  = %10ld %10lx\n",
+                      long(c.rootpos), (unsigned long)(uint32_t)c.rootpos, long(c.nextpos),
+                      (unsigned long)(uint32_t)c.nextpos, long(c.delpos),
+                      (unsigned long)(uint32_t)c.delpos);
+        EXPECT_EQ(dir.file("chkfcb.err"), expect) << c.what;
+    }
+}
+
+TEST(Chkfcb, DelposFiveInBothColumns)
+{
+    kittest::scopeddir dir;
+    memdb db;
+    putfcb(db.fs.data["T.CTL"].data(), fcb{0, 16384, 5});
+    kittest::exitcatcher catcher;
+    kittest::capturefd err(stderr);
+    EXPECT_THROW(opendb("T", 100), kittest::programexit);
+    EXPECT_EQ(dir.file("chkfcb.err"), "rootpos =          0          0\n"
+                                      "nextpos =      16384       4000\n"
+                                      "delpos  =          5          5\n");
+}
+
+TEST(Cache, StrictTurnAndFreedSlot)
+{
+    memdb db;
+    addpages(db, 9);
+    dbhandle* h = db.open(100);  // 6 slots
+    ASSERT_NE(h, nullptr);
+    for (int k = 1; k <= 5; k++) EXPECT_EQ(loadpage(h, k * PAGESIZE), k);
+    EXPECT_EQ(loadpage(h, 3 * PAGESIZE), 3) << "a cached page is found, not read";
+    // Slot 1 changed: reusing it writes it back first.
+    pg::setndata(slotpage(h, 1), 7);
+    touch(h->cache[1]);
+    EXPECT_EQ(loadpage(h, 6 * PAGESIZE), 1);
+    EXPECT_EQ(pg::ndata(db.page(PAGESIZE)), 7);
+    EXPECT_EQ(loadpage(h, 7 * PAGESIZE), 2);
+    EXPECT_EQ(h->victim, 3);
+    // A freed slot is taken next, and nothing of it is written back.
+    pg::setndata(slotpage(h, 4), 9);
+    touch(h->cache[4]);
+    EXPECT_EQ(freeslot(h, 4), 0);
+    EXPECT_EQ(loadpage(h, 8 * PAGESIZE), 4);
+    EXPECT_EQ(pg::ndata(db.page(4 * PAGESIZE)), 0);
+    EXPECT_EQ(h->victim, 4) << "taking a free slot leaves the victim";
+    EXPECT_EQ(loadpage(h, 9 * PAGESIZE), 4);
+    EXPECT_EQ(h->victim, 5);
+    EXPECT_EQ(freeslot(h, 0), -1);
+    EXPECT_EQ(freeslot(h, 6), -1);
+    EXPECT_EQ(findcache(h, 2 * PAGESIZE), -1);
+    EXPECT_EQ(findcache(h, 0), 0);
+    closedb(h);
+}
+
+TEST(Cache, FailedReadLeavesTheSlotFree)
+{
+    memdb db;
+    addpages(db, 3);
+    dbhandle* h = db.open(60);  // 3 slots
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(loadpage(h, PAGESIZE), 1);
+    EXPECT_EQ(loadpage(h, 2 * PAGESIZE), 2);
+    kittest::capturefd err(stderr);
+    db.fs.readsleft = 0;
+    EXPECT_EQ(loadpage(h, 3 * PAGESIZE), -1);
+    EXPECT_EQ(err.text(), "FILE read failed\n");
+    EXPECT_EQ(h->cache[1]->change, FREEBUF);
+    EXPECT_EQ(h->cache[1]->fpos, -1);
+    EXPECT_EQ(findcache(h, PAGESIZE), -1) << "the evicted page is not claimed";
+    db.fs.readsleft = -1;
+    EXPECT_EQ(loadpage(h, PAGESIZE), 1);
+    closedb(h);
+}
+
+TEST(Readpage, MisalignedPositionEndsTheRun)
+{
+    memdb db;
+    dbhandle* h = db.open();
+    ASSERT_NE(h, nullptr);
+    kittest::exitcatcher catcher;
+    kittest::capturefd err(stderr);
+    int status = -1;
+    try {
+        loadpage(h, 100);
+    } catch (const kittest::programexit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.text(), "fatal error - index broken\n");
+}
+
+TEST(Closedb, ReadOnlySessionLeavesTheFilesAlone)
+{
+    memdb db;
+    std::string before = db.dbf() + db.ctl();
+    dbhandle* h = db.open();
+    ASSERT_NE(h, nullptr);
+    db.fs.writesleft = 0;  // any write would fail, and end the run
+    cursor c;
+    setkey(c, "");
+    EXPECT_EQ(getnext(h, &c), -1);
+    closedb(h);
+    EXPECT_EQ(db.dbf() + db.ctl(), before);
+}
+
+TEST(Closedb, ControlBlockFirstAndAFailedPageWriteIsFatal)
+{
+    memdb db;
+    dbhandle* h = db.open();
+    ASSERT_NE(h, nullptr);
+    for (int i = 0; i < 300; i++) ASSERT_EQ(dbinsert(h, kittest::knum(i).c_str()), 0);
+    db.fs.writesleft = 1;  // the control block gets through, the first page does not
+    kittest::exitcatcher catcher;
+    kittest::capturefd err(stderr);
+    int status = -1;
+    try {
+        closedb(h);
+    } catch (const kittest::programexit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.text().find("FILE write failed\n"), std::string::npos);
+    EXPECT_EQ(db.ctlfield(0), 2 * PAGESIZE) << "the new root's position reached the control file";
+}
+
+TEST(Closedb, ControlFileFailures)
+{
+    struct {
+        const char* what;
+        bool gone;
+        const char* err;
+    } cases[] = {
+        {"control file gone", true, "fatal error - .CTL file open failure: T.CTL\n"},
+        {"write fails", false, "write error - savefcb\n"},
+    };
+    for (const auto& c : cases) {
+        memdb db;
+        dbhandle* h = db.open();
+        ASSERT_NE(h, nullptr);
+        for (int i = 0; i < 300; i++) ASSERT_EQ(dbinsert(h, kittest::knum(i).c_str()), 0);
+        if (c.gone)
+            db.fs.data.erase("T.CTL");
+        else
+            db.fs.writesleft = 0;
+        std::string dbfbefore = db.dbf();
+        kittest::exitcatcher catcher;
+        kittest::capturefd err(stderr);
+        int status = -1;
+        try {
+            closedb(h);
+        } catch (const kittest::programexit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(err.text(), c.err) << c.what;
+        EXPECT_EQ(db.dbf(), dbfbefore) << c.what;
+    }
+}
+
+TEST(Getcache, FailedWriteBackIsFatal)
+{
+    memdb db;
+    addpages(db, 4);
+    dbhandle* h = db.open(60);
+    ASSERT_NE(h, nullptr);
+    loadpage(h, PAGESIZE);
+    loadpage(h, 2 * PAGESIZE);
+    touch(h->cache[1]);
+    db.fs.writesleft = 0;
+    kittest::exitcatcher catcher;
+    kittest::capturefd err(stderr);
+    int status = -1;
+    try {
+        loadpage(h, 3 * PAGESIZE);
+    } catch (const kittest::programexit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.text().find("FILE write failed\n"), std::string::npos);
+}
+
+}  // namespace
