@@ -1,0 +1,296 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+
+#include "pc98/graph.h"
+#include "pc98/text.h"
+#include "plot/lightcurve.h"
+#include "plot/pattern.h"
+#include "records/starname.h"
+#include "tests/plot/plottest.h"
+#include "tests/support/doubles.h"
+#include "tests/support/files.h"
+#include "tests/support/runprog.h"
+
+using plottest::diskdb;
+using plottest::frameof;
+
+namespace {
+
+// A decoded GIF file: palette indexes of 640 x 400 pixels and the palette.
+struct gifimage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> px;
+    std::vector<std::array<uint8_t, 3>> palette;
+    int at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+gifimage readgif(const std::string& path)
+{
+    gifimage img;
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &err);
+    if (!g) return img;
+    if (DGifSlurp(g) == GIF_OK && g->ImageCount >= 1) {
+        img.width = g->SWidth;
+        img.height = g->SHeight;
+        const SavedImage& si = g->SavedImages[0];
+        img.px.assign(si.RasterBits, si.RasterBits + size_t(img.width) * size_t(img.height));
+        const ColorMapObject* map = si.ImageDesc.ColorMap ? si.ImageDesc.ColorMap : g->SColorMap;
+        for (int i = 0; map && i < map->ColorCount; i++)
+            img.palette.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+    }
+    DGifCloseFile(g, &err);
+    return img;
+}
+
+// The observations of the fixture, in a database OBS of the test directory, with VARTYPE and
+// pattern.lst in its SYS subdirectory.
+const std::vector<std::string> KEYS = {
+    "AQLV1234+5 20000105 100 ABC",
+    "CYGSS 19991231 90 ABC",        // before the dates: only the magnitude span sees it
+    "CYGSS 20000103 100 ABC",
+    "CYGSS 20000110 <120 ABC",
+    "CYGSS 20000115 110 XYZ",
+    "CYGSS 20000120 115 NEW",
+    "CYGSS 20000125 105 HID",
+    "SGR+1234 20000110 80 ABC",
+    "SGR+1234 20000111 81 ABC",
+};
+const char* PATTERNS = "ABC 3 303030303\nXYZ 2 5555\nHID 1 0\n* 1 6\n";
+
+class Lcshot : public ::testing::Test {
+protected:
+    kittest::scopeddir dir;
+    std::map<std::string, std::string> env;
+
+    void SetUp() override
+    {
+        mkdir((dir.path() + "/SYS").c_str(), 0755);
+        mkdir((dir.path() + "/out").c_str(), 0755);
+        makedb(KEYS);
+        diskdb(dir.path() + "/SYS/VARTYPE", {"CYGSS UGSS", "SGR+1234 M"});
+        kittest::writefile(dir.path() + "/SYS/pattern.lst", PATTERNS);
+        env = {{"DB2", "OBS"}, {"SYS2", dir.path() + "/SYS/"}};
+    }
+    void makedb(const std::vector<std::string>& keys) { diskdb(dir.path() + "/OBS", keys); }
+    kittest::progrun run(const std::vector<std::string>& args, const std::string& input = "",
+                         std::map<std::string, std::string> extra = {})
+    {
+        kittest::progcase c;
+        c.args = args;
+        c.env = env;
+        for (const auto& [k, v] : extra) c.env[k] = v;
+        c.input = input;
+        c.cwd = dir.path();
+        return kittest::runprog("lcshot", c);
+    }
+    bool exists(const std::string& rel)
+    {
+        struct stat st;
+        return lstat((dir.path() + "/" + rel).c_str(), &st) == 0;
+    }
+};
+
+// The screen lcshot should have drawn for one star, built in this process: the light curve,
+// the title and the banner.
+std::vector<uint8_t> expected(const std::string& dbdir, const char* star, const char* type,
+                              double jd0, double jd1)
+{
+    kittest::mapenv env({{"SYS2", dbdir + "/SYS/"}});
+    kittest::memscreen s;
+    freepat();
+    dbhandle* h = opendb((dbdir + "/OBS").c_str(), 100);
+    starsum sum{};
+    magrange(h, &sum, star);
+    plotrange range{jd0, jd1, sum.magmin - 2.0, sum.magmax + 2.0};
+    plotscale f{};
+    rect win{39, 600, 40, 358};
+    gcls();
+    drawlc(h, &f, &range, win, star, 1);
+    char title[128];
+    dispname(title, star);
+    if (*type) std::strcat(title, (std::string(" (") + type + ")").c_str());
+    gputks(title, 239, 50, 7);
+    gputss("ORVIN", 0, 4, 6);
+    gputss("light curve series", 48, 4, 7);
+    gputss("drawn by kivalo", 480, 384, 5);
+    closedb(h);
+    freepat();
+    std::vector<uint8_t> out(640 * 400);
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++) out[size_t(y * 640 + x)] = uint8_t(s.pixel(x, y));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Lcshot, BatchRefusesBadDates)
+{
+    struct {
+        const char* from;
+        const char* to;
+    } cases[] = {{"20000101", "20000101"}, {"17991231", "20000101"}, {"20000101", "21000101"},
+                 {"20000102", "20000101"}, {"2000010", "20000101"}, {"20000101", "2000010121"}};
+    for (const auto& c : cases) {
+        kittest::progrun r = run({"out", c.from, c.to, "0"});
+        EXPECT_EQ(r.status, 0) << c.from << " " << c.to;
+        EXPECT_EQ(r.out, "illegal value\n") << c.from << " " << c.to;
+        EXPECT_FALSE(exists("out/CYGSS.GIF"));
+    }
+    kittest::progrun r = run({"out", "20000101100000", "20000101100711", "0"});
+    EXPECT_EQ(r.out, "illegal value\n");
+    // 7.2 minutes apart are enough.
+    r = run({"out", "20000101100000", "20000101100713", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("capenc -N out\\CYGSS.GIF\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
+{
+    kittest::progrun r = run({"out", "20000101", "20000131", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "capenc -N out\\AQLV1234.GIF\n"
+              "capenc -N out\\CYGSS.GIF\n"
+              "capenc -N out\\SGR#1234.GIF\n");
+    EXPECT_TRUE(exists("out/AQLV1234.GIF"));
+    EXPECT_TRUE(exists("out/SGR#1234.GIF"));
+
+    double jd0 = str2jd("20000101"), jd1 = str2jd("20000131");
+    gifimage img = readgif(dir.path() + "/out/CYGSS.GIF");
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 400);
+    ASSERT_GE(img.palette.size(), 8u);
+    EXPECT_EQ(img.palette[0], (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(img.palette[7], (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_GT(img.palette[2][0], 200);  // red
+    EXPECT_EQ(img.palette[2][1], 0);
+
+    // Frame corners; CYGSS spans 9.0 to 12.0 (the fainter-than value too), widened by 2.
+    for (auto [x, y] : {std::pair{39, 40}, {600, 40}, {39, 358}, {600, 358}})
+        EXPECT_EQ(img.at(x, y), 7) << x << "," << y;
+    plotscale f = frameof(rect{39, 600, 40, 358}, jd0, jd1, 9.0 - 2.0, 12.0 + 2.0);
+    // ABC's cross of colour 3, XYZ's square of 5, the "*" dot of 6 for NEW, HID not drawn.
+    int x = jdtox(&f, str2jd("20000103")), y = magtoy(&f, 10.0);
+    EXPECT_EQ(img.at(x - 1, y - 1), 3);
+    EXPECT_EQ(img.at(x + 1, y + 1), 3);
+    EXPECT_EQ(img.at(x, y), 3);
+    EXPECT_EQ(img.at(x, y - 1), 0);
+    EXPECT_EQ(img.at(x - 1, y), 0);
+    x = jdtox(&f, str2jd("20000115")), y = magtoy(&f, 11.0);
+    EXPECT_EQ(img.at(x + 1, y + 1), 5);
+    x = jdtox(&f, str2jd("20000120")), y = magtoy(&f, 11.5);
+    EXPECT_EQ(img.at(x, y), 6);
+    EXPECT_EQ(img.at(x + 1, y), 0);
+    x = jdtox(&f, str2jd("20000125")), y = magtoy(&f, 10.5);
+    EXPECT_EQ(img.at(x, y), 0);
+    // The red V of the fainter-than observation.
+    x = jdtox(&f, str2jd("20000110")), y = magtoy(&f, 12.0);
+    for (auto [dx, dy] : {std::pair{-2, -2}, {-1, -1}, {0, 0}, {1, -1}, {2, -2}})
+        EXPECT_EQ(img.at(x + dx, y + dy), 2);
+    // Julian Date ticks every 5 days below the frame, calendar ticks every 5 days above it.
+    for (double t = 2451545.0; t < jd1; t += 5) EXPECT_EQ(img.at(jdtox(&f, t), 364), 7) << t;
+    EXPECT_EQ(img.at(jdtox(&f, 2451546.0), 364), 0);
+    EXPECT_EQ(img.at(jdtox(&f, 2451546.0), 361), 7);
+    EXPECT_EQ(img.at(jdtox(&f, str2jd("2000010509")), 34), 7);  // January 5, 0 h UT
+    // Banner colours.
+    int yellow = 0, cyan = 0;
+    for (int yy = 4; yy < 12; yy++)
+        for (int xx = 0; xx < 48; xx++) yellow += img.at(xx, yy) == 6;
+    for (int yy = 384; yy < 392; yy++)
+        for (int xx = 480; xx < 600; xx++) cyan += img.at(xx, yy) == 5;
+    EXPECT_GT(yellow, 20);
+    EXPECT_GT(cyan, 40);
+
+    // The whole screen as this process draws it.
+    EXPECT_EQ(img.px, expected(dir.path(), "CYGSS", "UGSS", jd0, jd1));
+    gifimage sgr = readgif(dir.path() + "/out/SGR#1234.GIF");
+    EXPECT_EQ(sgr.px, expected(dir.path(), "SGR+1234", "M", jd0, jd1));
+}
+
+TEST_F(Lcshot, ExistingGifIsNeverReplaced)
+{
+    kittest::writefile(dir.path() + "/out/CYGSS.GIF", "old");
+    chmod((dir.path() + "/out/CYGSS.GIF").c_str(), 0);  // not even readable
+    kittest::progrun r = run({"out", "20000101", "20000131", "0", "CYGSS"});
+    chmod((dir.path() + "/out/CYGSS.GIF").c_str(), 0644);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "capenc -N out\\SGR#1234.GIF\n");
+    EXPECT_EQ(kittest::readfile(dir.path() + "/out/CYGSS.GIF"), "old");
+}
+
+TEST_F(Lcshot, StarNamesSharingEightCharactersShareOneFile)
+{
+    makedb({"CYGV1234A 20000105 100 ABC", "CYGV1234B 20000106 110 ABC"});
+    kittest::progrun r = run({"", "20000101", "20000131", "0"});
+    EXPECT_EQ(r.out, "capenc -N CYGV1234.GIF\n");
+    gifimage img = readgif(dir.path() + "/CYGV1234.GIF");
+    ASSERT_EQ(img.width, 640);
+    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "", str2jd("20000101"), str2jd("20000131")));
+}
+
+TEST_F(Lcshot, ShellCharactersInStarNamesReachCapencUnchanged)
+{
+    makedb({"A;touch 20000105 100 ABC", "B`touch` 20000105 100 ABC", "C$(id)>q 20000105 100 ABC",
+            "D|tee&*\" 20000105 100 ABC", "E'x'<y 20000105 100 ABC", "F..\\..\\ 20000105 100 ABC"});
+    kittest::progrun r = run({"out", "20000101", "20000131", "0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"A;touch", "B`touch`", "C$(id)>q", "D|tee&*\"", "E'x'<y", "F..#..#"})
+        EXPECT_TRUE(exists(std::string("out/") + name + ".GIF")) << name;
+    // Nothing else appeared: no command ran.
+    for (const char* stray : {"touch", "q", "y", "out/touch", "out/q"})
+        EXPECT_FALSE(exists(stray)) << stray;
+    EXPECT_FALSE(exists("F..\\..\\.GIF"));
+}
+
+TEST_F(Lcshot, FailingCapencIsReportedOnceAndTheLoopGoesOn)
+{
+    kittest::progrun r = run({"nodir", "20000101", "20000131", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "capenc -N nodir\\AQLV1234.GIF\n"
+              "capenc -N nodir\\CYGSS.GIF\n"
+              "capenc -N nodir\\SGR#1234.GIF\n");
+    size_t lines = 0;
+    for (size_t p = 0; (p = r.err.find("capenc failed with status 1 for nodir\\", p)) != std::string::npos; p++)
+        lines++;
+    EXPECT_EQ(lines, 3u) << r.err;
+}
+
+TEST_F(Lcshot, ThresholdAndStartName)
+{
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        // CYGSS has 5 observations in January 2000, SGR+1234 2, AQLV1234+5 1.
+        {{"out", "20000101", "20000131", "5"}, "capenc -N out\\CYGSS.GIF\n"},
+        {{"out", "20000101", "20000131", "6"}, ""},
+        {{"out", "20000101", "20000131", "2"}, "capenc -N out\\CYGSS.GIF\ncapenc -N out\\SGR#1234.GIF\n"},
+        // Only the observations in the date range count; a negative threshold passes all.
+        {{"out", "20000201", "20000301", "1"}, ""},
+        {{"out", "20000201", "20000301", "-1", "S"}, "capenc -N out\\SGR#1234.GIF\n"},
+        // A start text that is a prefix begins with the first star after it.
+        {{"out", "20000101", "20000131", "0", "CYG"}, "capenc -N out\\CYGSS.GIF\ncapenc -N out\\SGR#1234.GIF\n"},
+        {{"out", "20000101", "20000131", "0", "T"}, ""},
+    };
+    for (const auto& c : cases) {
+        kittest::rmtree(dir.path() + "/out");
+        mkdir((dir.path() + "/out").c_str(), 0755);
+        kittest::progrun r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out) << c.args[3];
+    }
+}
+
+TEST_F(Lcshot, NoDatabaseEndsWithStatus1)
+{
+    env["DB2"] = "NONE";
+    kittest::progrun r = run({"out", "20000101", "20000131", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+}
