@@ -80,7 +80,7 @@ void setmousedriver(MouseDriver* drv) { current = drv ? drv : &hostmouse; }
 bool mouseended()
 {
     if (current != &hostmouse) return false;
-    if (scriptactive()) return scriptended();
+    if (scriptactive()) return scriptmouseended();
     return !state()[ST_VIEWER];
 }
 

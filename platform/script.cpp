@@ -263,11 +263,11 @@ bool scriptkeysended()
     return true;
 }
 
-bool scriptended()
+bool scriptmouseended()
 {
     load();
     reach();
-    return sc.next >= sc.steps.size();
+    return sc.next >= sc.steps.size() || sc.steps[sc.next].k != kind::mouse;
 }
 
 void scriptreset() { sc = script(); }

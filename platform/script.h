@@ -33,8 +33,9 @@ int scriptgetch();
 // True when the script can give no key any more: no typed key waits and no key or type step
 // is left, so a blocking key read would find the script used up.
 bool scriptkeysended();
-// True when no step of the script is left, so no mouse step can come any more.
-bool scriptended();
+// True when polls of the mouse can no longer reach a mouse step: no step is left, or the
+// current one is a key step, which only a blocking key read passes.
+bool scriptmouseended();
 // For tests: forget the script, so that the next call reads PC98_INPUT again.
 void scriptreset();
 
