@@ -14,7 +14,6 @@
 #include "pc98/text.h"
 #include "platform/dosfile.h"
 #include "platform/keys.h"
-#include "platform/mousedrv.h"
 #include "platform/printer.h"
 #include "platform/spawn.h"
 #include "plot/lightcurve.h"
@@ -124,8 +123,7 @@ void pickwin(lcrun* run)
     setmscur(0);
     mson();
     rect r{0, 0, 0, 0};
-    // No click can come any more (input ended, or no viewer): an empty window.
-    if (!platform::mouseended()) mousewin(&r);
+    mousewin(&r);
     msoff();
     if (r.x0 > r.x1) std::swap(r.x0, r.x1);
     if (r.y0 > r.y1) std::swap(r.y0, r.y1);

@@ -294,3 +294,169 @@ TEST_F(Lcshot, NoDatabaseEndsWithStatus1)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
 }
+
+namespace {
+
+const char* USAGE = "(for batch: lcshot directory startymd endymd num_thres [startname])\n";
+const char* PROMPTS =
+    "starting star/string = end      star/string = start YMD = end   YMD = "
+    "plot fainter thans (Y/N)?set window (Y/N)?variable window by mag. range (Y/N)?"
+    "minimum obs. for output = smallest mag range [default 4.0] = "
+    "copy pattern\n0 : no copy\n1 : create GIF\nselect [RETURN for 0] ";
+const char* HIT = "Hit space or cursor (ESC to end)";
+const char* LEGENDCYG = "ABC     2 NEW     1 XYZ     1 \n";
+const char* LEGENDSGR = "ABC     2 \n";
+
+// The answers of a screen-mode run from CYG over January 2000 with every default.
+std::string answers(const std::string& window = "n\n", const std::string& rest = "")
+{
+    return "CYG\n\n20000101\n20000131\n\n" + window + "n\n\n\n\n\n" + rest;
+}
+
+// A dump of the planes as colour numbers, row by row.
+std::vector<uint8_t> dumped(const std::string& bytes)
+{
+    std::vector<uint8_t> out(640 * 400);
+    if (bytes.size() < 98304) return {};
+    auto bit = [&](int p, int x, int y) {
+        return (uint8_t(bytes[size_t(p * 32768 + y * 80 + x / 8)]) >> (7 - x % 8)) & 1;
+    };
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++)
+            out[size_t(y * 640 + x)] = uint8_t(bit(0, x, y) | bit(1, x, y) << 1 | bit(2, x, y) << 2);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Lcshot, ScreenModeStepsWithCursorKeysAndEndsWithEsc)
+{
+    kittest::writefile(dir.path() + "/keys.txt",
+                       "dump s1.bin\nkey a\nkey RIGHT\nkey b\ndump s2.bin\nkey LEFT\nkey c\n"
+                       "dump s3.bin\nkey ESC\n");
+    kittest::progrun r = run({}, answers(), {{"PC98_INPUT", "keys.txt"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + LEGENDCYG + HIT +
+                         LEGENDSGR + HIT + LEGENDCYG + HIT);
+    double jd0 = str2jd("20000101"), jd1 = str2jd("20000131");
+    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", jd0, jd1);
+    EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s1.bin")), cyg);
+    EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s2.bin")),
+              expected(dir.path(), "SGR+1234", "M", jd0, jd1));
+    EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s3.bin")), cyg);
+    // The legend goes below the plot: row min((358 + 30) / 16 + 1, 23) = 23.
+    EXPECT_NE(r.err.find("\x1b[24;1H"), std::string::npos);
+    EXPECT_NE(r.err.find("\x1b[1;1H"), std::string::npos);
+    EXPECT_EQ(r.err.find("pc98:"), std::string::npos) << r.err;
+}
+
+TEST_F(Lcshot, EndOfKeysCountsAsEsc)
+{
+    // The script runs out after one key; standard input ends after the answers.
+    kittest::writefile(dir.path() + "/keys.txt", "key RIGHT\n");
+    kittest::progrun r = run({}, answers(), {{"PC98_INPUT", "keys.txt"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + LEGENDCYG + HIT +
+                         LEGENDSGR + HIT);
+    EXPECT_EQ(r.err.find("pc98:"), std::string::npos) << r.err;
+
+    // Keys from standard input after the answers: space goes on, and its end is ESC too.
+    r = run({}, answers("n\n", " a"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + LEGENDCYG + HIT +
+                         LEGENDSGR + HIT);
+    EXPECT_EQ(r.err.find("pc98:"), std::string::npos) << r.err;
+}
+
+TEST_F(Lcshot, BackwardsFromTheFirstStarEndsTheLoop)
+{
+    kittest::writefile(dir.path() + "/keys.txt", "key DOWN\n");
+    kittest::progrun r = run({}, "AQL\n\n20000101\n20000131\n\nn\nn\n\n\n\n\n",
+                             {{"PC98_INPUT", "keys.txt"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + "ABC     1 \n" + HIT);
+}
+
+TEST_F(Lcshot, MouseWindowIsOrderedAndClamped)
+{
+    struct {
+        const char* clicks;
+        rect win;
+        const char* said;
+    } cases[] = {
+        {"mouse 700 390 L 1\n", {39, 600, 40, 358}, "too small window, ignored\n"},
+        {"mouse 20 30 R\nmouse 700 390 L\n", {39, 600, 40, 370}, ""},
+        {"mouse 500 300 R\nmouse 100 100 L\n", {100, 500, 100, 300}, ""},
+        {"mouse 100 100 R\nmouse 199 300 L\n", {39, 600, 40, 358}, "too small window, ignored\n"},
+        {"mouse 100 100 R\nmouse 200 149 L\n", {39, 600, 40, 358}, "too small window, ignored\n"},
+        {"mouse 100 100 R\nmouse 200 150 L\n", {100, 200, 100, 150}, ""},
+    };
+    for (const auto& c : cases) {
+        kittest::writefile(dir.path() + "/keys.txt",
+                           std::string(c.clicks) + "key x\ndump w.bin\nkey ESC\n");
+        kittest::progrun r = run({}, answers("y\n"), {{"PC98_INPUT", "keys.txt"}});
+        EXPECT_EQ(r.status, 0) << c.clicks << r.err;
+        std::string want = std::string(USAGE) +
+                           "starting star/string = end      star/string = start YMD = end   YMD = "
+                           "plot fainter thans (Y/N)?set window (Y/N)?set window by mouse\n" +
+                           c.said;
+        EXPECT_EQ(r.out.substr(0, want.size()), want) << c.clicks;
+        std::vector<uint8_t> px = dumped(kittest::readfile(dir.path() + "/w.bin"));
+        ASSERT_FALSE(px.empty()) << c.clicks;
+        auto at = [&](int x, int y) { return px[size_t(y * 640 + x)]; };
+        EXPECT_EQ(at(c.win.x0, c.win.y0), 7) << c.clicks;
+        EXPECT_EQ(at(c.win.x1, c.win.y1), 7) << c.clicks;
+        EXPECT_EQ(at(c.win.x0 - 1, c.win.y0 - 1), 0) << c.clicks;
+        EXPECT_EQ(at(c.win.x1 + 1, c.win.y1 + 1), 0) << c.clicks;
+    }
+    // Without a script or a viewer no click can come: the window is refused at once.
+    kittest::progrun r = run({}, answers("y\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("set window by mouse\ntoo small window, ignored\n"), std::string::npos);
+}
+
+TEST_F(Lcshot, InteractiveGifModeWithVariableWindow)
+{
+    // Fainter-than marks off, variable window at 10 pixels a magnitude, margin 1.5, GIF mode.
+    kittest::progrun r = run({}, "CYGSS\nCYGSS\nJ2451545.0\n20000131\nn\nn\ny\n10\n\n3\n1\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(USAGE) +
+                         "starting star/string = end      star/string = start YMD = end   YMD = "
+                         "plot fainter thans (Y/N)?set window (Y/N)?"
+                         "variable window by mag. range (Y/N)?dots per mag [default 20] ="
+                         "minimum obs. for output = smallest mag range [default 4.0] = "
+                         "copy pattern\n0 : no copy\n1 : create GIF\nselect [RETURN for 0] "
+                         "capenc -N CYGSS.GIF\n");
+    gifimage img = readgif(dir.path() + "/CYGSS.GIF");
+    ASSERT_EQ(img.width, 640);
+    // 9.0 to 12.0 with 1.5 either way: 6 magnitudes of 10 pixels, y1 = 40 + 60 = 100.
+    EXPECT_EQ(img.at(39, 40), 7);
+    EXPECT_EQ(img.at(600, 100), 7);
+    EXPECT_EQ(img.at(600, 101), 0);
+    // No red pixel: the fainter-than observation is left out.
+    int red = 0;
+    for (uint8_t p : img.px) red += p == 2;
+    EXPECT_EQ(red, 0);
+    EXPECT_FALSE(exists("SGR#1234.GIF"));  // the end star was CYGSS
+}
+
+TEST_F(Lcshot, AnswersAndTheirDefaults)
+{
+    struct {
+        std::string dates;
+        std::string out;
+    } cases[] = {
+        {"20000101\n20000101\n", "illegal value\n"},
+        {"20000102\nj2451545.5\n", "illegal value\n"},
+        {"x\n20000101\n", "illegal value\n"},
+        {"J2378495.9\n20000101\n", "illegal value\n"},
+    };
+    for (const auto& c : cases) {
+        kittest::progrun r = run({}, "\n\n" + c.dates);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(USAGE) +
+                             "starting star/string = end      star/string = start YMD = end   YMD = " +
+                             c.out)
+            << c.dates;
+    }
+}
