@@ -7,6 +7,11 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the demo need, one subsystem a line.
 PACKAGES  = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
 PACKAGES += faketime
+PACKAGES += libsqlite3-dev
+# the emulated PC-9801: GIF and PNG files, fonts made into tables at build time, the viewer
+PACKAGES += libgif-dev libpng-dev
+PACKAGES += xfonts-shinonome xfonts-base pcf2bdf
+PACKAGES += libsdl2-dev xvfb xdotool
 
 .PHONY: all build test test-normal test-asan demo deps clean
 

@@ -100,18 +100,19 @@ void glinec(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* pattern)
             c1 = c2;
             c2 = t;
         }
-        // Products at 32 bits, quotients truncated toward zero, results 16-bit coordinates.
+        // Products at 64 bits (two 16-bit spans can pass 2^31), quotients truncated toward
+        // zero, results 16-bit coordinates (they lie between the two end points).
         if (c2 & 1) {
-            y2 = int16_t(y2 + int32_t(y1 - y2) * (0 - x2) / (x1 - x2));
+            y2 = int16_t(y2 + int64_t(y1 - y2) * (0 - x2) / (x1 - x2));
             x2 = 0;
         } else if (c2 & 2) {
-            y2 = int16_t(y2 + int32_t(y1 - y2) * (639 - x2) / (x1 - x2));
+            y2 = int16_t(y2 + int64_t(y1 - y2) * (639 - x2) / (x1 - x2));
             x2 = 639;
         } else if (c2 & 4) {
-            x2 = int16_t(x2 + int32_t(x1 - x2) * (0 - y2) / (y1 - y2));
+            x2 = int16_t(x2 + int64_t(x1 - x2) * (0 - y2) / (y1 - y2));
             y2 = 0;
         } else {
-            x2 = int16_t(x2 + int32_t(x1 - x2) * (399 - y2) / (y1 - y2));
+            x2 = int16_t(x2 + int64_t(x1 - x2) * (399 - y2) / (y1 - y2));
             y2 = 399;
         }
         c2 = outcode(x2, y2);

@@ -51,9 +51,10 @@ public:
         if (!gcpdir(name).empty()) return 1;
         int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY);
         if (fd < 0) return 0;
-        int tty = isatty(fd);
+        struct stat sb {};
+        bool chr = fstat(fd, &sb) == 0 && S_ISCHR(sb.st_mode);
         ::close(fd);
-        return tty ? 1 : 0;
+        return chr ? 1 : 0;
     }
 
     FILE* open(const char* name) override

@@ -26,7 +26,8 @@ void restoreterm()
     }
 }
 
-// Raw mode only while keys are read: no line editing, no echo, signals still work.
+// Raw mode only while keys are read: no line editing, no echo, signals still work. False when
+// standard input is no terminal.
 bool rawon()
 {
     static bool registered = false;
@@ -60,16 +61,27 @@ public:
     int kbhit() override
     {
         if (scriptactive()) return scriptkbhit();
-        pump(0);
+        // Standard input that is no terminal holds the answers of line reads as well: only a
+        // blocking key read takes from it, so kbflush cannot swallow them.
+        bool tty = rawon();
+        ring();
+        if (tty) {
+            terminal(0);
+            restoreterm();
+        }
         return !keys_.empty();
     }
 
     int getch() override
     {
         if (scriptactive()) return scriptgetch();
+        // The terminal stays raw for the whole wait, so nothing typed meanwhile is echoed.
+        bool tty = rawon();
+        eof_ = false;
         for (;;) {
-            pump(20);
+            pump(20, tty);
             if (!keys_.empty()) {
+                if (tty) restoreterm();
                 int k = keys_.front();
                 keys_.pop_front();
                 return k;
@@ -92,12 +104,12 @@ private:
     std::deque<int> keys_;
     bool eof_ = false;
 
-    void pump(int timeout)
+    void pump(int timeout, bool tty)
     {
         ring();
         if (!keys_.empty()) timeout = 0;
         if (eof_) return;
-        if (isatty(0)) {
+        if (tty) {
             terminal(timeout);
         } else if (stdiobuffered()) {
             take(std::getc(stdin));
@@ -132,7 +144,6 @@ private:
     // keys: ESC [ A/B/C/D (or ESC O ...) the cursor keys, a lone ESC itself, others nothing.
     void terminal(int timeout)
     {
-        if (!rawon()) return;
         unsigned char buf[256];
         int n = 0;
         struct pollfd p = {0, POLLIN, 0};
@@ -143,9 +154,7 @@ private:
             if (m <= 0) break;
             n += m;
         }
-        restoreterm();
-        if (n < 0) return;
-        if (n == 0 && timeout == 0) return;
+        if (n <= 0) return;
         int i = 0;
         while (i < n) {
             if (buf[i] != 0x1B) {

@@ -4,7 +4,8 @@
 // the viewer window's key ring and from standard input. On a terminal the line discipline is
 // raw only while keys are read, and restored at exit and on signals; the cursor keys
 // (ESC [ A/B/C/D) become 0Bh, 0Ah, 0Ch, 08h, a lone ESC is 1Bh, other escape sequences are
-// swallowed whole. Standard input that ends, with no viewer attached, ends the program with
+// swallowed whole. Standard input that is no terminal is read by getch only, never by kbhit,
+// since it also holds the answers of line reads. Standard input that ends, with no viewer attached, ends the program with
 // status 3 ("pc98: no more input" on standard error) rather than wait for ever.
 #pragma once
 

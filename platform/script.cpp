@@ -149,7 +149,8 @@ void load()
 }
 
 // Carries out the steps that act when they are reached (type, dump) up to the next mouse or
-// key step.
+// key step. A step is reached at the first input call after the step before it was used, so a
+// dump shows what the program drew in answer to that step.
 void reach()
 {
     while (sc.next < sc.steps.size()) {
@@ -174,7 +175,6 @@ void advance()
     sc.next++;
     sc.usedcount = 0;
     sc.idle = 0;
-    reach();
 }
 
 void idlepoll()
@@ -230,8 +230,8 @@ int scriptkbhit()
 int scriptgetch()
 {
     load();
-    reach();
     for (;;) {
+        reach();
         if (!sc.typed.empty()) {
             int k = sc.typed.front();
             sc.typed.pop_front();

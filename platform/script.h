@@ -10,6 +10,8 @@
 //   type K           K is waiting from the moment the step is reached (kbhit sees it).
 //   dump PATH        the planes (98304 bytes: blue, red, green) are written to PATH when the
 //                    step is reached.
+// A step is reached at the first poll or key read after the step before it was used, so a
+// dump shows what the program drew in answer to the steps before it.
 // K is one printable character, ESC, SPACE, ENTER, UP, DOWN, LEFT, RIGHT (1Bh, 20h, 0Dh, 0Bh,
 // 0Ah, 08h, 0Ch) or a byte as 0xNN. When a key read finds no step left, or 100000 polls pass
 // without a step being used, "pc98: input script used up" goes to standard error and the

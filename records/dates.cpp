@@ -29,7 +29,12 @@ struct monthtable {
         }
     }
 };
-const monthtable monthof;
+// Built on first use, so that a date conversion during another file's start-up finds it ready.
+const monthtable& monthof()
+{
+    static const monthtable table;
+    return table;
+}
 
 // Each place of a date string holds a digit not greater than this one.
 const char datetemplate[] = "29991939395959";
@@ -191,7 +196,7 @@ void jd2ymd(int32_t n, dtrec* dt)
         r = 0;
     if (r > 365 + leap)
         r = 365 + leap;
-    int month = monthof.month[leap][r];
+    int month = monthof().month[leap][r];
     dt->year = static_cast<int16_t>(year);
     dt->month = static_cast<int16_t>(month);
     dt->day = static_cast<int16_t>(r - daysbefore[leap][month]);

@@ -35,9 +35,9 @@ int starexist(dbhandle* h, const char* name);
 // "    original  %s" or "    renamed  %s" lines on standard output.
 int aliasname(char* out, const char* name, int kb, int verbose);
 // Copies in to out (size bytes) with its first word mapped through ALIAS: 0, also when the
-// name has no entry; -1 with out equal to in when the new line would exceed 59 characters
-// ("too long - %s" with in on standard output when verbose), or with in cut to size - 1 when
-// in itself does not fit out.
+// name has no entry; -1 with out equal to in when the new line would exceed 59 characters or
+// not fit out, and -1 with in cut to size - 1 when in itself does not fit out; each -1 prints
+// "too long - %s" with in on standard output when verbose is set.
 int aliasline(char* out, size_t size, const char* in, int kb, int verbose);
 template <size_t N>
 int aliasline(char (&out)[N], const char* in, int kb, int verbose)

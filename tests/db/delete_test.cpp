@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/db/dbtest.h"
 #include "tests/support/files.h"
 
@@ -213,6 +215,77 @@ TEST(Dbdelete, EveryKeyOfADeepTreeBackToTheSentinels)
     EXPECT_EQ(r.text(), "");
     EXPECT_EQ(r.depth, 1);
     EXPECT_EQ(pg::ndata(db.page(db.ctlfield(0))), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A link written straight into the page file that does not get there ends the run.
+TEST(LinkWrites, FailuresEndTheRun)
+{
+    struct {
+        const char* what;
+        int keys;    // K000000 ... loaded first
+        int writes;  // writes that still succeed
+        std::function<void(dbhandle*)> setup, call;
+        const char* err;
+    } cases[] = {
+        {"PREV of the page after a split leaf", 381, 0,
+         [](dbhandle* h) {
+             for (int i = 0; i < 126; i++) {
+                 std::string k = knum(200) + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26);
+                 ASSERT_EQ(dbinsert(h, k.c_str()), 0);
+             }
+             ASSERT_EQ(pg::ndata(slotpage(h, findcache(h, 16384))), 253);
+         },
+         [](dbhandle* h) { dbinsert(h, "K000201a"); dbinsert(h, "K000201b"); },
+         "write error - chprevpt\n"},
+        {"the old root onto the delete stack", 253, 1, [](dbhandle*) {},
+         [](dbhandle* h) { dbdelete(h, knum(0).c_str()); }, "write error - disproot\n"},
+        {"the merged sibling onto the delete stack", 253, 0, [](dbhandle*) {},
+         [](dbhandle* h) { dbdelete(h, knum(0).c_str()); }, "write error - pagecat\n"},
+    };
+    for (const auto& c : cases) {
+        memdb db;
+        dbhandle* h = db.open();
+        for (int i = 0; i < c.keys; i++) ASSERT_EQ(dbinsert(h, knum(i).c_str()), 0);
+        closedb(h);
+        h = db.open();
+        c.setup(h);
+        kittest::exitcatcher catcher;
+        kittest::capturefd err(stderr);
+        db.fs.writesleft = c.writes;
+        int status = -1;
+        try {
+            c.call(h);
+        } catch (const kittest::programexit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(err.text().rfind(c.err, 0), 0u) << c.what << ": " << err.text();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pagecat, SideMustBeLeftOrRight)
+{
+    memdb db;
+    twoleaves(db);
+    dbhandle* h = db.open();
+    int s = loadpage(h, 0);
+    ASSERT_EQ(readpage(h, 16384, h->work), 0);
+    pg::setndata(h->work->page, 100);
+    int32_t parent = 0;
+    entry handed;
+    kittest::capturefd err(stderr);
+    EXPECT_EQ(pagecat(h, s, h->work, 3, &parent, &handed), -1);
+    EXPECT_EQ(err.text(), "illegal concatenation direction: 3\n");
+    EXPECT_EQ(h->fcb.delpos, -1);
+    closedb(h);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 
@@ -112,6 +113,8 @@ struct scenario {
     int depth;  // levels after the load
 };
 
+void PrintTo(const scenario& s, std::ostream* os) { *os << s.what; }
+
 const scenario scenarios[] = {
     {"sorted load, small cache", order::sorted, 34000, 8000, 3, false, 1, 3},
     {"reversed load, 4 slots", order::reversed, 20000, 8000, 4, false, 2, 2},
@@ -126,71 +129,75 @@ struct Model : ::testing::TestWithParam<scenario> {};
 
 TEST_P(Model, InsertDeleteAgainstASet)
 {
-    {
-        const scenario& sc = GetParam();
-        SCOPED_TRACE(sc.what);
-        std::mt19937 rng(sc.seed);
-        memdb db;
-        model m;
-        std::vector<std::string> keys;
-        while (static_cast<int>(keys.size()) < sc.keys) keys.push_back(stored(randomkey(rng, sc.shortkeys)));
-        if (sc.load == order::sorted) std::sort(keys.begin(), keys.end());
-        if (sc.load == order::reversed) std::sort(keys.rbegin(), keys.rend());
+    const scenario& sc = GetParam();
+    SCOPED_TRACE(sc.what);
+    std::mt19937 rng(sc.seed);
+    memdb db;
+    model m;
+    std::vector<std::string> keys;
+    while (static_cast<int>(keys.size()) < sc.keys) keys.push_back(stored(randomkey(rng, sc.shortkeys)));
+    if (sc.load == order::sorted) std::sort(keys.begin(), keys.end());
+    if (sc.load == order::reversed) std::sort(keys.rbegin(), keys.rend());
 
-        dbhandle* h = db.open(kbfor(sc.slots));
-        ASSERT_NE(h, nullptr);
-        ASSERT_EQ(h->ncache, sc.slots);
-        for (const auto& k : keys) {
-            ASSERT_EQ(dbinsert(h, k.c_str()), 0) << k;
+    dbhandle* h = db.open(kbfor(sc.slots));
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->ncache, sc.slots);
+    for (const auto& k : keys) {
+        ASSERT_EQ(dbinsert(h, k.c_str()), 0) << k;
+        m.insert(k);
+    }
+    verify(h, m, rng, "after the load");
+    closedb(h);
+    int depth = 0;
+    checkfiles(db, m, "after the load", &depth);
+    EXPECT_EQ(depth, sc.depth);
+
+    h = db.open(kbfor(sc.slots));
+    for (int i = 0; i < sc.mixed; i++) {
+        std::string k;
+        if (!m.empty() && rng() % 2) {
+            k = pick(m, rng);
+        } else {
+            k = stored(randomkey(rng, sc.shortkeys));
+        }
+        if (rng() % 5 < 3) {
+            int want = m.count(k) ? 0 : 1;
+            ASSERT_EQ(dbdelete(h, k.c_str()), want) << "delete " << k;
+            m.erase(k);
+        } else {
+            ASSERT_EQ(dbinsert(h, k.c_str()), 0) << "insert " << k;
             m.insert(k);
         }
-        verify(h, m, rng, "after the load");
-        closedb(h);
-        int depth = 0;
-        checkfiles(db, m, "after the load", &depth);
-        EXPECT_EQ(depth, sc.depth);
-
-        h = db.open(kbfor(sc.slots));
-        for (int i = 0; i < sc.mixed; i++) {
-            std::string k;
-            if (!m.empty() && rng() % 2) {
-                k = pick(m, rng);
-            } else {
-                k = stored(randomkey(rng, sc.shortkeys));
-            }
-            if (rng() % 5 < 3) {
-                int want = m.count(k) ? 0 : 1;
-                ASSERT_EQ(dbdelete(h, k.c_str()), want) << "delete " << k;
-                m.erase(k);
-            } else {
-                ASSERT_EQ(dbinsert(h, k.c_str()), 0) << "insert " << k;
-                m.insert(k);
-            }
-            if (i % 2500 == 2499) verify(h, m, rng, "during the mixed run");
-        }
-        closedb(h);
-        checkfiles(db, m, "after the mixed run");
-
-        // Empty it in random order: however deep it was, a root leaf of the sentinels remains.
-        h = db.open(kbfor(sc.slots));
-        std::vector<std::string> left(m.begin(), m.end());
-        std::shuffle(left.begin(), left.end(), rng);
-        for (size_t i = 0; i < left.size(); i++) {
-            ASSERT_EQ(dbdelete(h, left[i].c_str()), 0) << left[i];
-            m.erase(left[i]);
-            if (i % 5000 == 4999) {
-                verify(h, m, rng, "while emptying");
-            }
-        }
-        verify(h, m, rng, "empty");
-        closedb(h);
-        checkfiles(db, m, "empty");
-        const uint8_t* root = db.page(db.ctlfield(0));
-        EXPECT_EQ(pg::pageatr(root), 1);
-        EXPECT_EQ(pg::ndata(root), 2);
+        if (i % 2500 == 2499) verify(h, m, rng, "during the mixed run");
     }
+    closedb(h);
+    checkfiles(db, m, "after the mixed run");
+
+    // Empty it in random order: however deep it was, a root leaf of the sentinels remains.
+    h = db.open(kbfor(sc.slots));
+    std::vector<std::string> left(m.begin(), m.end());
+    std::shuffle(left.begin(), left.end(), rng);
+    for (size_t i = 0; i < left.size(); i++) {
+        ASSERT_EQ(dbdelete(h, left[i].c_str()), 0) << left[i];
+        m.erase(left[i]);
+        if (i % 5000 == 4999) {
+            verify(h, m, rng, "while emptying");
+        }
+    }
+    verify(h, m, rng, "empty");
+    closedb(h);
+    checkfiles(db, m, "empty");
+    const uint8_t* root = db.page(db.ctlfield(0));
+    EXPECT_EQ(pg::pageatr(root), 1);
+    EXPECT_EQ(pg::ndata(root), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Model, ::testing::ValuesIn(scenarios));
+INSTANTIATE_TEST_SUITE_P(Runs, Model, ::testing::ValuesIn(scenarios),
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; p++)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -307,3 +307,31 @@ TEST(Getcache, FailedWriteBackIsFatal)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Chkfcb, BrokenAtCloseWritesNothingBack)
+{
+    kittest::scopeddir dir;
+    memdb db;
+    dbhandle* h = db.open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(dbinsert(h, "A"), 0);  // a changed root page
+    h->fcb.nextpos = 100;
+    h->changed = 1;
+    std::string before = db.dbf() + db.ctl();
+    kittest::exitcatcher catcher;
+    kittest::capturefd err(stderr);
+    int status = -1;
+    try {
+        closedb(h);
+    } catch (const kittest::programexit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.text(), "fatal error - fcb broken\n");
+    EXPECT_EQ(db.dbf() + db.ctl(), before);
+    EXPECT_EQ(dir.file("chkfcb.err").substr(0, 32), "rootpos =          0          0\n");
+}
+
+}  // namespace

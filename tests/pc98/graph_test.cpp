@@ -156,6 +156,28 @@ TEST(Graph, LinesAreClippedToTheScreen)
     }
 }
 
+TEST(Graph, ClippingEndsForLinesAcrossTheWholeCoordinateRange)
+{
+    kittest::memscreen s;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return int16_t(seed >> 16);
+    };
+    for (int i = 0; i < 20000; i++) {
+        int16_t x1 = next(), y1 = next(), x2 = next(), y2 = next();
+        if (i % 4 == 1) x1 = int16_t(x1 % 700);
+        if (i % 4 == 2) y2 = int16_t(y2 % 450);
+        gline(x1, y1, x2, y2, 7);
+    }
+    // extremes, where the spans' products need more than 31 bits
+    gline(-32768, -32768, 32767, 32767, 7);
+    gline(32767, -32768, -32768, 32767, 7);
+    gline(-32768, 200, 32767, 201, 7);
+    EXPECT_EQ(s.pixel(0, 200), 7);
+    EXPECT_EQ(s.plane(0)[32767], 0);  // nothing beyond the shown rows
+}
+
 TEST(Graph, PatternLinesRepeatWithTheSamePhaseBothWays)
 {
     for (int dir = 0; dir < 2; dir++) {

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "pc98/graph.h"
+#include "pc98/hcopy.h"
+#include "pc98/keys.h"
+#include "pc98/mouse.h"
+#include "platform/mousedrv.h"
+#include "platform/script.h"
+#include "platform/spawn.h"
+#include "platform/vram.h"
+#include "records/console.h"
+#include "tests/support/doubles.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// The host mouse driver and keyboard over an input script in a fresh directory.
+struct Script : ::testing::Test {
+    kittest::scopeddir dir;
+    kittest::memscreen screen;
+    kittest::mapenv env;
+    Script()
+    {
+        platform::scriptreset();
+        msreset();
+    }
+    ~Script() override
+    {
+        platform::scriptreset();
+        msreset();
+    }
+    void use(const std::string& text)
+    {
+        kittest::writefile(dir.path() + "/script", text);
+        env.vars["PC98_INPUT"] = dir.path() + "/script";
+        platform::scriptreset();
+    }
+    msstate poll()
+    {
+        msstate st{0, 0, 0, 0};
+        msstat(&st);
+        return st;
+    }
+    // The status the program ends with, and what it wrote on standard error.
+    template <typename F>
+    std::pair<int, std::string> ending(F f)
+    {
+        kittest::exitcatcher catcher;
+        kittest::capturefd err(stderr);
+        try {
+            f();
+        } catch (const kittest::programexit& e) {
+            return {e.status, err.text()};
+        }
+        return {-1, err.text()};
+    }
+};
+
+TEST_F(Script, MouseStepsAnswerTheirPolls)
+{
+    use("# a comment\n"
+        "mouse 10 20 -\n"
+        "\n"
+        "mouse 30 40 L 2\n"
+        "mouse -5 700 R\n"
+        "mouse 1 2 LR\n"
+        "key a\n");
+    msinit();
+    struct {
+        int x, y, left, right;
+    } want[] = {{10, 20, 0, 0}, {30, 40, 1, 0}, {30, 40, 1, 0}, {-5, 700, 0, 1}, {1, 2, 1, 1},
+                {1, 2, 0, 0},  {1, 2, 0, 0}};
+    for (const auto& w : want) {
+        msstate st = poll();
+        EXPECT_EQ(st.x, w.x);
+        EXPECT_EQ(st.y, w.y);
+        EXPECT_EQ(st.left, w.left);
+        EXPECT_EQ(st.right, w.right);
+    }
+    EXPECT_EQ(getch(), 'a');
+}
+
+TEST_F(Script, KeyStepsGoOnlyToBlockingReads)
+{
+    use("key ESC\n"
+        "mouse 5 5 L 3\n"
+        "key UP\n"
+        "key 0x41\n"
+        "key SPACE\nkey ENTER\nkey DOWN\nkey LEFT\nkey RIGHT\n");
+    EXPECT_EQ(kbhit(), 0);
+    kbflush();  // cannot swallow a key step
+    EXPECT_EQ(getch(), 0x1B);
+    EXPECT_EQ(getch(), 0x0B);  // passing over the mouse step
+    EXPECT_EQ(getch(), 0x41);
+    for (int k : {0x20, 0x0D, 0x0A, 0x08, 0x0C}) EXPECT_EQ(getch(), k);
+}
+
+TEST_F(Script, TypedKeysWaitAndAreFlushed)
+{
+    use("mouse 1 1 - \n"
+        "type x\n"
+        "type y\n"
+        "mouse 2 2 R\n"
+        "type z\n"
+        "key q\n");
+    msinit();
+    EXPECT_EQ(kbhit(), 0);
+    poll();  // uses the first step: x and y are now waiting
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), 'x');
+    kbflush();
+    EXPECT_EQ(kbhit(), 0);
+    msstate st = poll();
+    EXPECT_EQ(st.right, 1);
+    EXPECT_EQ(getch(), 'z');
+    EXPECT_EQ(getch(), 'q');
+}
+
+TEST_F(Script, DumpWritesThePlanes)
+{
+    use("dump " + dir.path() + "/one.bin\n"
+        "key a\n"
+        "dump " + dir.path() + "/two.bin\n"
+        "key b\n");
+    gpset(0, 0, 7);
+    EXPECT_EQ(getch(), 'a');  // the dump before the key is done when the key is read
+    gpset(639, 399, 2);
+    EXPECT_EQ(getch(), 'b');
+    std::string one = dir.file("one.bin"), two = dir.file("two.bin");
+    ASSERT_EQ(one.size(), 98304u);
+    ASSERT_EQ(two.size(), 98304u);
+    EXPECT_EQ(uint8_t(one[0]), 0x80);
+    EXPECT_EQ(uint8_t(one[32768]), 0x80);
+    EXPECT_EQ(uint8_t(one[65536]), 0x80);
+    EXPECT_EQ(uint8_t(two[32768 + 31999]), 0x01);
+    EXPECT_EQ(uint8_t(two[31999]), 0x00);
+}
+
+TEST_F(Script, AScriptThatRunsOutEndsTheProgram)
+{
+    use("key a\n");
+    EXPECT_EQ(getch(), 'a');
+    auto end = ending([] { getch(); });
+    EXPECT_EQ(end.first, 3);
+    EXPECT_EQ(end.second, "pc98: input script used up\n");
+}
+
+TEST_F(Script, PollingForEverEndsTheProgram)
+{
+    use("mouse 1 1 -\nkey a\n");
+    msinit();
+    setmscur(0);
+    mson();
+    rect r;
+    auto end = ending([&] { mousewin(&r); });
+    EXPECT_EQ(end.first, 3);
+    EXPECT_EQ(end.second, "pc98: input script used up\n");
+    platform::scriptreset();
+    use("");
+    auto end2 = ending([] {
+        for (;;) kbhit();
+    });
+    EXPECT_EQ(end2.first, 3);
+}
+
+TEST_F(Script, MousewinFromAScript)
+{
+    use("mouse 100 100 - 5\n"
+        "mouse 120 130 R\n"
+        "mouse 50 60 - 3\n"
+        "mouse 40 30 L\n");
+    msinit();
+    setmscur(0);
+    mson();
+    rect r;
+    mousewin(&r);
+    EXPECT_EQ(r.x0, 120);
+    EXPECT_EQ(r.y0, 130);
+    EXPECT_EQ(r.x1, 40);
+    EXPECT_EQ(r.y1, 30);
+}
+
+TEST_F(Script, BadLinesAndMissingScripts)
+{
+    for (const char* bad : {"mouse 1\n", "mouse 1 2 X\n", "key\n", "key ab\n", "key 0x1FF\n", "jump\n",
+                            "mouse 1 2 L 0\n"}) {
+        use(bad);
+        auto end = ending([] { getch(); });
+        EXPECT_EQ(end.first, 3) << bad;
+        EXPECT_NE(end.second.find("bad input script line 1"), std::string::npos) << bad;
+    }
+    env.vars["PC98_INPUT"] = dir.path() + "/missing";
+    platform::scriptreset();
+    auto end = ending([] { kbhit(); });
+    EXPECT_EQ(end.first, 3);
+}
+
+TEST_F(Script, NoDriverMeansNoMouse)
+{
+    env.vars["PC98_MOUSE"] = "none";
+    msinit();
+    EXPECT_EQ(msflag(), 0);
+    rect r{1, 1, 1, 1};
+    mousewin(&r);
+    EXPECT_EQ(r.x0 | r.x1 | r.y0 | r.y1, 0);
+}
+
+TEST_F(Script, HostDriverKeepsPointerStateForTheViewer)
+{
+    msinit();
+    uint8_t* st = platform::state();
+    EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), -1);
+    setmscur(2);
+    setmscur(2);
+    EXPECT_EQ(platform::st16(st, platform::ST_HOTY), 4);
+    EXPECT_EQ(st[platform::ST_SHAPEGIVEN], 1);
+    mson();
+    EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);
+    mson();
+    EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);
+    msoff();
+    EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);  // counter 1: still shown
+    msoff();
+    EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), -1);
+    msmove(33, 44);
+    EXPECT_EQ(platform::st16(st, platform::ST_MOUSEX), 33);
+    EXPECT_EQ(platform::st16(st, platform::ST_MOUSEY), 44);
+    st[platform::ST_BUTTONS] = 2;
+    msstate m = poll();
+    EXPECT_EQ(m.x, 33);
+    EXPECT_EQ(m.right, 1);
+    EXPECT_EQ(m.left, 0);
+}
+
+TEST_F(Script, ViewerKeysComeThroughTheRing)
+{
+    uint8_t* st = platform::state();
+    const char* keys = "ab\x0b";
+    uint32_t w = 0;
+    for (int i = 0; i < 3; i++) st[platform::ST_KEYRING + w++ % platform::KEYRINGSIZE] = uint8_t(keys[i]);
+    std::memcpy(st + platform::ST_KEYWRITE, &w, 4);
+    std::freopen("/dev/null", "r", stdin);
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(getch(), 0x0B);
+    EXPECT_EQ(kbhit(), 0);
+    auto end = ending([] { getch(); });  // standard input at its end, no viewer
+    EXPECT_EQ(end.first, 3);
+    EXPECT_EQ(end.second, "pc98: no more input\n");
+}
+
+// Reads a grey PNG: width, height and the pixels.
+bool readpng(const std::string& path, int* w, int* h, std::vector<uint8_t>* px)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_GRAY;
+    px->resize(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, px->data(), 0, nullptr);
+    *w = int(image.width);
+    *h = int(image.height);
+    png_image_free(&image);
+    return ok;
+}
+
+TEST_F(Script, GcpDeviceLogsAndRendersEachCopy)
+{
+    hcopyreset();
+    mkdir((dir.path() + "/gcp").c_str(), 0755);
+    env.vars["PC98_GCP"] = dir.path() + "/gcp";
+    gpset(10, 20, 1);
+    gpset(12, 21, 4);
+    EXPECT_EQ(hcopys(rect{10, 13, 20, 21}), 0);
+    EXPECT_EQ(hcopyl(rect{10, 13, 20, 21}), 0);
+    EXPECT_EQ(kittest::readfile(dir.path() + "/gcp/GCP.LOG"), "C0010001300200021S\nC0010001300200021L\n");
+    int w, h;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(readpng(dir.path() + "/gcp/GCP0001.PNG", &w, &h, &px));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(px, (std::vector<uint8_t>{0, 255, 255, 255, 255, 255, 0, 255}));
+    ASSERT_TRUE(readpng(dir.path() + "/gcp/GCP0002.PNG", &w, &h, &px));
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 4);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1 + 8], 0);
+    EXPECT_EQ(px[2], 255);
+    hcopyreset();
+}
+
+TEST_F(Script, GcpIsNoDeviceWithoutItsDirectory)
+{
+    hcopyreset();
+    kittest::writefile(dir.path() + "/GCP", "");
+    env.vars["PC98_GCP"] = dir.path() + "/GCP";  // a plain file, not a directory
+    kittest::capturefd err(stderr);
+    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(err.text(), "No hardcopy device\r\n");
+    EXPECT_EQ(dir.file("GCP"), "");
+    hcopyreset();
+}
+
+TEST_F(Script, GcpCopyThatCannotBeWrittenFails)
+{
+    hcopyreset();
+    std::string gcp = dir.path() + "/gcp";
+    mkdir(gcp.c_str(), 0755);
+    env.vars["PC98_GCP"] = gcp;
+    EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), 0);
+    // the log cannot be appended to: the device did not take the command
+    unlink((gcp + "/GCP.LOG").c_str());
+    mkdir((gcp + "/GCP.LOG").c_str(), 0755);
+    EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), -1);
+    // the directory gone: the device cannot be opened any more
+    rmdir((gcp + "/GCP.LOG").c_str());
+    kittest::rmtree(gcp);
+    kittest::capturefd err(stderr);
+    EXPECT_EQ(hcopys(rect{0, 9, 0, 9}), -1);
+    EXPECT_EQ(err.text(), "Hardcopy device open error\r\n");
+    hcopyreset();
+}
+
+TEST(Vram, TemporaryFileIsMadeExportedAndRemoved)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("PC98_VRAM");
+        platform::setvram(nullptr);
+        grinit();
+        gpset(0, 0, 7);
+        const char* path = getenv("PC98_VRAM");
+        struct stat sb {};
+        bool ok = path && stat(path, &sb) == 0 && sb.st_size == platform::VRAMSIZE;
+        std::string msg = ok ? path : "";
+        ssize_t w = write(fds[1], msg.c_str(), msg.size());
+        (void)w;
+        std::exit(0);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_GT(n, 0);
+    std::string path(buf, size_t(n));
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " left behind";
+}
+
+TEST(Vram, NamedFileIsSharedAndPlanesOnlyFilesShowEveryColour)
+{
+    kittest::scopeddir d;
+    std::string path = d.path() + "/screen";
+    uint8_t* a = platform::mapvram(path, true);
+    ASSERT_NE(a, nullptr);
+    uint8_t* b = platform::mapvram(path, false);
+    ASSERT_NE(b, nullptr);
+    a[5] = 0x42;
+    a[platform::PLANEBYTES + platform::ST_BUTTONS] = 1;
+    EXPECT_EQ(b[5], 0x42);
+    EXPECT_EQ(b[platform::PLANEBYTES + platform::ST_BUTTONS], 1);
+    kittest::writefile(d.path() + "/planes", std::string(98304, '\x11'));
+    uint8_t* p = platform::mapvram(d.path() + "/planes", false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[98303], 0x11);
+    for (int c = 0; c < 8; c++) {
+        uint8_t rgb[3];
+        platform::showncolour(p + platform::PLANEBYTES, c, rgb);
+        EXPECT_EQ(rgb[0], (c & 2) ? 255 : 0);
+        EXPECT_EQ(rgb[1], (c & 4) ? 255 : 0);
+        EXPECT_EQ(rgb[2], (c & 1) ? 255 : 0);
+    }
+    kittest::writefile(d.path() + "/short", std::string(100, '\0'));
+    EXPECT_EQ(platform::mapvram(d.path() + "/short", false), nullptr);
+}
+
+TEST(Spawn, RunsDirectlyWithArgumentsUnchanged)
+{
+    EXPECT_EQ(platform::runprogram("sh", {"-c", "exit 3"}), 3);
+    EXPECT_EQ(platform::runprogram("sh", {"-c", "test \"$0\" = 'a;b>c|d $(x)'", "a;b>c|d $(x)"}), 0);
+    EXPECT_EQ(platform::runprogram("no-such-program-here", {}), -1);
+    EXPECT_EQ(platform::runprogram("sh", {"-c", "kill -TERM $$"}), 128 + 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
+{
+    kittest::scopeddir d;
+    kittest::memscreen screen;
+    platform::scriptreset();
+    kittest::writefile(d.path() + "/in", "CYGSS\nx");
+    ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
+    EXPECT_EQ(kbhit(), 0);
+    kbflush();
+    char line[16];
+    ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
+    EXPECT_STREQ(line, "CYGSS\n");
+    EXPECT_EQ(getch(), 'x');
+    std::freopen("/dev/null", "r", stdin);
+}
+
+}  // namespace
