@@ -1,0 +1,160 @@
+// ingest: merges a report file into the observation database. Every line is checked, renamed
+// through ALIAS when asked (-a), noted when it begins a new star or jumps strongly against the
+// record before it, and inserted as a key before the next line is read. The notes are advice:
+// every good line is merged.
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "db/db.h"
+#include "platform/env.h"
+#include "platform/textio.h"
+#include "records/obsrec.h"
+#include "records/sysdb.h"
+#include "reports/repcheck.h"
+
+namespace {
+
+void chkprev(dbhandle* db, const char* prevkey, const obsrec& nw, const char* line);
+void rename(dbhandle* alias, char* line);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("Usage:  ingest fname[.std] [-a]\n", stderr);
+        return 0;
+    }
+    const char* fname = argv[1];
+    bool aliasmode = false;
+    if (argc > 2)
+        for (const char* p = argv[2]; *p; ++p)
+            aliasmode = aliasmode || std::toupper(static_cast<unsigned char>(*p)) == 'A';
+
+    FILE* report = platform::dosfopen(fname, "r");
+    if (!report) {
+        std::fprintf(stderr, "input file not exist - %s\n", fname);
+        return 1;
+    }
+    dbhandle* db = opendb(nullptr, 200);
+    if (!db)
+        return 1;
+    dbhandle* alias = nullptr;
+    if (aliasmode) {
+        // SYS2 followed directly by the name: SYS2 ends in '\' or ':' for a system directory.
+        const char* sys = platform::getenv("SYS2");
+        std::string path = std::string(sys ? sys : "") + "ALIAS";
+        alias = opendb(path.c_str(), 80);
+        if (!alias)
+            return 1;
+    }
+    std::fprintf(stderr, "merging %s...\n", fname);
+
+    int status = 0;
+    platform::LineReader in(report);
+    std::string text;
+    while (in.next(text)) {
+        int code = chkstd(text);
+        if (code != 0) {
+            std::printf("err data %3d %s\n", code, text.c_str());
+            continue;
+        }
+        char line[KEYLEN];
+        std::snprintf(line, sizeof line, "%s", text.c_str());
+        if (alias)
+            rename(alias, line);
+
+        obsrec nw{};
+        parseline(nw, line);
+        cursor c;
+        setkey(c, std::string(line).c_str());
+        if (getprev(db, &c) != 0) {
+            if (!starexist(db, firstword(line).c_str()))
+                std::printf("    new star %s\n", line);
+        } else {
+            char prevkey[KEYLEN + 1];
+            std::memcpy(prevkey, c.key, KEYLEN);
+            prevkey[KEYLEN] = '\0';
+            chkprev(db, prevkey, nw, line);
+        }
+        int r = dbinsert(db, line);
+        if (r != 0) {
+            std::fprintf(stderr, "insert error %d - %s\n", r, line);
+            status = 1;
+        }
+    }
+    if (alias)
+        closedb(alias);
+    closedb(db);
+    std::fclose(report);
+    return status;
+}
+
+namespace {
+
+// Notes a line whose star has no record yet, or whose magnitude differs by 21 magnitudes or
+// more from the record before it of the same star (in the direction a fainter-than limit
+// allows).
+void chkprev(dbhandle* db, const char* prevkey, const obsrec& nw, const char* line)
+{
+    obsrec prev{};
+    parseline(prev, prevkey);
+    std::string name = firstword(line);
+    if (!starexist(db, name.c_str())) {
+        std::printf("    new star %s\n", line);
+        return;
+    }
+    if (firstword(prevkey) != name)
+        return;  // the earliest line of its star: all its records lie after it
+    int d = static_cast<int16_t>(std::trunc(nw.m.mag - prev.m.mag));
+    bool nwfaint = nw.m.flag == '<';
+    bool prevfaint = prev.m.flag == '<';
+    bool jump;
+    if (nwfaint && prevfaint)
+        jump = false;
+    else if (nwfaint)
+        jump = d > 20;
+    else if (prevfaint)
+        jump = d < -20;
+    else
+        jump = std::abs(d) > 20;
+    if (jump)
+        std::printf("    mag jump %s\n", line);
+}
+
+// Renames the line's star through ALIAS in one step: the new name is the first word after
+// the blank of the key that has the star as its first word. A line that would reach 60
+// characters keeps its old name.
+void rename(dbhandle* alias, char* line)
+{
+    std::string w = firstword(line);
+    if (!starexist(alias, w.c_str()))
+        return;
+    std::printf("    renamed  %s\n", line);
+    cursor c;
+    setkey(c, w.c_str());
+    if (getnext(alias, &c) != 0)
+        return;
+    char key[KEYLEN + 1];
+    std::memcpy(key, c.key, KEYLEN);
+    key[KEYLEN] = '\0';
+    if (firstword(key) != w)
+        return;
+    const char* blank = std::strchr(key, ' ');
+    if (!blank)
+        return;
+    while (*blank == ' ')
+        ++blank;
+    std::string nw = firstword(blank);
+    if (nw.empty())
+        return;
+    if (replname(line, nw.c_str()) != 0)
+        std::printf("too long - %s\n", line);
+}
+
+}  // namespace

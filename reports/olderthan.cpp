@@ -1,0 +1,62 @@
+// olderthan: passes the lines of a star name and a date (lastdate lines) whose date lies more
+// than a given number of days before a given date, as their first two words.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "platform/textio.h"
+#include "reports/filters.h"
+
+namespace {
+
+// The number of days as a 16-bit decimal number, as atoi reads it.
+int16_t days16(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    bool neg = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    uint32_t v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
+        v = v * 10u + static_cast<uint32_t>(*text - '0');
+    return static_cast<int16_t>(neg ? 0u - v : v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: olderthan YYYYMMDD days\n", stderr);
+        return 1;
+    }
+    std::string ref = argv[1];
+    if (ref.size() != 8 || !validymd(ref.c_str())) {
+        std::fputs("YYYYMMDD argument error\n", stderr);
+        return 1;
+    }
+    int16_t days = days16(argv[2]);
+    if (days <= 0) {
+        std::fputs("days should be plus\n", stderr);
+        return 1;
+    }
+    int32_t r = datenum(ref.c_str());
+
+    platform::LineReader in(stdin);
+    std::string line;
+    while (in.next(line)) {
+        std::istringstream words(line);
+        std::string name, date;
+        if (!(words >> name >> date))
+            continue;
+        // A date word that is no calendar date is passed over.
+        if (date.size() < 8 || !validymd(date.c_str()))
+            continue;
+        if (r - datenum(date.c_str()) > days)
+            std::printf("%s %s\n", name.c_str(), date.c_str());
+    }
+    return 0;
+}

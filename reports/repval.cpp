@@ -1,0 +1,113 @@
+// repval: checks the std lines of a report file on standard input before it is merged:
+// syntax always, month and future dates unless -M, syntax warnings from -W1, the star against
+// the observation database and VARTYPE from -W2, the magnitude against the star's previous
+// record from -W3. Findings go to standard output; only syntax errors fail the run.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "db/db.h"
+#include "platform/clock.h"
+#include "platform/textio.h"
+#include "records/obsrec.h"
+#include "records/stdline.h"
+#include "records/sysdb.h"
+#include "reports/magcheck.h"
+#include "reports/repcheck.h"
+
+namespace {
+
+// The star of a line against the observation database and VARTYPE (level 2) and its
+// magnitude against the star's previous record (level 3).
+void chkstar(dbhandle* db, const repopts& o, long lineno, const char* line)
+{
+    char name[KEYLEN];
+    char type[KEYLEN];
+    firstword(name, line);
+    int typed = getvartype(type, name, 60);
+    if (!starexist(db, name)) {
+        std::printf("line %ld new star: %s\n", lineno, line);
+        return;
+    }
+    if (typed != 0) {
+        std::printf("line %ld object type not in DB: %s\n", lineno, line);
+        return;
+    }
+    if (o.level <= 2)
+        return;
+    cursor c;
+    setkey(c, line);
+    if (getprev(db, &c) != 0) {
+        std::printf("line %ld prev data error: %s\n", lineno, line);
+        return;
+    }
+    char prev[KEYLEN + 1];
+    std::memcpy(prev, c.key, KEYLEN);
+    prev[KEYLEN] = '\0';
+    if (firstword(prev) != name) {
+        std::printf("line %ld first obs: %s\n", lineno, line);
+        return;
+    }
+    int w = magcheck(type, name, line, prev, 1, lineno, line);
+    if (w != 0)
+        std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    repopts o = chkopt(argc, argv);
+    if (o.help) {
+        prhelp();
+        return 0;
+    }
+    platform::calendardate d = platform::today();
+    char today[16];
+    std::snprintf(today, sizeof today, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
+
+    dbhandle* db = nullptr;
+    int error = 0;
+    std::string refmonth;  // YYYYMM of the first good line
+    long lineno = 1;
+    platform::LineReader in(stdin);
+    std::string text;
+    for (; in.next(text); ++lineno) {
+        const char* line = text.c_str();
+        int code = chkstd(text);
+        if (code != 0) {
+            std::printf("line %ld error %d: %s\n", lineno, code, line);
+            error = 1;
+            continue;
+        }
+        if (o.level > 0) {
+            int w = stdwarn(line, o.hour);
+            if (w != 0)
+                std::printf("line %ld warning %d: %s\n", lineno, w, line);
+        }
+        if (o.month) {
+            std::string date = text.substr(text.find(' ') + 1);
+            date = date.substr(0, date.find(' '));
+            if (refmonth.empty())
+                refmonth = date.substr(0, 6);
+            else if (date.compare(0, 6, refmonth) != 0)
+                std::printf("line %ld other month: %s\n", lineno, line);
+            if (date.compare(0, 8, today) > 0)
+                std::printf("line %ld future date: %s\n", lineno, line);
+        }
+        if (o.level > 1) {
+            if (!db) {
+                db = opendb(nullptr, 100);
+                if (!db) {
+                    std::fputs("DB open error: no chekc will be made\n", stderr);
+                    o.level = 1;
+                    continue;
+                }
+            }
+            chkstar(db, o, lineno, line);
+        }
+    }
+    if (db)
+        closedb(db);
+    return error;
+}

@@ -1,0 +1,126 @@
+// The date filters: olderthan, jd2date, date2jd, year19.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/runprog.h"
+
+using kittest::runprog;
+
+namespace {
+
+struct filtercase {
+    const char* what;
+    std::string in, out;
+};
+
+// Runs program with args on each case's input alone.
+void runcases(const char* program, const std::vector<std::string>& args, const std::vector<filtercase>& cases)
+{
+    for (const filtercase& c : cases) {
+        auto r = runprog(program, {args, {}, c.in});
+        EXPECT_EQ(r.out, c.out) << program << ": " << c.what;
+        EXPECT_EQ(r.err, "") << program << ": " << c.what;
+        EXPECT_EQ(r.status, 0) << program << ": " << c.what;
+    }
+}
+
+TEST(Olderthan, SelectsLinesOlderThanTheDays)
+{
+    runcases("olderthan", {"20000131", "10"},
+             {
+                 {"11 days before", "CYGSS 20000120\n", "CYGSS 20000120\n"},
+                 {"10 days before", "CYGSS 20000121\n", ""},
+                 {"after the date", "CYGSS 20000201\n", ""},
+                 {"one word", "CYGSS\n", ""},
+                 {"three words: the first two", "CYGSS 19991231 more words\n", "CYGSS 19991231\n"},
+                 {"white space between words", "  CYGSS\t19991231\n", "CYGSS 19991231\n"},
+                 {"date with an hour", "CYGSS 1999123121\n", "CYGSS 1999123121\n"},
+                 {"across a year", "CYGSS 19991231\nAQLeta 20000125\nUMASU 19000101\n",
+                  "CYGSS 19991231\nUMASU 19000101\n"},
+                 // Date words that are no calendar date are passed over.
+                 {"month 13", "X 19991301\nY 19991231\n", "Y 19991231\n"},
+                 {"month 0", "X 19990001\n", ""},
+                 {"day 32", "X 19991232\n", ""},
+                 {"February 30", "X 19990230\n", ""},
+                 {"short date", "X 1999123\n", ""},
+                 {"letters", "X 1999ab01\n", ""},
+                 {"year 1799", "X 17991231\n", ""},
+                 {"CR LF and end mark", "X 19991231\r\n\x1aY 19991231\n", "X 19991231\n"},
+             });
+    runcases("olderthan", {"20000301", "1"}, {{"leap day", "X 20000229\nY 20000228\n", "Y 20000228\n"}});
+}
+
+TEST(Olderthan, ArgumentErrors)
+{
+    struct acase {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const acase cases[] = {
+        {{}, "usage: olderthan YYYYMMDD days\n"},
+        {{"20000131"}, "usage: olderthan YYYYMMDD days\n"},
+        {{"2000013", "10"}, "YYYYMMDD argument error\n"},
+        {{"200001310", "10"}, "YYYYMMDD argument error\n"},
+        {{"20001301", "10"}, "YYYYMMDD argument error\n"},   // not a date: no table is indexed with it
+        {{"2000ab31", "10"}, "YYYYMMDD argument error\n"},
+        {{"20000230", "10"}, "YYYYMMDD argument error\n"},
+        {{"20000131", "0"}, "days should be plus\n"},
+        {{"20000131", "-5"}, "days should be plus\n"},
+        {{"20000131", "x"}, "days should be plus\n"},
+    };
+    for (const acase& c : cases) {
+        auto r = runprog("olderthan", {c.args, {}, "X 19000101\n"});
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Jd2date, FirstWordJulianDate)
+{
+    runcases("jd2date", {},
+             {
+                 {"noon", "2451545.0 CYGSS 123 Abc\n", "20000101210000 CYGSS 123 Abc\n"},
+                 {"midnight", "2451544.5 x\n", "20000101090000 x\n"},
+                 {"alone on its line", "2451545\n", "20000101210000\n"},
+                 {"out of range vanishes", "1234 rest\n", " rest\n"},
+                 {"range ends", "2378496.0\n2488069.0\n2488069.1\n2378495.9 a\n",
+                  "00000000210000\n20991231210000\n\n a\n"},
+                 {"two points: the number it begins with", "2451545.0.5 z\n", "20000101210000 z\n"},
+                 {"other character", "2451545.0x rest\n", "2451545.0x rest\n"},
+                 {"letter first", "CYGSS 2451545.0\n", "CYGSS 2451545.0\n"},
+                 {"empty line", "\n", "\n"},
+                 {"last line without newline", "2451545.0", "20000101210000\n"},
+             });
+}
+
+TEST(Date2jd, FirstWordDateString)
+{
+    runcases("date2jd", {},
+             {
+                 {"8 digits", "20000101 CYGSS\n", "2451545.0000 CYGSS\n"},
+                 {"with hour", "2000010109 x\n", "2451544.5000 x\n"},
+                 {"seven digits", "2000010 x\n", "    0.0000 x\n"},
+                 {"point", "20000101.5 x\n", "20000101.5 x\n"},
+                 {"letter first", "CYGSS 20000101\n", "CYGSS 20000101\n"},
+                 {"alone", "20000101\n", "2451545.0000\n"},
+                 {"empty line", "\n", "\n"},
+             });
+}
+
+TEST(Year19, InsertsTheCentury)
+{
+    runcases("year19", {},
+             {
+                 {"report line", "CYGSS 990101 123 Abc\n", "CYGSS 19990101 123 Abc\n"},
+                 {"no blank", "CYGSS\n", ""},
+                 {"leading blank", " CYGSS 990101\n", ""},
+                 {"empty", "\n", ""},
+                 {"two blanks", "CYGSS  990101\n", "CYGSS 19 990101\n"},
+                 {"any second word", "A b\n", "A 19b\n"},
+             });
+}
+
+}  // namespace
