@@ -93,11 +93,18 @@ public:
         }
     }
 
-    // No key buffered and none can come from standard input or a viewer.
+    // No key buffered and none can come: standard input, no terminal, is at its end and no
+    // viewer is attached. A terminal never ends. Looks ahead without taking a key.
     bool ended()
     {
-        pump(0);
-        return keys_.empty() && eof_ && !state()[ST_VIEWER];
+        ring();
+        if (!keys_.empty() || state()[ST_VIEWER] || isatty(0) || stdiobuffered()) return false;
+        struct pollfd p = {0, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        int c = std::getc(stdin);
+        if (c == EOF) return true;
+        std::ungetc(c, stdin);
+        return false;
     }
 
 private:
