@@ -326,3 +326,30 @@ TEST_F(Lcshot, AnswersAndTheirDefaults)
             << c.dates;
     }
 }
+
+TEST_F(Lcshot, VariableWindowHeightFromDotsPerMagAndMargin)
+{
+    // CYGSS spans 9.0 to 12.0; the frame's bottom is 40 + (3 + 2 * margin) * dpm, at most
+    // 370 and at least 90. Out-of-range dots per mag give 20; margins from answers that begin
+    // with a digit are half the answer, above 10 replaced by 2.
+    struct {
+        const char* dpm;
+        const char* range;
+        int y1;
+    } cases[] = {
+        {"10", "3", 100},  {"10", "25", 110}, {"10", ".5", 110}, {"10", "-1", 110},
+        {"10", "0", 90},   {"5", "3", 160},   {"50", "3", 160},  {"40", "", 320},
+        {"40", "10", 370}, {"", "", 180},     {"9", "4", 180},   {"41", "4", 180},
+    };
+    for (const auto& c : cases) {
+        std::remove((dir.path() + "/CYGSS.GIF").c_str());
+        kittest::progrun r = run({}, std::string("CYGSS\nCYGSS\n20000101\n20000131\n\nn\ny\n") + c.dpm +
+                                         "\n\n" + c.range + "\n1\n");
+        EXPECT_EQ(r.status, 0);
+        gifimage img = readgif(dir.path() + "/CYGSS.GIF");
+        ASSERT_EQ(img.width, 640) << c.dpm << " " << c.range;
+        EXPECT_EQ(img.at(600, c.y1), 7) << c.dpm << " " << c.range;
+        EXPECT_EQ(img.at(300, c.y1 + 1), 0) << c.dpm << " " << c.range;
+        EXPECT_EQ(img.at(300, c.y1), 7) << c.dpm << " " << c.range;
+    }
+}
