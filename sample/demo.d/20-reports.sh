@@ -1,18 +1,7 @@
-# Step: the observation database and VARTYPE, then each sample report checked with repval -W3
+# Step: the observation database (VARTYPE is set up in step 15), then each sample report checked with repval -W3
 # and merged with ingest, month by month, so that each month is checked against the ones before.
 export DB2=${DB2:-OBS}
 [ -f "$DB2.DBF" ] || newdb "$DB2" >/dev/null
-vartype="${SYS2:+$SYS2/}VARTYPE"
-echo "== VARTYPE: the variable types of the sample stars"
-newdb "$vartype" >/dev/null
-if command -v classify >/dev/null 2>&1; then
-  while read -r name type; do
-    classify "$name" "$type"
-  done < "$SAMPLE/reports/TYPES.LST"
-  echo "classify gave $(wc -l < "$SAMPLE/reports/TYPES.LST") stars their types"
-else
-  echo "(classify is not built: VARTYPE stays empty, so every known star is reported untyped)"
-fi
 for report in "$SAMPLE"/reports/RP*.STD; do
   name=$(basename "$report")
   echo "== check $name ($(wc -l < "$report") lines) with repval -W3"

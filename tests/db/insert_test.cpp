@@ -49,6 +49,56 @@ TEST(Dbinsert, FirstKeyBetweenTheSentinelsAndLongTextsCut)
     EXPECT_EQ(db.check().text(), "");
 }
 
+// The cached-page shortcut looks at cached leaves from slot 0 up and then at cached index pages
+// from the highest slot down, so a descent starts at the lowest index page that brackets the key.
+TEST(Inscache, CachedLeafFirstThenIndexPagesFromTheHighestSlot)
+{
+    memdb db;
+    dbhandle* h = db.open(60);
+    for (int i = 0; i < 40000; i++) ASSERT_EQ(dbinsert(h, knum(2 * i).c_str()), 0);
+    closedb(h);
+    ASSERT_EQ(db.check().depth, 3);
+    h = db.open(100);
+    // The walk to K040000 caches an index page of the middle level in slot 1, its leaf in 2.
+    cursor c;
+    setkey(c, knum(40000).c_str());
+    ASSERT_EQ(getnext(h, &c), 0);
+    ASSERT_EQ(h->nused, 3);
+    ASSERT_EQ(pg::pageatr(slotpage(h, 1)), 0);
+    ASSERT_EQ(pg::pageatr(slotpage(h, 2)), 1);
+    ASSERT_EQ(pg::root(slotpage(h, 1)), h->fcb.rootpos);
+    const uint8_t* mid = slotpage(h, 1);
+    const uint8_t* leaf = slotpage(h, 2);
+    int leafn = pg::ndata(leaf);
+    // Each key but the stored one lies just after a stored key, strictly inside its page.
+    std::string inleaf = keyat(leaf, 1) + "0";
+    std::string inmid = keyat(mid, 1) + "0";
+    ASSERT_LT(inmid, keyat(leaf, 0));
+    struct {
+        const char* what;
+        std::string key;
+        int result, slot;
+    } cases[] = {
+        {"inside the cached leaf: inserted there", inleaf, 0, -1},
+        {"a key of an index page is stored", keyat(mid, 5), 0, -1},
+        {"inside the middle page and the root: the middle page", inmid, -1, 1},
+        {"below the middle page: the root", knum(3), -1, 0},
+    };
+    for (const auto& t : cases) {
+        entry e;
+        mkentry(e, t.key.c_str());
+        int slot = 99;
+        EXPECT_EQ(inscache(h, e, &slot), t.result) << t.what;
+        if (t.result != 0) {
+            EXPECT_EQ(slot, t.slot) << t.what;
+        }
+    }
+    ASSERT_EQ(pg::ndata(leaf), leafn + 1);
+    EXPECT_EQ(keyat(leaf, 2), inleaf);
+    closedb(h);
+    EXPECT_EQ(db.check(false).text(), "");
+}
+
 TEST(Split, FirstSplitLayout)
 {
     memdb db;

@@ -1,0 +1,115 @@
+#include "analysis/pgcon.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "pc98/pc98.h"
+#include "platform/printer.h"
+#include "platform/script.h"
+#include "platform/vram.h"
+#include "records/console.h"
+
+const rect pfframe = {40, 600, 20, 380};
+
+namespace {
+
+// True when no key can ever come: no input script, no viewer window, and standard input is
+// a file or pipe at its end. (A script that runs out ends the program itself.)
+bool keysended()
+{
+    if (platform::scriptactive() || platform::state()[platform::ST_VIEWER]) return false;
+    if (isatty(fileno(stdin))) return false;
+    int c = std::getc(stdin);
+    if (c == EOF) return true;
+    std::ungetc(c, stdin);
+    return false;
+}
+
+void droprest()
+{
+    int c;
+    while ((c = std::getc(stdin)) != EOF && c != '\n') {
+    }
+}
+
+}  // namespace
+
+char askyn(const char* question)
+{
+    std::printf("%s(Y/N)", question);
+    std::fflush(stdout);
+    int c = 'N';
+    for (;;) {
+        if (keysended()) {
+            c = 'N';
+            break;
+        }
+        c = std::toupper(getch() & 0xFF);
+        if (c == 'Y' || c == 'N') break;
+    }
+    std::printf("%c\n", c);
+    std::fflush(stdout);
+    return char(c);
+}
+
+int asknum(const char* prompt, double* v)
+{
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    double x;
+    int r = std::scanf("%lf", &x);
+    if (r == 1) {
+        *v = x;
+        return 1;
+    }
+    if (r == EOF) return -1;
+    droprest();
+    return 0;
+}
+
+char pground(const pgpoint* pts, int16_t n)
+{
+    double sens = 1.0, s = 0.0, e = 0.0, t = 0.0;
+    scrclear();
+    gcls();
+    int r = asknum("start period =", &s);
+    if (r > 0) r = asknum("end   period =", &e);
+    if (r > 0) r = asknum("period  step =", &t);
+    if (r < 0) return 'N';
+    pggrid g;
+    if (r == 0 || pgmkgrid(s, e, t, &g) != 0) {
+        std::fputs("illegal input", stderr);
+        return 'Y';
+    }
+    scrclear();
+    if (askyn("Chnage sensitivity") == 'Y') {
+        double v;
+        int k = asknum("sensitivity (default 1.0) =", &v);
+        if (k < 0) return 'N';
+        if (k > 0 && std::isfinite(v)) sens = v;
+    }
+    gframe(pfframe, 7);
+    int16_t px = 0, py = 0;
+    for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
+        double power = dftpow(pts, n, int32_t(p));
+        double h = power * sens * 0.0004 * 360 / dmrange / dmrange;
+        int16_t x = int16_t(40 + (p - g.sx) * 560 / (int64_t(g.ex) - g.sx));
+        int16_t y = plotrow(380, 360 * h);
+        if (p != g.sx) gline(px, py, x, y, 7);
+        px = x;
+        py = y;
+    }
+    if (askyn("Hard copy") == 'Y') {
+        if (FILE* prn = platform::printer()) {
+            std::fprintf(prn, "start period = %10.5f\n", s);
+            std::fprintf(prn, "end   period = %10.5f\n", e);
+            std::fprintf(prn, "period  step = %10.5f\n", t);
+        }
+        platform::flushprinter();
+        hcopyl(rect{0, 639, 0, 399});
+    }
+    return askyn("Try another period");
+}

@@ -1,0 +1,20 @@
+// pgfile's console: the questions in English, one plot of the points in memory, the hard copy
+// with the period range on the printer.
+#pragma once
+#include <cstdint>
+
+#include "analysis/pgcore.h"
+#include "pc98/graph.h"
+
+// The plot frame of pgfile: x 40 to 600, y 20 to 380.
+extern const rect pfframe;
+
+// Writes question and "(Y/N)", reads keys without echo until one is Y or N in either case,
+// writes it in upper case and a newline, and answers it. At the end of the input (no key
+// will ever come) the answer is 'N'.
+char askyn(const char* question);
+// Writes the prompt and reads one floating-point number from standard input into v: 1 read;
+// 0 not a number (the rest of that input line is dropped, v unchanged); -1 end of input.
+int asknum(const char* prompt, double* v);
+// One plot with its questions; 'Y' when another one is to follow.
+char pground(const pgpoint* pts, int16_t n);

@@ -1,0 +1,47 @@
+// pgfile: the Fourier power periodogram of the observations of one report file, asked on
+// the console and drawn on the graphics screen, for one period range after another.
+#include <cstdio>
+#include <string>
+
+#include "analysis/pgcon.h"
+#include "analysis/pgcore.h"
+#include "pc98/pc98.h"
+#include "platform/textio.h"
+
+int main()
+{
+    grinit();
+    std::fputs("*** periodogram test version ***\n", stdout);
+    pgalloc();
+
+    std::fputs("file name=", stdout);
+    std::fflush(stdout);
+    std::string name;
+    int c;
+    while ((c = std::getc(stdin)) != EOF && c != '\n') name += char(c);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    FILE* in = platform::dosfopen(name, "r");
+    if (!in) {
+        std::fputs("file open failure\n", stderr);
+        return 1;
+    }
+    std::fputs("wait a moment\n", stdout);
+    std::fflush(stdout);
+    readstd(in);
+    std::fclose(in);
+    if (npoints == 0) {
+        std::fputs("no data\n", stderr);
+        return 1;
+    }
+    normdata(pgdata, npoints);
+    if (dmmax == dmmin) {
+        std::fputs("no variation\n", stderr);
+        return 1;
+    }
+    mksintab();
+
+    while (pground(pgdata, npoints) == 'Y') {
+    }
+    gcls();
+    return 0;
+}

@@ -1,0 +1,31 @@
+// pgram: the Fourier power periodogram of one star of the observation database, on the
+// graphics screen with a mouse menu: star and dates, period range, zoom, rescale, hard copy
+// and screen file.
+#include <cstdio>
+
+#include "analysis/pgcore.h"
+#include "analysis/pgwin.h"
+#include "db/db.h"
+#include "pc98/pc98.h"
+#include "records/console.h"
+
+int main()
+{
+    grinit();
+    msinit();
+    setmscur(0);
+    msmove(8, 40);
+    fkeyoff();
+    scrclear();
+    gcls();
+    std::fputs("*** periodogram test version ***\n", stdout);
+    mksintab();
+    pgalloc();
+
+    dbhandle* h = opendb(nullptr, 100);
+    if (!h) return 1;
+    pgloop(h);
+    closedb(h);
+    gcls();
+    return 0;
+}

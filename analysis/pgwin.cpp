@@ -1,0 +1,271 @@
+#include "analysis/pgwin.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+#include "pc98/pc98.h"
+#include "records/console.h"
+
+namespace {
+
+const menuitem pgitems[] = {
+    {0, 34, 0, 10, 1, "Star"},      {40, 82, 0, 10, 2, "Range"},  {86, 128, 0, 10, 3, "Large"},
+    {134, 168, 0, 10, 4, "Copy"},   {174, 208, 0, 10, 5, "Save"}, {350, 384, 0, 10, 99, "Quit"},
+};
+
+// Shift-JIS texts.
+const char* nodata = "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";  // データがありません
+const char* inputerr = "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7";  // 入力エラーです
+const char* askmin = "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]=";                  // 最小周期[day]=
+const char* askmax = "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]=";                    // 最大周期[day]=
+const char* askstep = "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";                   // 計算間隔[day]=
+const char* asksens = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";        // 感度 (規定値 1.0) =
+
+// One answer line from standard input, without its line end.
+std::string readline(const char* prompt)
+{
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    std::string line;
+    int c;
+    while ((c = std::getc(stdin)) != EOF && c != '\n') line += char(c);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// "%f" of v cut to n characters.
+std::string fcut(double v, size_t n)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%f", v);
+    std::string s(buf);
+    if (s.size() > n) s.resize(n);
+    return s;
+}
+
+void save(const pgsession& ps)
+{
+    std::string name = ps.star.substr(0, 8) + ".PGM";
+    std::printf("\nOutput file [%s]:", name.c_str());
+    std::fflush(stdout);
+    kbflush();
+    std::string answer = readline("");
+    if (!answer.empty()) name = answer;
+    msoff();
+    savescrn(name.c_str(), 20, 399);
+    mson();
+    scrclear();
+}
+
+void newstar(dbhandle* h, pgsession& ps)
+{
+    kbflush();
+    // The answer is the star as last typed, also when it is empty (Save's default name).
+    ps.star = readline("\nStar = ");
+    if (ps.star.empty()) {
+        scrclear();
+        return;
+    }
+    ps.start = readline("Start YMD =");
+    ps.end = readline("End   YMD =");
+    ps.plot = loadstar(h, ps.star, ps.start, ps.end);
+    if (ps.plot != 0) return;
+    ps.sens = 0.0;
+    askrange(ps.s, ps.e, ps.t, ps.sens);
+    ps.plot = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+}
+
+}  // namespace
+
+const menubar pgmenu = {6, pgitems};
+const rect pgframe = {40, 600, 40, 380};
+const rect pgarea = {0, 639, 20, 399};
+
+void pgloop(dbhandle* h)
+{
+    pgsession ps;
+    scrclear();
+    drawmenu(pgmenu, 6);
+    mson();
+    for (;;) {
+        msstate st = {0, 0, 0, 0};
+        msstat(&st);
+        if (st.left) {
+            scrclear();
+            switch (hitmenu(st.x, st.y, pgmenu)) {
+            case 1:
+                newstar(h, ps);
+                break;
+            case 2:
+                if (ps.plot != 0) break;
+                askrange(ps.s, ps.e, ps.t, ps.sens);
+                ps.plot = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+                break;
+            case 3:
+                if (ps.plot == 0) ps.plot = zoom(ps);
+                break;
+            case 4:
+                if (ps.plot != 0) break;
+                msoff();
+                hcopyl(pgarea);
+                mson();
+                break;
+            case 5:
+                save(ps);
+                break;
+            case 99:
+                msoff();
+                return;
+            default:
+                break;
+            }
+        } else if (st.right && ps.plot == 0) {
+            ps.plot = rescale(ps, st.y);
+        } else if (ps.plot == 0 && st.x != ps.lastx) {
+            scrlocate(0, 1);
+            char text[400];
+            std::snprintf(text, sizeof text, "Period %f", xtoper(st.x, pgframe, ps.s, ps.e));
+            text[13] = 0;
+            std::printf("%s\n", text);
+            std::fflush(stdout);
+            ps.lastx = st.x;
+        }
+    }
+}
+
+int loadstar(dbhandle* h, const std::string& star, const std::string& start,
+             const std::string& end)
+{
+    if (!h || star.size() > 40 || start.size() > 20 || end.size() > 20) return -1;
+    std::string lower = star, upper = star + " ";
+    if (!start.empty()) lower += " " + start;
+    upper += end.empty() ? std::string("\x7F") : end;
+    if (lower.size() > 39) lower.resize(39);
+    if (upper.size() > 39) upper.resize(39);
+    pgreset();
+    cursor c;
+    setkey(c, lower.c_str());
+    scankeys(h, &c, upper.c_str(), [](const char* key) { addpoint(key); });
+    if (npoints == 0) {
+        std::fputs(nodata, stderr);
+        return -1;
+    }
+    normdata(pgdata, npoints);
+    if (dmmax == dmmin) {
+        std::fputs("no variation\n", stderr);
+        return -1;
+    }
+    return 0;
+}
+
+void askrange(double& s, double& e, double& t, double& sens)
+{
+    scrclear();
+    kbflush();
+    double* values[] = {&s, &e, &t};
+    const char* prompts[] = {askmin, askmax, askstep};
+    bool ok = true;
+    for (int i = 0; i < 3; i++) {
+        std::fputs(prompts[i], stdout);
+        std::fflush(stdout);
+        double v;
+        if (ok && std::scanf("%lf", &v) == 1) *values[i] = v;
+        else ok = false;
+    }
+    if (sens == 0.0) {
+        std::fputs(asksens, stdout);
+        std::fflush(stdout);
+        double v = 0.0;
+        if (!ok || std::scanf("%lf", &v) != 1 || !(v > 0)) v = 1.0;
+        sens = v;
+    }
+    int c;
+    while ((c = std::getc(stdin)) != EOF && c != '\n') {
+    }
+}
+
+void drawaxis(rect frame, double s, double e)
+{
+    gputs(fcut(s, 5).c_str(), int16_t(frame.x0 - 16), int16_t(frame.y1 + 2), 7);
+    gputs(fcut(e, 5).c_str(), int16_t(frame.x1 - 16), int16_t(frame.y1 + 2), 7);
+}
+
+double xtoper(int16_t x, rect frame, double s, double e)
+{
+    return s + double(x - frame.x0) / (frame.x1 - frame.x0) * (e - s);
+}
+
+int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double sens)
+{
+    pggrid g;
+    if (pgmkgrid(s, e, t, &g) != 0) {
+        std::fputs(inputerr, stderr);
+        return -1;
+    }
+    scrclear();
+    msoff();
+    gclrbox(pgarea);
+    gframe(pgframe, 7);
+    drawaxis(pgframe, s, e);
+    double best = 0.0, peakper = 0.0;
+    int16_t peakx = 0, peaky = 0, px = 0, py = 0;
+    bool peak = false;
+    for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
+        double power = dftpow(pts, n, int32_t(p));
+        double h = power * sens * 0.04 * 340 / dmrange / dmrange;
+        int16_t x = int16_t(40 + int32_t(double((p - g.sx) * 560) / double(int64_t(g.ex) - g.sx)));
+        int16_t y = plotrow(380, h);
+        if (h > best) {
+            best = h;
+            peak = true;
+            peakx = x;
+            peaky = y;
+            peakper = double(p) / 10000.0;
+        }
+        if (p != g.sx) gline(px, py, x, y, 7);
+        px = x;
+        py = y;
+    }
+    // No trial period above 0: nothing to mark.
+    if (peak) {
+        gline(peakx, int16_t(peaky - 2), peakx, int16_t(peaky - 8), 7);
+        gputs(fcut(peakper, 6).c_str(), int16_t(peakx - 16), int16_t(peaky - 24), 7);
+    }
+    mson();
+    return 0;
+}
+
+int rescale(pgsession& ps, int16_t y)
+{
+    msoff();
+    scrclear();
+    gclrbox(pgarea);
+    double f = double(int16_t(380 - y)) / (380 - 40) * 1.2;
+    if (f > 0) ps.sens = ps.sens / f;
+    int r = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+    mson();
+    return r;
+}
+
+int zoom(pgsession& ps)
+{
+    rect r;
+    mousewin(&r);
+    int16_t l = r.x0, rr = r.x1;
+    if (l > rr) {
+        int16_t tmp = l;
+        l = rr;
+        rr = tmp;
+    }
+    if (l == rr) return ps.plot;
+    double s2 = xtoper(l, pgframe, ps.s, ps.e);
+    if (s2 < 0) s2 = 0;
+    double e2 = xtoper(rr, pgframe, ps.s, ps.e);
+    if (e2 < 0) return ps.plot;
+    ps.t = (e2 - s2) / (ps.e - ps.s) * ps.t;
+    ps.s = s2;
+    ps.e = e2;
+    return drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+}

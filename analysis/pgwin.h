@@ -1,0 +1,51 @@
+// pgram's screen: the menu bar, loading one star from the observation database, the period
+// questions, drawing the periodogram with its peak, the rescale, the zoom and the readout of
+// the period under the pointer. Japanese texts are written as Shift-JIS bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "analysis/pgcore.h"
+#include "pc98/graph.h"
+#include "pc98/menu.h"
+
+struct dbhandle;
+
+// The six buttons: Star 1, Range 2, Large 3, Copy 4, Save 5, Quit 99.
+extern const menubar pgmenu;
+// The plot frame: x 40 to 600, y 40 to 380.
+extern const rect pgframe;
+// The plot area below the menu bar: cleared before each plot, printed and saved.
+extern const rect pgarea;
+
+// What the menu loop keeps for the whole run.
+struct pgsession {
+    double s = 1.0, e = 10.0, t = 0.01;  // period range and step in days
+    double sens = 0.0;                   // sensitivity; 0.0 asks for it again
+    int plot = -1;                       // 0 while a periodogram is on the screen
+    std::string star, start, end;        // as last typed
+    int16_t lastx = -1;                  // the column last read out
+};
+
+// The menu loop; returns at Quit.
+void pgloop(dbhandle* h);
+// Loads one star's points in a date range (empty dates: no bound; the end date's own day is
+// not taken) and normalises them: 0, or -1 (refused, no point, or no variation).
+int loadstar(dbhandle* h, const std::string& star, const std::string& start,
+             const std::string& end);
+// Asks the period range and, while sens is 0.0, the sensitivity (1.0 for an answer that is
+// not a number above 0). An answer that is not a number leaves that value and the later ones.
+void askrange(double& s, double& e, double& t, double& sens);
+// Checks the grid and draws the periodogram of the points: 0, or -1 for a refused grid
+// (the screen is left as it was).
+int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double sens);
+// The two end periods under the frame.
+void drawaxis(rect frame, double s, double e);
+// The period at a screen column (not limited to the frame).
+double xtoper(int16_t x, rect frame, double s, double e);
+// The right button at row y: the sensitivity scaled so that a peak at y comes to about 283
+// pixels, and the curve drawn again; the result of drawpgm.
+int rescale(pgsession& ps, int16_t y);
+// Large: a rectangle picked with the mouse gives the new period range; the step keeps the
+// number of trial periods. The plot state after it.
+int zoom(pgsession& ps);

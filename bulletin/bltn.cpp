@@ -1,0 +1,65 @@
+// bltn: the monthly bulletin of dwarf novae and of other cataclysmic and peculiar objects
+// from the observation database (DB2) and the lists BLTNUG.LST and BLTNPEC.LST, ending with
+// the key to observers (OBSER.LST when it exists).
+#include <cstdio>
+#include <string>
+
+#include "bulletin/bltnline.h"
+#include "bulletin/daysum.h"
+#include "bulletin/obscodes.h"
+#include "bulletin/pecobj.h"
+#include "db/db.h"
+#include "platform/textio.h"
+#include "records/dates.h"
+#include "records/sysdb.h"
+
+int main(int argc, char** argv)
+{
+    if (chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
+        return 1;
+    const char* month = argv[1];
+    int year = getyear(month);
+    int mon = dig2(month + 4);
+
+    dbhandle* db = opendb(nullptr, 100);
+    if (db == nullptr)
+        return 1;
+    FILE* ug = openlist("BLTNUG.LST");
+    if (ug == nullptr) {
+        closedb(db);
+        return 1;
+    }
+
+    putcvhead(year, mon, ymd2rjd(year, mon, 0));
+
+    {
+        platform::LineReader in(ug);
+        listline star;
+        while (nextstar(in, star))
+            if (starexist(db, star.name.c_str()))
+                ugline(db, star.name.c_str(), month, star.type);
+    }
+    std::fclose(ug);
+
+    putpectitle();
+    FILE* pec = openlist("BLTNPEC.LST");
+    if (pec == nullptr) {
+        closedb(db);
+        return 1;
+    }
+    {
+        platform::LineReader in(pec);
+        listline star;
+        while (nextstar(in, star))
+            pecmonth(db, star.name.c_str(), month, star.type,
+                     star.clauses.empty() ? nullptr : star.clauses.c_str());
+    }
+    std::fclose(pec);
+    closedb(db);
+
+    FILE* obser = platform::dosfopen(syspath("OBSER.LST"), "r");
+    putkey(obser);
+    if (obser != nullptr)
+        std::fclose(obser);
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "bulletin/bltnline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/dates.h"
+#include "records/obsrec.h"
+#include "records/sysdb.h"
+
+int chkmonth(int argc, char** argv, const char* usage, int digits)
+{
+    if (argc < 2) {
+        std::fputs(usage, stderr);
+        return 1;
+    }
+    const char* arg = argv[1];
+    bool bad = std::strlen(arg) != 6;
+    if (!bad && digits) {
+        for (int i = 0; i < 6; ++i)
+            if (arg[i] < '0' || arg[i] > '9')
+                bad = true;
+        if (!bad && dig2(arg + 4) > 12)
+            bad = true;
+    }
+    if (bad) {
+        std::fputs("YYYYMM argument error\n", stderr);
+        return 1;
+    }
+    return 0;
+}
+
+FILE* openlist(const char* name)
+{
+    std::string path = syspath(name);
+    FILE* f = platform::dosfopen(path, "r");
+    if (f == nullptr) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s not exist\n", path.c_str());
+    }
+    return f;
+}
+
+void putcvhead(int year, int month, long day0)
+{
+    std::printf("  ORVIN CV  Bulletin  %d.%d", year, month);
+    std::printf("   (JD 0d = %5ld)\n", day0);
+    std::printf("%43sedited by R. Vesk\n", "");
+    std::printf("%22sDwarf Novae\n\n", "");
+}
+
+void putpectitle() { std::fputs("\n          Other Cataclysmic and Peculiar Objects\n\n", stdout); }
+
+bool readlimited(platform::LineReader& in, size_t limit, std::string& line)
+{
+    if (!in.next(line))
+        return false;
+    // The line as a C text of at most limit characters, then cut at its line end.
+    line.resize(std::strlen(line.c_str()));
+    if (line.size() > limit)
+        line.resize(limit);
+    size_t cut = line.find('\n');
+    if (cut != std::string::npos)
+        line.resize(cut);
+    cut = line.find('\r');
+    if (cut != std::string::npos)
+        line.resize(cut);
+    return true;
+}
+
+bool nextstar(platform::LineReader& in, listline& star)
+{
+    std::string line;
+    if (!readlimited(in, LISTMAX, line))
+        return false;
+    star = listline();
+    size_t b1 = line.find(' ');
+    star.name = line.substr(0, b1);
+    if (b1 != std::string::npos) {
+        star.comment = line.substr(b1 + 1);
+        size_t b2 = line.find(' ', b1 + 1);
+        star.type = line.substr(b1 + 1, b2 == std::string::npos ? std::string::npos : b2 - b1 - 1);
+        if (b2 != std::string::npos)
+            star.clauses = line.substr(b2 + 1);
+    }
+    if (star.name.size() > FIELDMAX)
+        star.name.resize(FIELDMAX);
+    if (star.type.size() > FIELDMAX)
+        star.type.resize(FIELDMAX);
+    return true;
+}
+
+std::string monthkey(const char* name, const char* month)
+{
+    return std::string(name) + ' ' + month;
+}
+
+std::string upperof(const std::string& key) { return key + '\x7f'; }
+
+int seekabove(dbhandle* h, cursor& c, const std::string& text)
+{
+    setkey(c, text.c_str());
+    // A text longer than a key was cut to its first 59 bytes: pass over the keys that lie
+    // between the cut text and the whole one.
+    for (;;) {
+        if (getnext(h, &c) != 0)
+            return -1;
+        if (std::strcmp(c.key, text.c_str()) > 0)
+            return 0;
+    }
+}
+
+int nextday(dbhandle* h, cursor& c)
+{
+    const char* blank = std::strchr(c.key, ' ');
+    if (blank == nullptr)
+        return -1;
+    std::string upper(c.key, static_cast<size_t>(blank - c.key) + 1);
+    upper.append(blank + 1, std::min<size_t>(8, std::strlen(blank + 1)));
+    return seekabove(h, c, upperof(upper));
+}
+
+bool below(const cursor& c, const std::string& upper)
+{
+    return std::strcmp(c.key, upper.c_str()) < 0;
+}
+
+int keyday(const char* key)
+{
+    const char* blank = std::strchr(key, ' ');
+    if (blank == nullptr || std::strlen(blank) < 9)
+        return 0;
+    return dig2(blank + 7);
+}
+
+void unbar(char* text)
+{
+    for (; *text; ++text)
+        if (*text == '_')
+            *text = ' ';
+}
+
+void unbar(std::string& text)
+{
+    for (char& ch : text)
+        if (ch == '_')
+            ch = ' ';
+}
+
+int putname(const char* disp)
+{
+    std::printf("%-11s", disp);
+    if (std::strlen(disp) >= 11) {
+        std::putchar(' ');
+        return 12;
+    }
+    return 11;
+}
+
+int puttype(std::string& type)
+{
+    unbar(type);
+    std::printf("(%s) ", type.c_str());
+    return static_cast<int>(type.size()) + 3;
+}
+
+int putitem(const std::string& item, int count)
+{
+    int len = static_cast<int>(item.size());
+    if (count + len > 77) {
+        std::fputs("\n           ", stdout);
+        count = 11 + len;
+    } else {
+        count += len;
+    }
+    std::fputs(item.c_str(), stdout);
+    return count;
+}
+
+std::string strfmt(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(out.data(), out.size() + 1, format, copy);
+    va_end(copy);
+    return out;
+}

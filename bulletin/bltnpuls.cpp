@@ -1,0 +1,47 @@
+// bltnpuls: the bulletin of pulsating variables: for each star of BLTNMIRA.LST its mean
+// magnitude in each of the twelve months that end with the given one, and below it the
+// star's type and observers.
+#include <cstdio>
+#include <string>
+
+#include "bulletin/bltnline.h"
+#include "bulletin/lpv.h"
+#include "db/db.h"
+#include "platform/textio.h"
+#include "records/dates.h"
+
+int main(int argc, char** argv)
+{
+    if (chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 1) != 0)
+        return 1;
+    int year = getyear(argv[1]);
+    int month = dig2(argv[1] + 4);
+
+    dbhandle* db = opendb(nullptr, 100);
+    if (db == nullptr)
+        return 1;
+    FILE* list = openlist("BLTNMIRA.LST");
+    if (list == nullptr) {
+        closedb(db);
+        return 1;
+    }
+
+    std::printf("      Pulsating Variables  %04d.%02d", year, month);
+    std::fputs("\n              Pulsating Variables\n\n", stdout);
+    int years[12], months[12];
+    pulsmonths(year, month, years, months);
+    putspaces(11);
+    for (int m : months)
+        std::printf(" %s ", monthname(m));
+    std::putchar('\n');
+
+    {
+        platform::LineReader in(list);
+        listline star;
+        while (nextstar(in, star))
+            pulsline(db, star.name.c_str(), year, month, star.type.c_str());
+    }
+    std::fclose(list);
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "bulletin/daysum.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "bulletin/bltnline.h"
+#include "bulletin/obscodes.h"
+#include "records/dates.h"
+#include "records/obsrec.h"
+#include "records/starname.h"
+
+void markunc(char& mark, char unc)
+{
+    if (mark == '?' && unc != '?')
+        mark = unc;
+    else if (mark == ':' && unc == ' ')
+        mark = ' ';
+}
+
+namespace {
+
+enum class codes { none, all, positive };
+
+int summarise(dbhandle* h, const cursor& c, dayrec& day, codes add)
+{
+    cursor walk = c;
+    const char* blank = std::strchr(walk.key, ' ');
+    if (blank == nullptr || std::strlen(blank) < 9)
+        return -1;
+    // NAME, blank, YYYYMMDD: the day's lower key, and the same with 0x7F its upper key.
+    std::string lower(walk.key, static_cast<size_t>(blank - walk.key) + 9);
+    std::string upper = upperof(lower);
+    day.mday = static_cast<int16_t>(dig2(blank + 7));
+    day.minpos = 1000.0;
+    day.maxpos = -1000.0;
+    day.maxlim = -1000.0;
+    day.sum = 0;
+    day.npos = 0;
+    day.nlim = 0;
+    day.mpos = '?';
+    day.mlim = '?';
+    if (seekabove(h, walk, lower) != 0 || std::strcmp(walk.key, upper.c_str()) > 0)
+        return -1;
+    while (below(walk, upper)) {
+        obsrec rec;
+        rec.m.mag = 0;
+        rec.m.jd = 0;
+        if (parseobs(rec, walk.key) == 0) {
+            if (rec.m.flag == ' ') {
+                if (rec.m.mag < day.minpos)
+                    day.minpos = rec.m.mag;
+                if (rec.m.mag > day.maxpos)
+                    day.maxpos = rec.m.mag;
+                day.sum += rec.m.mag;
+                ++day.npos;
+                markunc(day.mpos, rec.m.unc);
+                if (add == codes::positive)
+                    addcode(rec.obs);
+            } else if (rec.m.flag == '<') {
+                ++day.nlim;
+                if (rec.m.mag > day.maxlim)
+                    day.maxlim = rec.m.mag;
+                markunc(day.mlim, rec.m.unc);
+            }
+            if (add == codes::all)
+                addcode(rec.obs);
+        }
+        if (getnext(h, &walk) != 0)
+            break;
+    }
+    if (day.npos == 0)
+        day.mpos = day.mlim;
+    return 0;
+}
+
+// The day-by-day line of bltn (Greek glyphs, no word) and of bltn2 (plain names, a word).
+void dayline(dbhandle* h, const char* name, const char* month, std::string& type,
+             const char* word, bool plain)
+{
+    clearcodes(obslist);
+    char disp[DISPLEN];
+    if (plain)
+        dispplain(disp, name);
+    else
+        dispname(disp, name);
+    std::string key = monthkey(name, month);
+    std::string upper = upperof(key);
+    cursor c;
+    if (seekabove(h, c, key) != 0)
+        return;
+    int days = 0;
+    int count = 0;
+    while (below(c, upper)) {
+        dayrec day;
+        if (daysum(h, c, day, 1) != 0)
+            break;
+        // A day on which no record parses has nothing to show.
+        if (hasentry(day)) {
+            if (days++ == 0) {
+                count = putname(disp);
+                count += puttype(type);
+                if (word != nullptr) {
+                    std::printf("%s ", word);
+                    count += static_cast<int>(std::strlen(word)) + 1;
+                }
+            }
+            std::string entry;
+            fmtday(entry, day);
+            count = putitem(entry, count);
+        }
+        if (nextday(h, c) != 0)
+            break;
+    }
+    if (days > 0)
+        putobslist(count);
+}
+
+}  // namespace
+
+int daysum(dbhandle* h, const cursor& c, dayrec& day, int addcodes)
+{
+    return summarise(h, c, day, addcodes ? codes::all : codes::none);
+}
+
+int daysumpos(dbhandle* h, const cursor& c, dayrec& day)
+{
+    return summarise(h, c, day, codes::positive);
+}
+
+int fmtday(std::string& text, const dayrec& day)
+{
+    int width;
+    if (day.npos > 0) {
+        text = strfmt("%2.0f", day.sum / day.npos * 10);
+        width = 3;
+    } else {
+        text = strfmt("<%2.0f", day.maxlim * 10);
+        width = 4;
+    }
+    if (day.mpos != ' ') {
+        text += day.mpos;
+        width += 1;
+    }
+    text += strfmt("(%d)", day.mday);
+    width += 4;
+    if (day.npos > 0 && day.maxpos - day.minpos > 1.0) {
+        text += '!';
+        width += 1;
+    }
+    if (day.npos > 0 && day.maxlim - day.maxpos > 0.5) {
+        text += '*';
+        width += 1;
+    }
+    text += ' ';
+    return width + 1;
+}
+
+int putday(const dayrec& day)
+{
+    std::string text;
+    int width = fmtday(text, day);
+    std::fputs(text.c_str(), stdout);
+    return width;
+}
+
+void ugline(dbhandle* h, const char* name, const char* month, std::string type)
+{
+    dayline(h, name, month, type, nullptr, false);
+}
+
+void starline(dbhandle* h, const char* name, const char* month, std::string type,
+              const char* word)
+{
+    dayline(h, name, month, type, word, true);
+}

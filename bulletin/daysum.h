@@ -1,0 +1,56 @@
+// Day summaries and day entries, and the day-by-day line of a star (the dwarf-nova line of
+// bltn, the star line of bltn2).
+//
+// A positive observation has the magnitude flag ' ', a fainter-than observation '<'. The
+// uncertainty mark of a group starts as '?'; a record whose uncertainty is not '?' sets a '?'
+// mark to it, and a certain record turns ':' into ' ': the mark is ' ' when any record was
+// certain, else ':' when any was uncertain, else '?'.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "db/db.h"
+
+// The summary of one star's records of one day.
+struct dayrec {
+    int16_t mday;   // day of the month
+    double minpos;  // brightest positive magnitude
+    double maxpos;  // faintest positive magnitude
+    double maxlim;  // faintest fainter-than value
+    double sum;     // sum of the positive magnitudes
+    int16_t npos;
+    int16_t nlim;
+    char mpos;      // uncertainty mark of the positives (of the fainter-than ones when npos is 0)
+    char mlim;      // uncertainty mark of the fainter-than observations
+};
+
+// Updates an uncertainty mark with a record's uncertainty.
+void markunc(char& mark, char unc);
+
+// Summarises the day of the record whose key c holds (c itself is not moved): every record of
+// the day that parses takes part. With addcodes not 0 the observer code of each parsed
+// record goes to the star's list. 0, or -1 when the key has no blank and date, or the day
+// has no key.
+int daysum(dbhandle* h, const cursor& c, dayrec& day, int addcodes);
+// As daysum, but only the codes of positive observations are added.
+int daysumpos(dbhandle* h, const cursor& c, dayrec& day);
+
+// Whether any record of the day parsed; a day without one has no entry.
+inline bool hasentry(const dayrec& day) { return day.npos + day.nlim > 0; }
+
+// The day entry: the mean ("%2.0f" in tenths) or "<" and the faintest fainter-than value,
+// the mark unless blank, "(day)", "!" for a spread above 1.0, "*" for a fainter-than value
+// more than 0.5 fainter than the faintest positive, and a blank. Gives the nominal width
+// (a value of three digits and a day of two).
+int fmtday(std::string& text, const dayrec& day);
+// Writes the same entry to standard output and gives its nominal width.
+int putday(const dayrec& day);
+
+// The dwarf-nova line of bltn for the month: display name with Greek glyphs, type, the day
+// entries wrapped before column 77 and the observer codes; nothing when the star has no day
+// with a parsed record in the month.
+void ugline(dbhandle* h, const char* name, const char* month, std::string type);
+// The line of bltn2: as ugline with the plain display name and, when word is not null, the
+// state word and a blank after the type.
+void starline(dbhandle* h, const char* name, const char* month, std::string type,
+              const char* word);

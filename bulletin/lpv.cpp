@@ -1,0 +1,226 @@
+#include "bulletin/lpv.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bulletin/bltnline.h"
+#include "records/starname.h"
+
+codelist lpvobs{{}, MAXCODES, 3};
+
+int visband(const magrec& m)
+{
+    char band = m.mode[0];
+    return band == 'B' || band == 'I' || band == 'R' || band == 'C' ? 0 : 1;
+}
+
+void addcode4(const char* code) { pushcode(lpvobs, code); }
+
+int binof(int day)
+{
+    int bin = day / 10;
+    if (bin > 2)
+        return 2;
+    return bin < 0 ? 0 : bin;
+}
+
+void fmtcell(std::string& line, const cellrec& cell)
+{
+    if (cell.npos > 0)
+        line += strfmt(" %3.0f ", cell.sum / cell.npos * 10);
+    else if (cell.nlim > 0)
+        line += strfmt("<%3.0f ", cell.maxlim * 10);
+    else
+        line += " --- ";
+}
+
+void fmtbins(std::string& line, const cellrec bins[3])
+{
+    for (int i = 0; i < 3; ++i)
+        fmtcell(line, bins[i]);
+}
+
+namespace {
+
+void startcell(cellrec& cell)
+{
+    cell.sum = 0;
+    cell.maxlim = -10000.0;
+    cell.npos = 0;
+    cell.nlim = 0;
+}
+
+// Walks the star's records of a month and counts each counted record into the cell that
+// cellof chooses from its day. 0 when the first step found the end of the data, else 1.
+template <typename F>
+int walkmonth(dbhandle* h, const char* name, const char* month, F cellof)
+{
+    std::string key = monthkey(name, month);
+    std::string upper = upperof(key);
+    cursor c;
+    if (seekabove(h, c, key) != 0)
+        return 0;
+    while (below(c, upper)) {
+        obsrec rec;
+        rec.m.mag = 0;
+        rec.m.jd = 0;
+        if (parseobs(rec, c.key) == 0 && rec.mark != 'E' && visband(rec.m)) {
+            cellrec& cell = cellof(keyday(c.key));
+            addcode4(rec.obs);
+            if (rec.m.flag == ' ') {
+                cell.sum += rec.m.mag;
+                ++cell.npos;
+            } else if (rec.m.flag == '<') {
+                if (rec.m.mag > cell.maxlim)
+                    cell.maxlim = rec.m.mag;
+                ++cell.nlim;
+            }
+        }
+        if (getnext(h, &c) != 0)
+            break;
+    }
+    return 1;
+}
+
+// The display name in 11 columns, with a blank after one of 11 or more characters.
+std::string namefield(const char* name)
+{
+    char disp[DISPLEN];
+    dispplain(disp, name);
+    std::string field = strfmt("%-11s", disp);
+    if (std::strlen(disp) >= 11)
+        field += ' ';
+    return field;
+}
+
+}  // namespace
+
+int lpvmonth(dbhandle* h, const char* name, const char* month, std::string& line)
+{
+    cellrec bins[3];
+    for (cellrec& b : bins)
+        startcell(b);
+    if (!walkmonth(h, name, month, [&](int day) -> cellrec& { return bins[binof(day)]; })) {
+        line += " ---  ---  --- ";
+        return 0;
+    }
+    fmtbins(line, bins);
+    int n = 0;
+    for (const cellrec& b : bins)
+        n += b.npos + b.nlim;
+    return n;
+}
+
+void putlpvobs(const char* comment)
+{
+    sortcodes(lpvobs);
+    std::printf(" (%s) ", comment);
+    for (size_t i = 0; i < lpvobs.codes.size(); ++i) {
+        if (i > 0)
+            std::putchar(',');
+        std::fputs(lpvobs.codes[i].c_str(), stdout);
+    }
+    std::putchar('\n');
+}
+
+void lpvline(dbhandle* h, const char* name, int year, int month, const char* comment)
+{
+    clearcodes(lpvobs);
+    std::string line = namefield(name);
+    int total = 0;
+    for (int back = 2; back >= 0; --back) {
+        int y = year;
+        int m = month - back;
+        if (m < 1) {
+            m += 12;
+            y -= 1;
+        }
+        total += lpvmonth(h, name, strfmt("%04d%02d", y, m).c_str(), line);
+    }
+    if (total > 0) {
+        std::fputs(line.c_str(), stdout);
+        putlpvobs(comment);
+    }
+}
+
+void pulsmonths(int year, int month, int years[12], int months[12])
+{
+    int y = year - 1;
+    int m = month + 1;
+    if (m >= 13) {
+        y = year;
+        m = 1;
+    }
+    for (int i = 0; i < 12; ++i) {
+        years[i] = y;
+        months[i] = m;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+}
+
+const char* monthname(int month)
+{
+    static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return month >= 1 && month <= 12 ? names[month - 1] : "???";
+}
+
+int pulsmonth(dbhandle* h, const char* name, const char* month, std::string& line)
+{
+    cellrec cell;
+    startcell(cell);
+    if (!walkmonth(h, name, month, [&](int) -> cellrec& { return cell; })) {
+        line += " --- ";
+        return 0;
+    }
+    fmtcell(line, cell);
+    return cell.npos + cell.nlim;
+}
+
+void putspaces(int n)
+{
+    for (; n > 0; --n)
+        std::putchar(' ');
+}
+
+void putpulsobs(const char* type)
+{
+    sortcodes(lpvobs);
+    int count = std::printf(" (%s)", type);
+    if (count < 8) {
+        putspaces(8 - count);
+        count = 8;
+    }
+    size_t n = lpvobs.codes.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::fputs(lpvobs.codes[i].c_str(), stdout);
+        count += static_cast<int>(lpvobs.codes[i].size());
+        if (i + 1 < n) {
+            std::putchar(',');
+            count += 1;
+            if (count > 75) {
+                std::fputs("\n        ", stdout);
+                count = 8;
+            }
+        }
+    }
+    std::putchar('\n');
+}
+
+void pulsline(dbhandle* h, const char* name, int year, int month, const char* type)
+{
+    clearcodes(lpvobs);
+    std::string line = namefield(name);
+    int years[12], months[12];
+    pulsmonths(year, month, years, months);
+    int total = 0;
+    for (int i = 0; i < 12; ++i)
+        total += pulsmonth(h, name, strfmt("%04d%02d", years[i], months[i]).c_str(), line);
+    if (total > 0) {
+        std::printf("%s\n", line.c_str());
+        putpulsobs(type);
+    }
+}

@@ -1,0 +1,28 @@
+// aliasfix: a filter that renames the star of each report line through ALIAS.
+#include <cstdio>
+#include <string>
+
+#include "dbcmd/cmdutil.h"
+#include "platform/textio.h"
+#include "records/stdline.h"
+#include "records/sysdb.h"
+
+int main()
+{
+    platform::LineReader lines(stdin);
+    std::string line;
+    while (lines.next(line)) {
+        chopline(line);
+        if (line.size() > static_cast<size_t>(STDLINEMAX)) {
+            std::fprintf(stderr, "too long - %s\n", line.c_str());
+            continue;
+        }
+        char out[KEYLEN];
+        if (aliasline(out, line.c_str(), 100, 0) != 0)
+            std::fprintf(stderr, "rename error - %s\n", line.c_str());
+        std::fputs(out, stdout);
+        std::fputc('\n', stdout);
+    }
+    closealias();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// classify: sets a star's variable type in VARTYPE, or deletes it with -d. It is the only
+// program that writes VARTYPE.
+#include <cstdio>
+
+#include "db/db.h"
+#include "dbcmd/vtype.h"
+#include "records/sysdb.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fputs("Usage:  classify name type(or -d)\n", stderr);
+        return 0;
+    }
+    dbhandle* db = opensysdb("VARTYPE", 70);
+    if (!db) return 1;
+    const char* arg = argv[2];
+    if (arg[0] == '-' && (arg[1] == 'd' || arg[1] == 'D')) {
+        delvtype(db, argv[1]);
+    } else {
+        setvtype(db, argv[1], arg);
+    }
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "dbcmd/extract.h"
+
+#include <cstring>
+
+#include "dbcmd/cmdutil.h"
+#include "platform/textio.h"
+#include "records/obsrec.h"
+
+namespace {
+
+// A bound as the cursor holds it: its first 59 bytes.
+std::string cut(const std::string& text) { return text.substr(0, KEYLEN - 1); }
+
+void putkey(const char* key)
+{
+    std::fputs(key, stdout);
+    std::fputc('\n', stdout);
+}
+
+}  // namespace
+
+void stobswalk(dbhandle* db, const char* name, const char* since)
+{
+    std::string lower = cut(std::string(name) + " " + (since ? since : ""));
+    cursor c;
+    setkey(c, (std::string(name) + " \x7f").c_str());
+    double newest = -10000.0;
+    int run = 0, written = 0;
+    obsrec rec;
+    while (getprev(db, &c) == 0) {
+        if (std::strcmp(c.key, lower.c_str()) < 0) break;
+        if (parseline(rec, c.key) != 0) break;
+        if (newest < 0.0) newest = rec.m.jd;
+        if (rec.m.flag == '<') {
+            if (newest - rec.m.jd > STOBSAGE) break;
+            ++run;
+        } else {
+            run = 0;
+        }
+        if (run > STOBSRUN) break;
+        putkey(c.key);
+        if (++written >= STOBSMAX) break;
+    }
+}
+
+void stlastwalk(dbhandle* db, const char* name, int32_t n)
+{
+    std::string lower = cut(std::string(name) + " ");
+    cursor c;
+    setkey(c, (std::string(name) + " \x7f").c_str());
+    int32_t written = 0;
+    obsrec rec;
+    while (written < n && getprev(db, &c) == 0) {
+        if (std::strcmp(c.key, lower.c_str()) < 0) break;
+        if (parseline(rec, c.key) != 0) break;
+        putkey(c.key);
+        ++written;
+    }
+}
+
+void spanwalk(dbhandle* db, cursor& c, const std::string& name, const std::string& lower,
+              const std::string& upper)
+{
+    setkey(c, (name + " " + lower).c_str());
+    scankeys(db, &c, (name + " " + upper + "\x7f").c_str(), putkey);
+}
+
+void spanall(dbhandle* db, const std::string& lower, const std::string& upper)
+{
+    cursor c;
+    if (getfirst(db, &c) != 0) return;
+    for (;;) {
+        std::string star = headword(c.key);
+        if (star.size() <= SPANNAME) spanwalk(db, c, star, lower, upper);
+        // The walk left the cursor on the star's first key beyond the range (go past the
+        // star's keys), or on the next star's first key (start from its name).
+        std::string here = headword(c.key);
+        setkey(c, (here == star ? star + " \x7f" : here).c_str());
+        if (getnext(db, &c) != 0) return;
+    }
+}
+
+void spanlist(dbhandle* db, FILE* list, const std::string& lower, const std::string& upper)
+{
+    platform::LineReader lines(list);
+    std::string line;
+    cursor c;
+    while (lines.next(line)) {
+        chopline(line);
+        std::string star = headword(line);
+        if (star.size() > SPANNAME || !keytext(star)) continue;
+        spanwalk(db, c, star, lower, upper);
+    }
+}
+
+void allstarswalk(dbhandle* db)
+{
+    cursor c;
+    if (getfirst(db, &c) != 0) return;
+    do {
+        std::string star = headword(c.key);
+        putkey(star.c_str());
+        setkey(c, (star + " \x7f").c_str());
+    } while (getnext(db, &c) == 0);
+}

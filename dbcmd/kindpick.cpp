@@ -1,0 +1,51 @@
+// kindpick: a filter passing the report lines whose star has a variable type that matches a
+// pattern of a type-pattern file ('*' matching the rest; a type's alternatives joined by '+'
+// or '/' are tried one by one).
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "dbcmd/cmdutil.h"
+#include "dbcmd/vtype.h"
+#include "platform/textio.h"
+#include "records/sysdb.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("Usage: kindpick typelist <infile >outfile\n", stderr);
+        return 1;
+    }
+    std::unique_ptr<strlist> pats(new (std::nothrow) strlist);
+    std::unique_ptr<strlist> types(new (std::nothrow) strlist);
+    if (!pats || !types) {
+        std::fputs("No memory\n", stderr);
+        return 1;
+    }
+    FILE* f = platform::dosfopen(argv[1], "r");
+    if (!f) {
+        std::fputs("typelist open failure\n", stderr);
+        return 1;
+    }
+    int loaded = loadlist(*pats, f);
+    std::fclose(f);
+    if (loaded != 0) {
+        std::fputs("typelist load error\n", stderr);
+        return 1;
+    }
+
+    platform::LineReader lines(stdin);
+    std::string line;
+    char type[KEYLEN];
+    while (lines.next(line)) {
+        chopline(line);
+        if (getvartype(type, headword(line).c_str(), 200) != 0) continue;
+        if (splittype(*types, type) != 0) continue;
+        if (matchlist(*pats, *types)) {
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+    }
+    return 0;
+}

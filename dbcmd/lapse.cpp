@@ -1,0 +1,71 @@
+#include "dbcmd/lapse.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "records/dates.h"
+#include "records/starname.h"
+
+namespace {
+
+// The first n words of a key, separated by blanks; missing words are empty.
+std::vector<std::string> keywords(const std::string& key, size_t n)
+{
+    std::vector<std::string> w(n);
+    size_t pos = 0;
+    for (size_t i = 0; i < n; ++i) {
+        while (pos < key.size() && key[pos] == ' ') ++pos;
+        size_t end = key.find(' ', pos);
+        if (end == std::string::npos) end = key.size();
+        w[i] = key.substr(pos, end - pos);
+        pos = end;
+    }
+    return w;
+}
+
+}  // namespace
+
+void lapsekeys(const std::string& name, const char* date, int32_t days, std::string& lower,
+               std::string& upper)
+{
+    char from[15];
+    jd2str(from, str2jd(date) - days);
+    lower = name + " " + from;
+    upper = name + " " + date + "\x7f";
+}
+
+int lapsecheck(dbhandle* db, const std::string& name, const char* date, int32_t days,
+               std::string& last)
+{
+    std::string lower, upper;
+    lapsekeys(name, date, days, lower, upper);
+    cursor c;
+    setkey(c, lower.c_str());
+    if (getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) <= 0) return 0;
+    setkey(c, lower.c_str());
+    if (getprev(db, &c) != 0) return 0;
+    last = c.key;
+    // The key before the window is this star's only when its first word is the name.
+    if (last.compare(0, last.find(' '), name) != 0) return 0;
+    return 1;
+}
+
+std::string lapsefull(const std::string& key)
+{
+    std::vector<std::string> w = keywords(key, 4);
+    char disp[DISPLEN];
+    dispname(disp, w[0].c_str());
+    std::string yymmdd = w[1].size() > 2 ? w[1].substr(2, 6) : "";
+    std::string out(std::strlen(disp) + yymmdd.size() + w[2].size() + w[3].size() + 32, '\0');
+    int n = std::snprintf(&out[0], out.size(), "%-10s | %s %s %s\n", disp, yymmdd.c_str(),
+                          w[2].c_str(), w[3].c_str());
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+std::string lapselastdate(const std::string& listed, const std::string& key)
+{
+    std::vector<std::string> w = keywords(key, 2);
+    return listed + " " + w[1].substr(0, 8) + "\n";
+}

@@ -1,0 +1,47 @@
+// obsspan: the observations within a date range, in key order, of every star of the database
+// or of the stars of a list file.
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+#include "dbcmd/extract.h"
+#include "platform/textio.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: obsspan option [starlist] [>outfile]\n"
+                   "     option: yyyymmdd-yyyymmdd to show range\n"
+                   "             lower or upper limit may be omitted\n",
+                   stderr);
+        return 0;
+    }
+    dbhandle* db = opendb(nullptr, 100);
+    if (!db) return 1;
+
+    // lower-upper; an option without '-' is both bounds, so it names one day (or year ...).
+    std::string option = argv[1];
+    size_t dash = option.find('-');
+    std::string lower = option.substr(0, dash);
+    std::string upper = dash == std::string::npos ? option : option.substr(dash + 1);
+    if (lower.size() > SPANDATE || upper.size() > SPANDATE) {
+        std::fputs("too long parameter\n", stderr);
+        closedb(db);
+        return 0;
+    }
+
+    if (argc > 2) {
+        FILE* list = platform::dosfopen(argv[2], "r");
+        if (!list) {
+            std::fprintf(stderr, "starlist(%s) open error\n", argv[2]);
+            closedb(db);
+            return 1;
+        }
+        spanlist(db, list, lower, upper);
+        std::fclose(list);
+    } else {
+        spanall(db, lower, upper);
+    }
+    closedb(db);
+    return 0;
+}

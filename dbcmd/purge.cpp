@@ -1,0 +1,44 @@
+// purge: deletes the keys listed in a file from the observation database, or from the
+// database named before a '-' in the argument (dbname-fname), saying nothing about each line.
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+#include "dbcmd/maint.h"
+#include "platform/textio.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("Usage: purge fname\n"
+                   "    or purge dbname-fname\n",
+                   stderr);
+        return 0;
+    }
+    std::string arg = argv[1], dbname, fname = arg;
+    size_t dash = arg.find('-');
+    if (dash != std::string::npos) {
+        dbname = arg.substr(0, dash);
+        fname = arg.substr(dash + 1);
+    }
+    FILE* list = platform::dosfopen(fname, "r");
+    if (!list) {
+        std::fprintf(stderr, "input file not exist - %s\n", fname.c_str());
+        return 0;
+    }
+    dbhandle* db = opendb(dbname.c_str(), 200);
+    if (!db) {
+        std::fclose(list);
+        return 1;
+    }
+    if (dbname.empty()) {
+        std::fprintf(stderr, "deleting %s...", fname.c_str());
+    } else {
+        std::fprintf(stderr, "deleting %s from %s...", fname.c_str(), dbname.c_str());
+    }
+    purgewalk(db, list);
+    std::fputc('\n', stderr);
+    closedb(db);
+    std::fclose(list);
+    return 0;
+}

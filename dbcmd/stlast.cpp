@@ -1,0 +1,23 @@
+// stlast: one star's last observations, newest first (10 unless a count is given).
+#include <cstdio>
+
+#include "db/db.h"
+#include "dbcmd/cmdutil.h"
+#include "dbcmd/extract.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fputs("usage: stlast starname num [>outfile]\n"
+                   "     option: num to show number of observations\n",
+                   stderr);
+        return 0;
+    }
+    int32_t n = atoi32(argv[2]);
+    if (n <= 0) n = 10;
+    dbhandle* db = opendb(nullptr, 100);
+    if (!db) return 1;
+    stlastwalk(db, argv[1], n);
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,22 @@
+// stobs: one star's newest observations, newest first, back to an optional date; at most 100,
+// and no further than a sixth fainter-than report in a row or a fainter-than report more
+// than 20 days older than the newest record.
+#include <cstdio>
+
+#include "db/db.h"
+#include "dbcmd/extract.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: stobs starname [option] [>outfile]\n"
+                   "     option: yyyymmdd to show early limit\n",
+                   stderr);
+        return 0;
+    }
+    dbhandle* db = opendb(nullptr, 100);
+    if (!db) return 1;
+    stobswalk(db, argv[1], argc > 2 ? argv[2] : "");
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// typemiss: the first words of the lines of standard input that VARTYPE has no type for.
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+#include "dbcmd/cmdutil.h"
+#include "platform/textio.h"
+#include "records/sysdb.h"
+
+int main()
+{
+    dbhandle* db = opensysdb("VARTYPE", 100);
+    if (!db) return 1;
+    platform::LineReader lines(stdin);
+    std::string line;
+    while (lines.next(line)) {
+        chopline(line);
+        std::string star = headword(line);
+        if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
+    }
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// unknownstars: a filter passing the report lines whose star has no record in the
+// observation database yet (and the lines that name no star).
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+#include "dbcmd/cmdutil.h"
+#include "platform/textio.h"
+#include "records/sysdb.h"
+
+int main()
+{
+    dbhandle* db = opendb(nullptr, 100);
+    if (!db) return 1;
+    platform::LineReader lines(stdin);
+    std::string line;
+    while (lines.next(line)) {
+        chopline(line);
+        std::string star = spaceword(line);
+        if (star.empty() || !starexist(db, star.c_str())) {
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+    }
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,28 @@
+// untyped: the star names of the '#' lines of a text (#NAME ...) that VARTYPE lacks.
+#include <cstdio>
+#include <string>
+
+#include "db/db.h"
+#include "dbcmd/cmdutil.h"
+#include "platform/textio.h"
+#include "records/sysdb.h"
+
+int main(int argc, char**)
+{
+    if (argc > 1) {
+        std::fputs("Usage: untyped <filename.p [>outfile]\n", stderr);
+        return 0;
+    }
+    dbhandle* db = opensysdb("VARTYPE", 100);
+    if (!db) return 1;
+    platform::LineReader lines(stdin);
+    std::string line;
+    while (lines.next(line)) {
+        chopline(line);
+        if (line.empty() || line[0] != '#') continue;
+        std::string star = headword(line.substr(1));
+        if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
+    }
+    closedb(db);
+    return 0;
+}

@@ -1,0 +1,345 @@
+#include "analysis/pgcore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/doubles.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// The periodogram state of a fresh program, with the tables built.
+struct pgcore : ::testing::Test {
+    void SetUp() override
+    {
+        pgalloc();
+        pgreset();
+        mksintab();
+    }
+};
+
+std::vector<pgpoint> pts(std::vector<int32_t> dms)
+{
+    std::vector<pgpoint> v;
+    for (int32_t dm : dms) v.push_back({0, dm});
+    return v;
+}
+
+TEST_F(pgcore, normdata_removes_the_mean_exactly)
+{
+    struct row {
+        const char* what;
+        std::vector<int32_t> in, out;
+        int32_t max, min;
+    };
+    const row rows[] = {
+        {"remainder 2 taken from points 0 and 1", {1, 2, 2}, {-1, 0, 1}, 1, -1},
+        {"negative remainder given to points 0 and 1", {-1, -2, -2}, {1, 0, -1}, 1, -1},
+        {"one point becomes 0", {123456}, {0}, 0, 0},
+        {"all equal: no variation", {5, 5, 5, 5}, {0, 0, 0, 0}, 0, 0},
+        {"remainder 1 of 4: step 2, point 0 only", {0, 0, 0, 1}, {-1, 0, 0, 1}, 1, -1},
+        {"remainder 3 of 4: step 1, points 0 to 2", {0, 1, 1, 1}, {-1, 0, 0, 1}, 1, -1},
+        {"mean truncates toward zero", {-3, -4}, {1, -1}, 1, -1},
+    };
+    for (const row& r : rows) {
+        std::vector<pgpoint> p = pts(r.in);
+        normdata(p.data(), int16_t(p.size()));
+        std::vector<int32_t> got;
+        int32_t sum = 0;
+        for (const pgpoint& q : p) {
+            got.push_back(q.dm);
+            sum += q.dm;
+        }
+        EXPECT_EQ(got, r.out) << r.what;
+        EXPECT_EQ(sum, 0) << r.what;
+        EXPECT_EQ(dmmax, r.max) << r.what;
+        EXPECT_EQ(dmmin, r.min) << r.what;
+        EXPECT_EQ(dmrange, r.max - r.min) << r.what;
+    }
+}
+
+TEST_F(pgcore, normdata_of_many_points_sums_to_zero)
+{
+    // 4999 points whose sum leaves every possible remainder size along the way.
+    std::vector<pgpoint> p;
+    for (int i = 0; i < PGMAXPTS; i++) p.push_back({0, int32_t((i * 7919) % 100003) - 50000});
+    for (int n : {2, 17, 1000, 4998, 4999}) {
+        std::vector<pgpoint> q(p.begin(), p.begin() + n);
+        normdata(q.data(), int16_t(n));
+        int64_t sum = 0;
+        for (const pgpoint& x : q) sum += x.dm;
+        EXPECT_EQ(sum, 0) << n;
+    }
+}
+
+TEST_F(pgcore, tables_hold_the_rounded_sines_and_cosines)
+{
+    const int sines[][2] = {{0, 0},    {1, 17},    {2, 35},   {3, 52},    {4, 70},
+                            {5, 87},   {30, 500},  {45, 707}, {60, 866},  {90, 1000},
+                            {180, 0},  {270, -1000}, {360, 0}};
+    for (const auto& s : sines) EXPECT_EQ(sintab[s[0]], s[1]) << "sin " << s[0];
+    const int cosines[][2] = {{0, 1000}, {90, 0}, {180, -1000}, {270, 0}, {360, 1000}};
+    for (const auto& c : cosines) EXPECT_EQ(costab[c[0]], c[1]) << "cos " << c[0];
+    for (int i = 0; i <= 360; i++) {
+        EXPECT_LE(std::fabs(sintab[i] - 1000 * std::sin(i * M_PI / 180)), 0.5) << i;
+        EXPECT_LE(std::fabs(costab[i] - 1000 * std::cos(i * M_PI / 180)), 0.5) << i;
+    }
+    // The second half is the exact negative of the first: the table is built by symmetry.
+    for (int i = 0; i <= 180; i++) EXPECT_EQ(sintab[i + 180], -sintab[i]) << i;
+}
+
+// The power computed another way: 64-bit remainders and angles, floor division instead of
+// the shift.
+double refpow(const std::vector<pgpoint>& p, int64_t period)
+{
+    if (period == 0) return 0.0;
+    int64_t s = 0, c = 0;
+    for (const pgpoint& q : p) {
+        int64_t phi = ((int64_t(q.dt) % period) + period) % period;
+        int64_t d = phi * 360 / period;
+        s += int64_t(std::floor(double(int64_t(q.dm) * sintab[d]) / 8192.0));
+        c += int64_t(std::floor(double(int64_t(q.dm) * costab[d]) / 8192.0));
+    }
+    return double(s) * double(s) + double(c) * double(c);
+}
+
+TEST_F(pgcore, dftpow_matches_an_independent_integer_reference)
+{
+    std::vector<pgpoint> p;
+    uint32_t seed = 12345;
+    auto rnd = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < PGMAXPTS; i++)
+        p.push_back({int32_t(rnd() % 200000000) - 50000000, int32_t(rnd() % 80001) - 40000});
+    for (int32_t period : {1, 2, 359, 360, 361, 10000, 71766, 5965233, 5965234, 20000000,
+                           INT32_MAX})
+        EXPECT_EQ(dftpow(p.data(), int16_t(p.size()), period), refpow(p, period)) << period;
+}
+
+TEST_F(pgcore, dftpow_small_cases)
+{
+    EXPECT_EQ(dftpow(nullptr, 0, 10000), 0.0);
+    std::vector<pgpoint> one = {{0, 5000}};
+    EXPECT_EQ(dftpow(one.data(), 1, 0), 0.0) << "period 0";
+    // dt 0: angle 0, nothing to the sine sum, (5000 * 1000) >> 13 = 610 to the cosine sum.
+    EXPECT_EQ(dftpow(one.data(), 1, 10000), 610.0 * 610.0);
+    // dt -1 at period 10000: remainder 9999, angle 359; sin -17, cos 1000.
+    std::vector<pgpoint> neg = {{-1, 8192}};
+    EXPECT_EQ(dftpow(neg.data(), 1, 10000), 17.0 * 17.0 + 1000.0 * 1000.0);
+    // The shift rounds toward minus infinity: (-1 * 1000) >> 13 is -1.
+    std::vector<pgpoint> tiny = {{0, -1}};
+    EXPECT_EQ(dftpow(tiny.data(), 1, 10000), 1.0);
+}
+
+TEST_F(pgcore, grid_ends_and_refusals)
+{
+    struct row {
+        const char* what;
+        double s, e, t;
+        int result;
+        int32_t sx, ex, tx;
+    };
+    const double inf = INFINITY, nan = NAN;
+    const row rows[] = {
+        {"1 to 2 by 0.1", 1.0, 2.0, 0.1, 0, 10000, 20000, 1000},
+        {"start 0 allowed", 0.0, 1.0, 0.5, 0, 0, 10000, 5000},
+        {"rounding half up", 0.00005, 0.99995, 0.0002, 0, 1, 10000, 2},
+        {"largest end", 1.0, 214748.3647, 1.0, 0, 10000, INT32_MAX, 10000},
+        {"start equal to end", 0.5, 0.5, 0.1, -1},
+        {"start above end", 2.0, 1.0, 0.1, -1},
+        {"negative start", -1.0, 1.0, 0.1, -1},
+        {"negative end", -3.0, -1.0, 0.1, -1},
+        {"step 0", 1.0, 2.0, 0.0, -1},
+        {"step rounds to 0", 1.0, 2.0, 0.00004, -1},
+        {"negative step", 1.0, 2.0, -0.1, -1},
+        {"end beyond 32 bits", 1.0, 214748.3648, 1.0, -1},
+        {"end infinite", 1.0, inf, 1.0, -1},
+        {"start not a number", nan, 2.0, 1.0, -1},
+        {"step not a number", 1.0, 2.0, nan, -1},
+        {"step infinite", 1.0, 2.0, inf, -1},
+    };
+    for (const row& r : rows) {
+        pggrid g = {-7, -7, -7};
+        EXPECT_EQ(pgmkgrid(r.s, r.e, r.t, &g), r.result) << r.what;
+        if (r.result == 0) {
+            EXPECT_EQ(g.sx, r.sx) << r.what;
+            EXPECT_EQ(g.ex, r.ex) << r.what;
+            EXPECT_EQ(g.tx, r.tx) << r.what;
+        }
+    }
+}
+
+TEST_F(pgcore, addpoint_takes_and_skips_lines)
+{
+    struct row {
+        const char* what;
+        const char* line;
+        bool taken;
+    };
+    const row rows[] = {
+        {"plain", "AQLeta 20000101 40 ABC", true},
+        {"uncertain", "AQLeta 20000102 41: ABC", true},
+        {"doubtful with mode", "AQLeta 20000103 4.12?V ABC", true},
+        {"fainter than", "AQLeta 20000104 <60 ABC", false},
+        {"mark E", "AQLeta 20000105 40 ABC E", false},
+        {"other mark", "AQLeta 20000106 40 ABC X", true},
+        {"no observer", "AQLeta 20000107 40", false},
+        {"bad magnitude", "AQLeta 20000108 4.1 ABC", false},
+        {"date that does not convert", "AQLeta 20001399 40 ABC", false},
+        {"magnitude too large for the sums", "AQLeta 20000109 43.00 ABC", false},
+        {"large magnitude still taken", "AQLeta 20000109 42.95 ABC", true},
+        {"negative magnitude", "AQLeta 20000110 -15 ABC", true},
+        {"empty", "", false},
+    };
+    for (const row& r : rows) {
+        pgreset();
+        addpoint("AQLeta 20000101 50 REF");
+        EXPECT_EQ(addpoint(r.line), 0) << r.what;
+        EXPECT_EQ(npoints, r.taken ? 2 : 1) << r.what;
+    }
+}
+
+TEST_F(pgcore, points_are_fixed_point_from_the_first_date)
+{
+    pgreset();
+    addpoint("X 20001399 30 A");         // date does not convert: skipped, sets nothing
+    addpoint("X 2000010121 -15 A");      // noon: refjd 2451545.0
+    addpoint("X 2000010109 12.3456 A");  // 12 hours earlier
+    addpoint("X 2000010215 12.03125 A"); // 18 hours after the reference
+    addpoint("X 2000010221 -0.03125 A"); // one day after
+    ASSERT_EQ(npoints, 4);
+    EXPECT_EQ(refjd, 2451545.0);
+    EXPECT_EQ(pgdata[0].dt, 0);
+    EXPECT_EQ(pgdata[0].dm, -15000);
+    EXPECT_EQ(pgdata[1].dt, -5000);
+    EXPECT_EQ(pgdata[1].dm, 123456);
+    EXPECT_EQ(pgdata[2].dt, 7500);
+    EXPECT_EQ(pgdata[2].dm, 120313) << "half rounds up";
+    EXPECT_EQ(pgdata[3].dt, 10000);
+    EXPECT_EQ(pgdata[3].dm, -312) << "half rounds up, also below 0";
+}
+
+TEST_F(pgcore, the_array_stops_at_4999_points)
+{
+    pgreset();
+    char line[64];
+    int accepted = 0;
+    for (int i = 0; i < 5100; i++) {
+        std::snprintf(line, sizeof line, "X 2000%02d%02d %d A", 1 + i / 28 % 12, 1 + i % 28,
+                      40 + i % 7);
+        int16_t r = addpoint(line);
+        if (i < PGMAXPTS) EXPECT_EQ(r, 0) << i;
+        else EXPECT_EQ(r, -1) << i;
+        accepted += r == 0;
+    }
+    EXPECT_EQ(npoints, PGMAXPTS);
+    EXPECT_EQ(accepted, PGMAXPTS);
+}
+
+TEST_F(pgcore, readstd_reads_whole_lines_up_to_4999_points)
+{
+    kittest::scopeddir dir;
+    // Last line with and without a line end; CR LF ends; a line of 300 characters whose
+    // tail would parse as an observation if it were read as a piece.
+    std::string longline(255, 'X');
+    longline += " 20000101 40 ABC";
+    for (const char* tail : {"X 20000103 42 ABC\n", "X 20000103 42 ABC"}) {
+        std::string text = "X 20000101 40 ABC\r\nX 20000102 <41 ABC\n" + longline + "\n" + tail;
+        kittest::writefile(dir.path() + "/r.std", text);
+        FILE* f = std::fopen((dir.path() + "/r.std").c_str(), "r");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(readstd(f), 2) << tail;
+        std::fclose(f);
+        EXPECT_EQ(pgdata[1].dm, 42000);
+        EXPECT_EQ(pgdata[1].dt, 20000);
+    }
+    std::string many;
+    for (int i = 0; i < 5200; i++) many += "X 20000101 " + std::to_string(i % 100) + " A\n";
+    kittest::writefile(dir.path() + "/m.std", many);
+    FILE* f = std::fopen((dir.path() + "/m.std").c_str(), "r");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(readstd(f), PGMAXPTS);
+    // The reading stopped at the 4999th point: the next line is still unread.
+    char next[64] = "";
+    ASSERT_TRUE(std::fgets(next, sizeof next, f));
+    EXPECT_STREQ(next, "X 20000101 99 A\n");
+    std::fclose(f);
+}
+
+// The period of the highest power over a grid: the first strictly greater, in days.
+double peakof(double s, double e, double t)
+{
+    pggrid g;
+    EXPECT_EQ(pgmkgrid(s, e, t, &g), 0);
+    double best = 0.0, at = -1.0;
+    for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
+        double w = dftpow(pgdata, npoints, int32_t(p));
+        if (w > best) {
+            best = w;
+            at = double(p) / 10000.0;
+        }
+    }
+    return at;
+}
+
+TEST_F(pgcore, a_sine_of_period_10_days_peaks_at_10)
+{
+    // Points straight into the array: 4000 samples 1.37 days apart.
+    pgreset();
+    for (int i = 0; i < 4000; i++) {
+        double t = i * 1.37;
+        pgdata[i].dt = int32_t(std::lround(t * 10000));
+        pgdata[i].dm = int32_t(std::lround((8.0 + 0.8 * std::sin(2 * M_PI * t / 10.0)) * 10000));
+    }
+    npoints = 4000;
+    normdata(pgdata, npoints);
+    EXPECT_NEAR(peakof(5.0, 15.0, 0.001), 10.000, 0.0005);
+}
+
+// The first 4999 accepted observations of a real star.
+int16_t loadreal(const char* file)
+{
+    std::string path = kittest::shareddata(file);
+    if (path.empty()) return -1;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    int16_t n = readstd(f);
+    std::fclose(f);
+    normdata(pgdata, n);
+    return n;
+}
+
+TEST_F(pgcore, real_cepheids_peak_at_their_periods)
+{
+    struct row {
+        const char* file;
+        double period;
+    };
+    const row rows[] = {{"aavso/AQLeta.std", 7.1766}, {"aavso/CEPdelta.std", 5.3663}};
+    for (const row& r : rows) {
+        int16_t n = loadreal(r.file);
+        if (n < 0) GTEST_SKIP() << "no shared data";
+        ASSERT_GT(n, 1000) << r.file;
+        double p = peakof(3.0, 10.0, 0.0005);
+        EXPECT_NEAR(p, r.period, r.period * 0.005) << r.file;
+    }
+}
+
+TEST(Plotrow, RoundsHalfUpAndStaysDrawable)
+{
+    struct row {
+        double h;
+        int y;
+    };
+    const row rows[] = {{0.0, 380}, {0.49, 380}, {0.5, 379}, {340.0, 40}, {-2.5, 382},
+                        {1e300, -16000}, {-1e300, 16000}, {INFINITY, -16000}, {NAN, -16000}};
+    for (const row& r : rows) EXPECT_EQ(plotrow(380, r.h), r.y) << r.h;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbcmd/cmdutil.h"
+
+namespace {
+
+TEST(Atoi32, CountsInThirtyTwoBits)
+{
+    struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"10", 10},
+        {"65546", 65546},  // 10 in 16 bits
+        {"65537", 65537},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999", INT32_MIN},
+        {"-3", -3},
+        {"  +7", 7},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(atoi32(c.text), c.value) << c.text;
+}
+
+TEST(Lines, WordsAndKeys)
+{
+    std::string l = "KEY\rrest\nmore";
+    chopline(l);
+    EXPECT_EQ(l, "KEY");
+    EXPECT_EQ(headword(" CYGSS x"), "");
+    EXPECT_EQ(headword("CYGSS\tx y"), "CYGSS\tx");
+    EXPECT_EQ(spaceword(" \tCYGSS\tx"), "CYGSS");
+    EXPECT_EQ(spaceword(" \t "), "");
+    EXPECT_TRUE(keytext(std::string(59, 'K')));
+    EXPECT_FALSE(keytext(std::string(60, 'K')));
+    EXPECT_FALSE(keytext(std::string("AB\0CD", 5)));
+    EXPECT_TRUE(keytext(""));
+}
+
+}  // namespace
