@@ -4,4 +4,4 @@
 
 int kbhit() { return platform::keyboard().kbhit(); }
 int getch() { return platform::keyboard().getch(); }
-int keysended() { return platform::keyboard().ended() ? 1 : 0; }
+int keysended() { return platform::keysended() ? 1 : 0; }

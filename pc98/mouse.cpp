@@ -285,19 +285,27 @@ void mousewin(rect* r)
     }
     setmscur(2);
     msstate st{0, 0, 0, 0};
-    do
+    // Once no mouse input can come any more the rectangle is empty, as without a driver.
+    bool ended = false;
+    do {
+        if ((ended = platform::mouseended())) break;
         msstat(&st);
-    while (st.right != 1);
+    } while (st.right != 1);
     r->x0 = st.x;
     r->y0 = st.y;
-    msoff();
-    int16_t slot = newmark(st.x, st.y);
-    mson();
-    do
-        msstat(&st);
-    while (st.left != 1);
+    int16_t slot = -1;
+    if (!ended) {
+        msoff();
+        slot = newmark(st.x, st.y);
+        mson();
+        do {
+            if ((ended = platform::mouseended())) break;
+            msstat(&st);
+        } while (st.left != 1);
+    }
     r->x1 = st.x;
     r->y1 = st.y;
+    if (ended) *r = rect{0, 0, 0, 0};
     setmscur(0);
     msoff();
     if (slot >= 0) delmark(slot);

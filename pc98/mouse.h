@@ -55,7 +55,8 @@ void getmark(int16_t slot, int16_t* x, int16_t* y);
 
 // Fills r with two clicked corners: the right button sets (x0, y0), the left one (x1, y1),
 // as clicked and not ordered. Expects the pointer shown and leaves the counter as it found it.
-// Without a driver it returns at once with all four fields 0.
+// Without a driver it returns at once with all four fields 0, and so it does once no mouse
+// input can come any more (platform::mouseended).
 void mousewin(rect* r);
 
 // Moves the mouse pointer to (x, y) through the driver (function 4), inside msoff / mson.

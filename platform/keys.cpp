@@ -93,11 +93,14 @@ public:
         }
     }
 
-    bool ended() override
+    // No key buffered and none can come: standard input, no terminal, is at its end and no
+    // viewer is attached. A terminal never ends. Looks ahead without taking a key.
+    bool ended()
     {
-        if (scriptactive() || state()[ST_VIEWER] || !keys_.empty()) return false;
-        if (eof_) return true;
-        if (isatty(0)) return false;
+        ring();
+        if (!keys_.empty() || state()[ST_VIEWER] || isatty(0) || stdiobuffered()) return false;
+        struct pollfd p = {0, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
         int c = std::getc(stdin);
         if (c == EOF) return true;
         std::ungetc(c, stdin);
@@ -210,5 +213,12 @@ Keyboard* current = &hostkeyboard;
 
 Keyboard& keyboard() { return *current; }
 void setkeyboard(Keyboard* kb) { current = kb ? kb : &hostkeyboard; }
+
+bool keysended()
+{
+    if (current != &hostkeyboard) return false;
+    if (scriptactive()) return scriptkeysended();
+    return hostkeyboard.ended();
+}
 
 }  // namespace platform

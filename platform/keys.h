@@ -18,14 +18,17 @@ public:
     virtual int kbhit() = 0;
     // The next key (0..255), waiting for one; no echo.
     virtual int getch() = 0;
-    // True when no key can ever come again: no input script, no viewer window, no key
-    // waiting, and standard input is a file or pipe at its end. Never blocks.
-    virtual bool ended() { return false; }
 };
 
 // The keyboard every library uses: the host's unless a test installed its own.
 Keyboard& keyboard();
 // Installs a test double; nullptr puts the host's back. The caller keeps ownership.
 void setkeyboard(Keyboard* kb);
+
+// True when no key can come any more, so that a program waiting for one can take it as the
+// end of input instead of being ended: the input script has no key left, or standard input
+// has ended with no key buffered and no viewer attached. Never blocks; an installed test
+// double never ends.
+bool keysended();
 
 }  // namespace platform

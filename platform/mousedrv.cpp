@@ -77,4 +77,11 @@ MouseDriver* current = &hostmouse;
 MouseDriver& mousedriver() { return *current; }
 void setmousedriver(MouseDriver* drv) { current = drv ? drv : &hostmouse; }
 
+bool mouseended()
+{
+    if (current != &hostmouse) return false;
+    if (scriptactive()) return scriptmouseended();
+    return !state()[ST_VIEWER];
+}
+
 }  // namespace platform

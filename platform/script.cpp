@@ -253,6 +253,23 @@ int scriptgetch()
     }
 }
 
+bool scriptkeysended()
+{
+    load();
+    reach();
+    if (!sc.typed.empty()) return false;
+    for (size_t i = sc.next; i < sc.steps.size(); i++)
+        if (sc.steps[i].k == kind::key || sc.steps[i].k == kind::type) return false;
+    return true;
+}
+
+bool scriptmouseended()
+{
+    load();
+    reach();
+    return sc.next >= sc.steps.size() || sc.steps[sc.next].k != kind::mouse;
+}
+
 void scriptreset() { sc = script(); }
 
 }  // namespace platform

@@ -32,6 +32,12 @@ void scriptsetpos(int16_t x, int16_t y);
 int scriptkbhit();
 // The next key: a waiting typed key, else the next key step.
 int scriptgetch();
+// True when the script can give no key any more: no typed key waits and no key or type step
+// is left, so a blocking key read would find the script used up.
+bool scriptkeysended();
+// True when polls of the mouse can no longer reach a mouse step: no step is left, or the
+// current one is a key step, which only a blocking key read passes.
+bool scriptmouseended();
 // For tests: forget the script, so that the next call reads PC98_INPUT again.
 void scriptreset();
 

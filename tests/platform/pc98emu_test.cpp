@@ -11,6 +11,7 @@
 #include "pc98/hcopy.h"
 #include "pc98/keys.h"
 #include "pc98/mouse.h"
+#include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/script.h"
 #include "platform/spawn.h"
@@ -156,10 +157,10 @@ TEST_F(Script, PollingForEverEndsTheProgram)
 {
     use("mouse 1 1 -\nkey a\n");
     msinit();
-    setmscur(0);
-    mson();
-    rect r;
-    auto end = ending([&] { mousewin(&r); });
+    msstate st{0, 0, 0, 0};
+    auto end = ending([&] {
+        for (;;) msstat(&st);
+    });
     EXPECT_EQ(end.first, 3);
     EXPECT_EQ(end.second, "pc98: input script used up\n");
     platform::scriptreset();
@@ -185,6 +186,33 @@ TEST_F(Script, MousewinFromAScript)
     EXPECT_EQ(r.y0, 130);
     EXPECT_EQ(r.x1, 40);
     EXPECT_EQ(r.y1, 30);
+}
+
+TEST_F(Script, KeysAndMouseEndWithTheScript)
+{
+    // mousewin gives up with an empty rectangle where no mouse step can come any more: at
+    // the end of the script, or at a key step, which only a blocking key read passes.
+    for (const char* script : {"", "mouse 120 130 R\n", "mouse 120 130 R\nkey a\nmouse 1 1 L\n"}) {
+        use(script);
+        msinit();
+        setmscur(0);
+        mson();
+        rect r{1, 2, 3, 4};
+        mousewin(&r);
+        EXPECT_EQ(r.x0, 0) << script;
+        EXPECT_EQ(r.x1, 0) << script;
+        EXPECT_EQ(r.y0, 0) << script;
+        EXPECT_EQ(r.y1, 0) << script;
+        EXPECT_EQ(msshown(), 1) << script;
+    }
+    use("type a\nmouse 1 1 L\nkey b\n");
+    EXPECT_FALSE(platform::keysended());
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_FALSE(platform::mouseended());
+    EXPECT_FALSE(platform::keysended());
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_TRUE(platform::keysended());
+    EXPECT_TRUE(platform::mouseended());
 }
 
 TEST_F(Script, BadLinesAndMissingScripts)

@@ -1,0 +1,26 @@
+// lcprint: the light-curve plotter driven by questions, with a large or small hard copy of
+// each plot on the GCP device and the observer legend and form feeds on the printer.
+#include "pc98/graph.h"
+#include "pc98/mouse.h"
+#include "plot/lcrun.h"
+
+int main()
+{
+    lcrun run;
+    defopts(&run, LCPRINT);
+
+    grinit();
+    gcls();
+    msinit();
+    dbhandle* db = opendb(nullptr, 100);
+    if (!db) return 1;
+
+    if (askparam(&run) != 0) {
+        closedb(db);
+        return 0;
+    }
+
+    if (firstplot(db, &run) == 0) starloop(db, &run);
+    lcend(db);
+    return 0;
+}

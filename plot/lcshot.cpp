@@ -1,0 +1,36 @@
+// lcshot: light curves of the stars in a name range, asked on the console or given in batch
+// mode ("directory startymd endymd num_thres [startname]"), each saved as a GIF file by
+// capenc or shown on the screen to step through with the keys.
+#include <cstdio>
+
+#include "pc98/graph.h"
+#include "pc98/mouse.h"
+#include "plot/lcrun.h"
+
+int main(int argc, char** argv)
+{
+    lcrun run;
+    defopts(&run, LCSHOT);
+
+    grinit();
+    gcls();
+    msinit();
+    dbhandle* db = opendb(nullptr, 100);
+    if (!db) return 1;
+
+    int ok;
+    if (argc > 4) {
+        ok = batchparam(&run, argc, argv);
+    } else {
+        std::fputs("(for batch: lcshot directory startymd endymd num_thres [startname])\n", stdout);
+        ok = askparam(&run);
+    }
+    if (ok != 0) {
+        closedb(db);
+        return 0;
+    }
+
+    if (firstplot(db, &run) == 0) starloop(db, &run);
+    lcend(db);
+    return 0;
+}

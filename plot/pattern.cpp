@@ -1,0 +1,398 @@
+#include "plot/pattern.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "pc98/graph.h"
+#include "pc98/hcopy.h"
+#include "pc98/text.h"
+#include "platform/env.h"
+#include "platform/textio.h"
+#include "records/console.h"
+
+namespace {
+
+// One block of the list.
+struct patblk {
+    patrec pat;
+    patblk* next;
+};
+
+patblk* first = nullptr;    // the first block
+patblk* current = nullptr;  // the block of the last pattern in use
+int nblocks = 0;            // blocks allocated
+int npat = -1;              // patterns in use; -1 until the file was read
+int stripfirst = 0;         // the entry shown first in the legend strip
+
+const patrec defaultpat = {"", 2, 0, "7777"};
+
+// The longest line of the pattern file that is read.
+constexpr size_t PATLINEMAX = 110;
+
+// The fainter-than test and the pattern choice shared by the drawing and the tally.
+int tallyfnt = 0;
+
+bool isblankch(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The next word of text at *p: its start and length; 0 length at the end.
+size_t nextword(const char*& p, const char** start)
+{
+    while (*p && isblankch(*p)) p++;
+    *start = p;
+    while (*p && !isblankch(*p)) p++;
+    return size_t(p - *start);
+}
+
+}  // namespace
+
+void patpath(char* out, size_t size)
+{
+    const char* sys = platform::getenv("SYS2");
+    const char* pat = platform::getenv("PAT");
+    std::string path = sys ? sys : "";
+    path += pat ? pat : "pattern.lst";
+    std::snprintf(out, size, "%s", path.c_str());
+}
+
+int parsepat(patrec* pattern, const char* line)
+{
+    if (std::strlen(line) > PATLINEMAX) return -1;
+    const char* p = line;
+    const char* code;
+    size_t codelen = nextword(p, &code);
+    if (codelen == 0) return -1;
+    // A decimal integer, with an optional sign, as the second field.
+    while (*p && isblankch(*p)) p++;
+    char* end = nullptr;
+    long n = std::strtol(p, &end, 10);
+    if (end == p) return -1;
+    p = end;
+    const char* cells;
+    size_t cellslen = nextword(p, &cells);
+    if (cellslen == 0) return -1;
+    if (n < 1 || n > 10 || codelen > 3 || cellslen > size_t(n * n)) return -1;
+
+    std::memset(pattern, 0, sizeof *pattern);
+    std::memcpy(pattern->code, code, codelen);
+    pattern->size = int16_t(n);
+    for (long i = 0; i < n * n; i++) {
+        char c = size_t(i) < cellslen ? cells[i] : '0';
+        pattern->cells[i] = (c >= '0' && c <= '7') ? c : '0';
+    }
+    pattern->count = 0;
+    return 0;
+}
+
+int newpatblk()
+{
+    if (npat < 0) npat = 0;
+    if (npat < nblocks) {
+        if (npat > 0) current = current->next;
+        else current = first;
+        return 0;
+    }
+    patblk* b = new (std::nothrow) patblk;
+    if (!b) {
+        std::fputs("Your memory is too small. Ignored\n", stderr);
+        return -1;
+    }
+    b->next = nullptr;
+    if (current && npat > 0) {
+        b->next = current->next;
+        current->next = b;
+    } else {
+        b->next = first;
+        first = b;
+    }
+    current = b;
+    nblocks++;
+    return 0;
+}
+
+patrec* nthpat(int n)
+{
+    if (n < 0 || n >= npat) return nullptr;
+    patblk* b = first;
+    for (int i = 0; i < n && b; i++) b = b->next;
+    return b ? &b->pat : nullptr;
+}
+
+patrec* lookpat(const char* code)
+{
+    patblk* b = first;
+    for (int i = 0; i < npat && b; i++, b = b->next)
+        if (std::strcmp(b->pat.code, code) == 0) return &b->pat;
+    return nullptr;
+}
+
+int patcount() { return npat; }
+
+int addpat(const patrec* pattern)
+{
+    if (patrec* same = lookpat(pattern->code)) {
+        *same = *pattern;
+        return 0;
+    }
+    if (newpatblk() != 0) return -1;
+    current->pat = *pattern;
+    npat++;
+    return 0;
+}
+
+int loadpat(const char* path)
+{
+    char defpath[512];
+    if (!path || !*path) {
+        patpath(defpath, sizeof defpath);
+        path = defpath;
+    }
+    npat = 0;
+    current = first;
+    FILE* f = platform::dosfopen(path, "r");
+    if (!f) return -1;
+    {
+        platform::LineReader lines(f);
+        std::string line;
+        while (lines.next(line)) {
+            chopnl(&line[0]);
+            patrec p;
+            if (parsepat(&p, line.c_str()) != 0) continue;
+            if (addpat(&p) != 0) break;
+        }
+    }
+    std::fclose(f);
+    return 0;
+}
+
+const patrec* defpat() { return &defaultpat; }
+
+const patrec* findpat(const char* code)
+{
+    if (npat < 0) loadpat(nullptr);
+    const patrec* p = lookpat(code);
+    return p ? p : &defaultpat;
+}
+
+int cntpat(const char* code)
+{
+    const patrec* own = findpat(code);
+    if (own != &defaultpat) {
+        lookpat(code)->count++;
+        return 0;
+    }
+    patrec p = *findpat("*");
+    std::memset(p.code, 0, sizeof p.code);
+    std::strncpy(p.code, code, 3);
+    p.count = 1;
+    return addpat(&p);
+}
+
+void clrpatcnt()
+{
+    patblk* b = first;
+    for (int i = 0; i < npat && b; i++, b = b->next) b->pat.count = 0;
+}
+
+int patcmp(const void* a, const void* b)
+{
+    return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+namespace {
+
+int legcmp(const void* a, const void* b)
+{
+    return patcmp(static_cast<const legentry*>(a)->code, static_cast<const legentry*>(b)->code);
+}
+
+void legitem(FILE* stream, int i, const char* code, int32_t count)
+{
+    std::fprintf(stream, "%3s %5ld ", code, long(count));
+    if ((i + 1) % 6 == 0) std::fputs("\n", stream);
+}
+
+bool inlegend(const patrec& p) { return p.count > 0 && p.code[0] != '*'; }
+
+}  // namespace
+
+void prnpatcnt(FILE* stream)
+{
+    if (!stream || npat <= 0) return;
+    int n = 0;
+    patblk* b = first;
+    for (int i = 0; i < npat && b; i++, b = b->next)
+        if (inlegend(b->pat)) n++;
+    legentry* items = new (std::nothrow) legentry[n > 0 ? n : 1];
+    int k = 0;
+    if (items) {
+        b = first;
+        for (int i = 0; i < npat && b; i++, b = b->next) {
+            if (!inlegend(b->pat)) continue;
+            std::memcpy(items[k].code, b->pat.code, sizeof items[k].code);
+            items[k].count = b->pat.count;
+            k++;
+        }
+        std::qsort(items, size_t(k), sizeof *items, legcmp);
+        for (int i = 0; i < k; i++) legitem(stream, i, items[i].code, items[i].count);
+        delete[] items;
+    } else {
+        // No memory to sort: the list order.
+        b = first;
+        for (int i = 0; i < npat && b; i++, b = b->next)
+            if (inlegend(b->pat)) legitem(stream, k++, b->pat.code, b->pat.count);
+    }
+    std::fputs("\n", stream);
+}
+
+void tallyone(const obsrec* obs, int fntflag)
+{
+    if (obs->m.flag == '<' && fntflag != 1) return;
+    if (obs->m.flag == '*' || obs->mark == 'E') return;
+    const patrec* p = findpat(obs->obs);
+    if (p == &defaultpat) p = findpat("*");
+    if (p->size == 1 && p->cells[0] == '0') return;
+    cntpat(obs->obs);
+}
+
+void tallycb(const char* key)
+{
+    if (tallyfnt == 0) {
+        const char* b1 = std::strchr(key, ' ');
+        const char* b2 = b1 ? std::strchr(b1 + 1, ' ') : nullptr;
+        if (!b2 || b2[1] == '<') return;
+    }
+    obsrec obs;
+    std::memset(&obs, 0, sizeof obs);
+    if (parseobs(obs, key) != 0) return;
+    tallyone(&obs, tallyfnt);
+}
+
+void tallyobs(dbhandle* h, const plotscale* frame, const char* name, int fntflag, FILE* stream)
+{
+    clrpatcnt();
+    char lo[15], hi[15];
+    jd2str(lo, xtojd(frame, frame->r2.x0));
+    jd2str(hi, xtojd(frame, frame->r2.x1));
+    std::string lower = std::string(name) + ' ' + lo;
+    std::string upper = std::string(name) + ' ' + hi;
+    tallyfnt = fntflag;
+    cursor c;
+    setkey(c, lower.c_str());
+    scankeys(h, &c, upper.c_str(), [](const char* key) { tallycb(key); });
+    prnpatcnt(stream);
+}
+
+// ---- routines no program calls ----
+
+void savepat()
+{
+    char name[256];
+    askat(0, 18, "file name =", name, sizeof name);
+    FILE* f = platform::dosfopen(name, "w");
+    if (!f) {
+        std::fputs("open error\n", stderr);
+        return;
+    }
+    patblk* b = first;
+    for (int i = 0; i < npat && b; i++, b = b->next)
+        std::fprintf(f, "%s %d %s\n", b->pat.code, b->pat.size, b->pat.cells);
+    std::fclose(f);
+}
+
+int delpat(const char* code)
+{
+    patblk* prev = nullptr;
+    patblk* b = first;
+    for (int i = 0; i < npat && b; i++, prev = b, b = b->next) {
+        if (std::strcmp(b->pat.code, code) != 0) continue;
+        // Unlink the block and keep it for reuse behind the blocks in use.
+        patblk* last = b;
+        for (int j = i; j < npat - 1; j++) last = last->next;
+        if (last == b) {
+            npat--;
+            current = prev ? prev : first;
+            return 0;
+        }
+        if (prev) prev->next = b->next;
+        else first = b->next;
+        b->next = last->next;
+        last->next = b;
+        npat--;
+        current = last;
+        return 0;
+    }
+    return -1;
+}
+
+void freepat()
+{
+    while (first) {
+        patblk* next = first->next;
+        delete first;
+        first = next;
+    }
+    current = nullptr;
+    nblocks = 0;
+    npat = -1;
+    stripfirst = 0;
+}
+
+int showpats(int16_t x, int16_t y, int from, int n)
+{
+    int drawn = 0;
+    for (int i = from; drawn < n; i++) {
+        const patrec* p = nthpat(i);
+        if (!p) break;
+        int16_t px = int16_t(x + 25 * drawn);
+        gputss(p->code, px, y, 7);
+        for (int row = 0; row < p->size; row++)
+            for (int col = 0; col < p->size; col++)
+                gpset(int16_t(px + col), int16_t(y + 10 + row), p->cells[row * p->size + col]);
+        drawn++;
+    }
+    return drawn;
+}
+
+void showpat0()
+{
+    gclrbox(rect{0, 503, 311, 361});
+    stripfirst = 0;
+    showpats(0, 311, 0, 20);
+    showpats(0, 336, 20, 20);
+}
+
+void patnext()
+{
+    if (stripfirst + 40 >= (npat > 0 ? npat : 0)) return;
+    scrollbox(rect{0, 503, 311, 360}, 0, -25);
+    stripfirst += 20;
+    showpats(0, 336, stripfirst + 20, 20);
+}
+
+void patprev()
+{
+    if (stripfirst <= 0) return;
+    scrollbox(rect{0, 503, 311, 360}, 0, 25);
+    stripfirst -= 20;
+    showpats(0, 311, stripfirst, 20);
+}
+
+namespace {
+
+void hcpat(int16_t (*copy)(rect))
+{
+    showpat0();
+    for (int i = 0; i < npat; i += 20) {
+        copy(rect{0, 639, 311, 335});
+        patnext();
+    }
+    showpat0();
+}
+
+}  // namespace
+
+void hcpatl() { hcpat(hcopyl); }
+void hcpats() { hcpat(hcopys); }

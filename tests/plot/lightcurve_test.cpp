@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pc98/graph.h"
+#include "pc98/mouse.h"
+#include "plot/lightcurve.h"
+#include "plot/pattern.h"
+#include "tests/plot/plottest.h"
+#include "tests/support/doubles.h"
+#include "tests/support/files.h"
+
+using plottest::frameof;
+using plottest::LCWIN;
+using plottest::memobs;
+
+namespace {
+
+using pixels = std::vector<std::string>;
+
+pixels drawn(kittest::memscreen& s, const std::function<void()>& draw)
+{
+    gcls();
+    draw();
+    return s.setpixels();
+}
+
+patrec pat(const char* code, int size, const char* cells)
+{
+    patrec p{};
+    std::snprintf(p.code, sizeof p.code, "%s", code);
+    p.size = int16_t(size);
+    std::snprintf(p.cells, sizeof p.cells, "%s", cells);
+    return p;
+}
+
+std::string px(int x, int y, int c)
+{
+    return std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c);
+}
+
+// A pattern file in a scratch directory named by SYS2 for the test's life.
+struct patfile {
+    kittest::scopeddir dir;
+    explicit patfile(const std::string& text)
+    {
+        kittest::writefile(dir.path() + "/pattern.lst", text);
+        freepat();
+    }
+    ~patfile() { freepat(); }
+};
+
+}  // namespace
+
+TEST(Lightcurve, PutpatternCentresOddSizesAndPutsTheExtraRowRightAndBelow)
+{
+    kittest::memscreen s;
+    rect win{39, 600, 40, 358};
+    patrec two = pat("A", 2, "1234");
+    EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &two); }),
+              (pixels{px(100, 100, 1), px(101, 100, 2), px(100, 101, 3), px(101, 101, 4)}));
+    patrec three = pat("B", 3, "707070707");
+    EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &three); }),
+              (pixels{px(99, 99, 7), px(101, 99, 7), px(100, 100, 7), px(99, 101, 7), px(101, 101, 7)}));
+    patrec four = pat("C", 4, "6000000000000006");
+    EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &four); }),
+              (pixels{px(99, 99, 6), px(102, 102, 6)}));
+    patrec none = pat("D", 0, "7");
+    EXPECT_TRUE(drawn(s, [&] { putpattern(win, 100, 100, &none); }).empty());
+}
+
+TEST(Lightcurve, SymbolCellsOnTheOutlineAreNotDrawn)
+{
+    kittest::memscreen s;
+    rect win{39, 600, 40, 358};
+    patrec full = pat("A", 3, "777777777");
+    // At the left edge only the column right of x0 remains; at the bottom only the row above.
+    EXPECT_EQ(drawn(s, [&] { putpattern(win, 39, 100, &full); }),
+              (pixels{px(40, 99, 7), px(40, 100, 7), px(40, 101, 7)}));
+    EXPECT_EQ(drawn(s, [&] { putpattern(win, 300, 358, &full); }),
+              (pixels{px(299, 357, 7), px(300, 357, 7), px(301, 357, 7)}));
+    EXPECT_EQ(drawn(s, [&] { putpattern(win, 600, 40, &full); }), (pixels{px(599, 41, 7)}));
+}
+
+TEST(Lightcurve, FainterIsARedVOpeningUpwardsOnBlackPixelsInsideTheWindow)
+{
+    kittest::memscreen s;
+    rect win{39, 600, 40, 358};
+    EXPECT_EQ(drawn(s, [&] { fainter(win, 100, 100); }),
+              (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 2), px(101, 99, 2), px(100, 100, 2)}));
+    // Over an earlier symbol only the black pixels are added.
+    patrec sq = pat("A", 2, "5555");
+    EXPECT_EQ(drawn(s, [&] {
+                  putpattern(win, 99, 99, &sq);
+                  fainter(win, 100, 100);
+              }),
+              (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 5), px(100, 99, 5), px(101, 99, 2),
+                      px(99, 100, 5), px(100, 100, 5)}));
+    // On the outline and outside nothing.
+    EXPECT_EQ(drawn(s, [&] { fainter(win, 40, 42); }), (pixels{px(41, 41, 2), px(40, 42, 2)}));
+}
+
+TEST(Lightcurve, MagrangeReadsTheMagnitudeWordsAsText)
+{
+    struct {
+        std::vector<std::string> keys;
+        double min, max;
+        int nobs;
+    } cases[] = {
+        {{"CYGSS 19990101 <11.5 ABC", "CYGSS 19990102 115 ABC"}, 11.5, 11.5, 2},
+        {{"CYGSS 19990101 -0.5 ABC", "CYGSS 19990102 .5 ABC"}, -0.5, 0.5, 2},
+        {{"CYGSS 19990101 123 A.B", "CYGSS 19990102 12.3 A.B"}, 12.3, 12.3, 2},
+        {{"CYGSS 19990101 12.34 ABC"}, 12.3, 12.3, 1},
+        {{"CYGSS 19990101 9.9 ABC", "CYGSS 19990102 14.1 ABC E", "CYGSS 19990103 14.0"}, 9.9, 9.9, 1},
+        {{"CYGSS 19990101 14.1 ABC E", "CYGSS 19990102 8.0 ABC Eh"}, 0.0, 10.0, 0},
+        {{"CYGSS 19990101 12.0 ABC", "CYGSS 19990102 13.0 ABC X", "CYGSX 19990103 3.0 ABC"}, 12.0, 13.0, 2},
+    };
+    for (const auto& c : cases) {
+        memobs db(c.keys);
+        starsum sum{};
+        EXPECT_EQ(magrange(db.h, &sum, "CYGSS"), 0) << c.keys[0];
+        EXPECT_NEAR(sum.magmin, c.min, 1e-9) << c.keys[0];
+        EXPECT_NEAR(sum.magmax, c.max, 1e-9) << c.keys[0];
+        EXPECT_EQ(sum.nobs, c.nobs) << c.keys[0];
+    }
+    memobs db({"CYGSS 19990101 12.0 ABC"});
+    starsum sum{};
+    EXPECT_EQ(magrange(db.h, &sum, "CYGS"), -1);
+    EXPECT_EQ(sum.magmin, -10000.0);
+}
+
+TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
+{
+    kittest::memscreen s;
+    patfile pf("ABC 1 3\nXYZ 1 5\nHID 1 0\n* 1 6\n");
+    memobs db({
+        "CYGSS 19990101 100 ABC",         // before the span: x0 is 19990102 21 h
+        "CYGSS 19990103 100 ABC",         // drawn in ABC's colour 3
+        "CYGSS 19990104 110 XYZ",         // colour 5
+        "CYGSS 19990105 <120 ABC",        // a red V
+        "CYGSS 19990106 110 HID",         // hidden observer
+        "CYGSS 19990107 110 NEW",         // the "*" pattern
+        "CYGSS 19990108 110 ABC E",       // mark E: left out
+        "CYGSS 19990109 1x0 ABC",         // does not parse
+        "CYGSS 19990120 100 ABC",         // after the span
+        "CYGSSX 19990105 100 ABC",        // another star
+    }, {{"SYS2", pf.dir.path() + "/"}});
+    double jd0 = str2jd("19990102"), jd1 = str2jd("19990112");
+    plotscale f = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
+    auto at = [&](const char* date, double mag) {
+        return std::make_pair(jdtox(&f, str2jd(date)), magtoy(&f, mag));
+    };
+    pixels got = drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 1); });
+    auto a = at("19990103", 10.0), b = at("19990104", 11.0), v = at("19990105", 12.0),
+         n = at("19990107", 11.0);
+    pixels want = drawn(s, [&] {
+        gpset(a.first, a.second, 3);
+        gpset(b.first, b.second, 5);
+        fainter(f.r, v.first, v.second);
+        gpset(n.first, n.second, 6);
+    });
+    EXPECT_EQ(got, want);
+    // Without fainter-than marks the V is gone.
+    got = drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 0); });
+    want = drawn(s, [&] {
+        gpset(a.first, a.second, 3);
+        gpset(b.first, b.second, 5);
+        gpset(n.first, n.second, 6);
+    });
+    EXPECT_EQ(got, want);
+}
+
+TEST(Lightcurve, WithoutAPatternFileEveryObserverIsAWhiteSquare)
+{
+    kittest::memscreen s;
+    kittest::scopeddir dir;
+    freepat();
+    memobs db({"CYGSS 19990103 100 ABC"});
+    plotscale f = frameof(LCWIN, str2jd("19990102"), str2jd("19990112"), 8.0, 14.0);
+    int x = jdtox(&f, str2jd("19990103")), y = magtoy(&f, 10.0);
+    EXPECT_EQ(drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 1); }),
+              (pixels{px(x, y, 7), px(x + 1, y, 7), px(x, y + 1, 7), px(x + 1, y + 1, 7)}));
+    freepat();
+}
+
+TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
+{
+    kittest::memscreen s;
+    kittest::logmouse mouse;
+    patfile pf("ABC 1 3\n");
+    memobs db({"CYGSS 19990103 100 ABC"}, {{"SYS2", pf.dir.path() + "/"}});
+    double jd0 = str2jd("19990102"), jd1 = str2jd("19990112");
+    plotrange range{jd0, jd1, 8.0, 14.0};
+    plotscale f{};
+    gcls();
+    gpset(5, 5, 4);      // cleared (rows 0 to 299)
+    gpset(5, 395, 4);    // stays
+    msreset();
+    mson();
+    mouse.calls.clear();
+    ASSERT_EQ(drawlc(db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
+    pixels got = s.setpixels();
+    // The pointer is hidden for the drawing and shown again.
+    EXPECT_EQ(mouse.log().substr(0, 4), "hide");
+    EXPECT_NE(mouse.log().find("show"), std::string::npos);
+    EXPECT_EQ(msshown(), 1);
+    gcls();
+    gpset(5, 395, 4);
+    plotscale g = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
+    drawaxes(&g);
+    gpset(jdtox(&g, str2jd("19990103")), magtoy(&g, 10.0), 3);
+    EXPECT_EQ(got, s.setpixels());
+    EXPECT_EQ(s.pixel(39, 40), 7);    // the frame's corners
+    EXPECT_EQ(s.pixel(600, 358), 7);
+
+    plotrange bad{jd0, jd1, -100.0, 14.0};
+    gcls();
+    EXPECT_EQ(drawlc(db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
+    EXPECT_TRUE(s.setpixels().empty());
+}
+
+TEST(Lightcurve, RecmagAndJdrange)
+{
+    struct {
+        const char* line;
+        double mag;
+    } cases[] = {{"CYGSS 19990101 <11.5 ABC", 11.5}, {"CYGSS 19990101 115 ABC", 11.5},
+                 {"CYGSS 19990101 -0.5 ABC", -0.5}, {"CYGSS 19990101 115", -10000.0},
+                 {"CYGSS 19990101 x15 ABC", -10000.0}, {"CYGSS 19990101 115 ABC E", -10000.0},
+                 {"CYGSS", -10000.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(recmag(c.line), c.mag) << c.line;
+
+    memobs db({"CYGSS 19990101 120 ABC", "CYGSS 19990301 130 ABC", "CYGSX 20000101 30 ABC"});
+    starsum sum;
+    clrrange(&sum);
+    EXPECT_EQ(sum.nobs, 0);
+    EXPECT_EQ(starrange(db.h, &sum, "CYGSS"), 0);
+    EXPECT_DOUBLE_EQ(sum.jdfirst, str2jd("19990101"));
+    EXPECT_DOUBLE_EQ(sum.jdlast, str2jd("19990301"));
+    EXPECT_DOUBLE_EQ(sum.magmax, 13.0);
+    EXPECT_EQ(jdrange(db.h, &sum, "CYG"), -1);
+    EXPECT_EQ(sum.jdfirst, -10000.0);
+}

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "pc98/graph.h"
+#include "plot/lightcurve.h"
+#include "plot/pattern.h"
+#include "tests/plot/plottest.h"
+#include "tests/support/doubles.h"
+#include "tests/support/files.h"
+
+using plottest::frameof;
+using plottest::LCWIN;
+using plottest::memobs;
+
+namespace {
+
+// The legend as prnpatcnt writes it.
+std::string legend()
+{
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    prnpatcnt(f);
+    std::fclose(f);
+    std::string s(buf, len);
+    std::free(buf);
+    return s;
+}
+
+// A fresh list for each test, and a scratch directory for the pattern file.
+class Pattern : public ::testing::Test {
+protected:
+    kittest::scopeddir dir;
+    void SetUp() override { freepat(); }
+    void TearDown() override { freepat(); }
+    void file(const std::string& text) { kittest::writefile(dir.path() + "/pattern.lst", text); }
+};
+
+}  // namespace
+
+TEST_F(Pattern, ParsepatLimitsAndCells)
+{
+    struct {
+        const char* line;
+        int result;
+        const char* code;
+        int size;
+        const char* cells;
+    } cases[] = {
+        {"ABC 3 123456789", 0, "ABC", 3, "123456700"},
+        {"AB 2 77", 0, "AB", 2, "7700"},
+        {"  X\t1   5", 0, "X", 1, "5"},
+        {"* 1 0", 0, "*", 1, "0"},
+        {"AB 10 7", 0, "AB", 10, nullptr},
+        {"AB 2 77777", -1, "", 0, ""},
+        {"ABCD 1 7", -1, "", 0, ""},
+        {"AB 11 7", -1, "", 0, ""},
+        {"AB 0 7", -1, "", 0, ""},
+        {"AB -1 7", -1, "", 0, ""},
+        {"AB 2", -1, "", 0, ""},
+        {"AB x 77", -1, "", 0, ""},
+        {"", -1, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        patrec p{};
+        EXPECT_EQ(parsepat(&p, c.line), c.result) << c.line;
+        if (c.result != 0) continue;
+        EXPECT_STREQ(p.code, c.code) << c.line;
+        EXPECT_EQ(p.size, c.size) << c.line;
+        EXPECT_EQ(p.count, 0);
+        EXPECT_EQ(std::string(p.cells), c.cells ? c.cells : "7" + std::string(99, '0')) << c.line;
+    }
+    // Line length: 110 characters are read, 111 are not.
+    std::string ok = "AB 2 77" + std::string(103, ' ');
+    std::string longer = ok + " ";
+    patrec p{};
+    EXPECT_EQ(parsepat(&p, ok.c_str()), 0);
+    EXPECT_EQ(parsepat(&p, longer.c_str()), -1);
+}
+
+TEST_F(Pattern, DefaultPathJoinsSys2AndPatWithoutASeparator)
+{
+    struct {
+        std::map<std::string, std::string> vars;
+        const char* path;
+    } cases[] = {
+        {{{"SYS2", "A:\\SYS\\"}}, "A:\\SYS\\pattern.lst"},
+        {{{"SYS2", "A:\\SYS"}}, "A:\\SYSpattern.lst"},
+        {{{"SYS2", "A:\\SYS\\"}, {"PAT", "OBS.PAT"}}, "A:\\SYS\\OBS.PAT"},
+        {{{"PAT", "OBS.PAT"}}, "OBS.PAT"},
+        {{}, "pattern.lst"},
+    };
+    for (const auto& c : cases) {
+        kittest::mapenv env(c.vars);
+        char path[256];
+        patpath(path, sizeof path);
+        EXPECT_STREQ(path, c.path);
+    }
+}
+
+TEST_F(Pattern, LoadpatReadsGoodLinesAndLaterCodesReplaceEarlierOnes)
+{
+    file("ABC 1 1\nbad line\nXYZ 2 22\r\nABC 1 3\nTOOLONGCODE 1 1\n" + std::string(120, 'x') + "\nQ 1 4");
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    EXPECT_EQ(findpat("ABC")->cells[0], '3');
+    EXPECT_EQ(patcount(), 3);
+    EXPECT_STREQ(nthpat(0)->code, "ABC");
+    EXPECT_STREQ(nthpat(1)->code, "XYZ");
+    EXPECT_STREQ(nthpat(1)->cells, "2200");
+    EXPECT_STREQ(nthpat(2)->code, "Q");
+    EXPECT_EQ(nthpat(3), nullptr);
+    EXPECT_EQ(findpat("NONE"), defpat());
+    EXPECT_STREQ(defpat()->cells, "7777");
+    EXPECT_EQ(defpat()->size, 2);
+    // A reload replaces the list and reuses its blocks.
+    file("K 1 5\n");
+    EXPECT_EQ(loadpat(nullptr), 0);
+    EXPECT_EQ(patcount(), 1);
+    EXPECT_EQ(lookpat("ABC"), nullptr);
+    EXPECT_EQ(loadpat((dir.path() + "/missing.lst").c_str()), -1);
+    EXPECT_EQ(patcount(), 0);
+}
+
+TEST_F(Pattern, MissingFileLeavesTheListEmptyAndObserversGetTheDefaultSquare)
+{
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    EXPECT_EQ(findpat("ABC"), defpat());
+    EXPECT_EQ(patcount(), 0);
+    EXPECT_EQ(legend(), "");
+    EXPECT_EQ(cntpat("ABC"), 0);
+    EXPECT_EQ(cntpat("ABC"), 0);
+    EXPECT_STREQ(lookpat("ABC")->cells, "7777");
+    EXPECT_EQ(lookpat("ABC")->count, 2);
+    EXPECT_EQ(legend(), "ABC     2 \n");
+}
+
+TEST_F(Pattern, ObserversWithoutAPatternGetTheStarSymbolAndStayInTheList)
+{
+    file("* 3 123456789\nABC 1 1\n");
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    EXPECT_EQ(cntpat("NEW"), 0);
+    const patrec* p = lookpat("NEW");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->size, 3);
+    EXPECT_STREQ(p->cells, "123456700");
+    EXPECT_EQ(p->count, 1);
+    EXPECT_EQ(patcount(), 3);
+    clrpatcnt();
+    EXPECT_EQ(lookpat("NEW")->count, 0);
+    EXPECT_EQ(legend(), "\n");
+}
+
+TEST_F(Pattern, LegendIsSortedByteWiseSixToALine)
+{
+    file("ABC 1 1\n");
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    for (const char* code : {"ABC", "AB1", "AB", "Z", "ABC", "*", "M", "B"}) cntpat(code);
+    // "*" is never listed; AB < AB1 < ABC.
+    EXPECT_EQ(legend(), " AB     1 AB1     1 ABC     2   B     1   M     1   Z     1 \n\n");
+    cntpat("Q");
+    EXPECT_EQ(legend(),
+              " AB     1 AB1     1 ABC     2   B     1   M     1   Q     1 \n  Z     1 \n");
+    // An observer not counted this time drops out.
+    clrpatcnt();
+    cntpat("Z");
+    for (int i = 0; i < 99999; i++) cntpat("M");
+    EXPECT_EQ(legend(), "  M 99999   Z     1 \n");
+}
+
+TEST_F(Pattern, DeletedEntriesFreeTheirBlockForTheNextPattern)
+{
+    file("A 1 1\nB 1 2\nC 1 3\n");
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    findpat("A");
+    EXPECT_EQ(delpat("B"), 0);
+    EXPECT_EQ(delpat("B"), -1);
+    EXPECT_EQ(patcount(), 2);
+    EXPECT_STREQ(nthpat(0)->code, "A");
+    EXPECT_STREQ(nthpat(1)->code, "C");
+    patrec d{};
+    parsepat(&d, "D 1 4");
+    EXPECT_EQ(addpat(&d), 0);
+    EXPECT_EQ(patcount(), 3);
+    EXPECT_STREQ(nthpat(2)->code, "D");
+    EXPECT_EQ(lookpat("C")->cells[0], '3');
+}
+
+TEST_F(Pattern, TallyCountsWhatThePlotDraws)
+{
+    file("ABC 1 3\nHID 1 0\n* 2 6666\n");
+    memobs db({
+        "CYGSS 19990101 100 ABC",   // before the span
+        "CYGSS 19990103 100 ABC",
+        "CYGSS 19990104 <110 ABC",  // fainter than: only with fntflag 1
+        "CYGSS 19990105 110 HID",   // hidden
+        "CYGSS 19990106 110 NEW",   // "*" symbol, listed under its own code
+        "CYGSS 19990107 110 ABC E", // mark E
+        "CYGSS 19990108 1x0 ABC",   // does not parse
+        "CYGSSX 19990105 100 ZZZ",  // another star
+    }, {{"SYS2", dir.path() + "/"}});
+    plotscale f = frameof(LCWIN, str2jd("19990102"), str2jd("19990112"), 8.0, 14.0);
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* out = open_memstream(&buf, &len);
+    tallyobs(db.h, &f, "CYGSS", 1, out);
+    tallyobs(db.h, &f, "CYGSS", 0, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(buf, len), "ABC     2 NEW     1 \nABC     1 NEW     1 \n");
+    std::free(buf);
+}
+
+TEST_F(Pattern, AStarPatternOfOneBlankCellHidesEveryOtherObserver)
+{
+    file("* 1 0\nABC 1 3\n");
+    kittest::memscreen s;
+    memobs db({"CYGSS 19990103 100 ABC", "CYGSS 19990104 110 NEW"}, {{"SYS2", dir.path() + "/"}});
+    plotscale f = frameof(LCWIN, str2jd("19990102"), str2jd("19990112"), 8.0, 14.0);
+    gcls();
+    plotobs(db.h, &f, "CYGSS", 1);
+    EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(jdtox(&f, str2jd("19990103"))) +
+                                                       "," + std::to_string(magtoy(&f, 10.0)) + "=3"}));
+    EXPECT_EQ(lookpat("NEW"), nullptr);
+    tallyobs(db.h, &f, "CYGSS", 1, nullptr);
+    EXPECT_EQ(lookpat("NEW"), nullptr);
+    EXPECT_EQ(legend(), "ABC     1 \n");
+}
+
+TEST_F(Pattern, StripViewerDrawsCodesAndCells)
+{
+    file("A 1 1\nB 2 2222\n");
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    kittest::memscreen s;
+    findpat("A");
+    gcls();
+    EXPECT_EQ(showpats(0, 311, 0, 20), 2);
+    EXPECT_EQ(s.pixel(0, 321), 1);
+    EXPECT_EQ(s.pixel(25, 321), 2);
+    EXPECT_EQ(s.pixel(26, 322), 2);
+    EXPECT_EQ(s.pixel(1, 321), 0);
+    EXPECT_EQ(showpats(0, 311, 1, 20), 1);
+}

@@ -1,0 +1,70 @@
+// Helpers of the plotter tests: frames, observation databases in memory files and on disk.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "db/dbname.h"
+#include "plot/scale.h"
+#include "tests/support/doubles.h"
+
+namespace plottest {
+
+// A frame over a window from a range; the test fails when mkscale refuses it.
+inline plotscale frameof(rect win, double jd0, double jd1, double mag0, double mag1)
+{
+    plotscale f{};
+    plotrange r{jd0, jd1, mag0, mag1};
+    EXPECT_EQ(mkscale(&f, &r, win), 0);
+    return f;
+}
+
+// The default frame of lcshot.
+constexpr rect LCWIN = {39, 600, 40, 358};
+
+// An observation database T in memory files holding the keys; DB2 names it, SYS2 and PAT
+// are unset unless given.
+struct memobs {
+    kittest::memfiles fs;
+    kittest::mapenv env;
+    dbhandle* h = nullptr;
+    explicit memobs(const std::vector<std::string>& keys = {},
+                    std::map<std::string, std::string> vars = {})
+        : env(vars)
+    {
+        env.vars["DB2"] = "T";
+        {
+            kittest::capturefd out(stdout);
+            createdb("T");
+        }
+        h = opendb("T", 100);
+        for (const auto& k : keys) EXPECT_EQ(dbinsert(h, k.c_str()), 0) << k;
+    }
+    ~memobs()
+    {
+        if (h) closedb(h);
+    }
+    // A text file in the memory files.
+    void put(const std::string& path, const std::string& text)
+    {
+        fs.data[path] = std::vector<uint8_t>(text.begin(), text.end());
+    }
+};
+
+// Creates the database path (without extension) on disk holding the keys.
+inline void diskdb(const std::string& path, const std::vector<std::string>& keys)
+{
+    {
+        kittest::capturefd out(stdout);
+        createdb(path.c_str());
+    }
+    dbhandle* h = opendb(path.c_str(), 100);
+    ASSERT_NE(h, nullptr);
+    for (const auto& k : keys) EXPECT_EQ(dbinsert(h, k.c_str()), 0) << k;
+    closedb(h);
+}
+
+}  // namespace plottest

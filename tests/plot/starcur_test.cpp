@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "plot/starcur.h"
+#include "tests/plot/plottest.h"
+
+using plottest::memobs;
+
+namespace {
+
+struct names {
+    int cur, prev, next;
+    std::string c, p, n;
+};
+
+names look()
+{
+    char c[64] = "", p[64] = "", n[64] = "";
+    names r;
+    r.cur = curstar(c);
+    r.prev = prevstar(p);
+    r.next = nextstar(n);
+    r.c = c, r.p = p, r.n = n;
+    return r;
+}
+
+}  // namespace
+
+TEST(StarCursor, NeighboursJumpOverEachStarsRecords)
+{
+    clrstar();
+    // A blank sorts below 'S', so every key of CYGS comes before CYGSS.
+    memobs db({"CYGS 19990101 100 ABC", "CYGS 19990102 100 ABC", "CYGSS 19990101 100 ABC",
+               "CYGSS 20000101 100 ABC", "LYRalpha 19990101 10 ABC"});
+    firststar(db.h);
+    names r = look();
+    EXPECT_EQ(r.cur, 0);
+    EXPECT_EQ(r.c, "CYGS");
+    EXPECT_EQ(r.prev, -1);
+    EXPECT_EQ(r.n, "CYGSS");
+
+    ASSERT_EQ(setstar(db.h, "CYGSS"), 0);
+    r = look();
+    EXPECT_EQ(r.c, "CYGSS");
+    EXPECT_EQ(r.p, "CYGS");
+    EXPECT_EQ(r.n, "LYRalpha");
+
+    ASSERT_EQ(setstar(db.h, "LYRalpha"), 0);
+    r = look();
+    EXPECT_EQ(r.p, "CYGSS");
+    EXPECT_EQ(r.next, -1);
+
+    // A name without records and a prefix of names leave the cursor alone.
+    EXPECT_EQ(setstar(db.h, "CYG"), -1);
+    EXPECT_EQ(setstar(db.h, "AQLV"), -1);
+    EXPECT_EQ(look().c, "LYRalpha");
+}
+
+TEST(StarCursor, EmptyDatabaseHasNoCurrentStar)
+{
+    memobs db({"CYGS 19990101 100 ABC", "CYGSS 19990101 100 ABC"});
+    firststar(db.h);
+    ASSERT_EQ(nextstar(std::string(64, 0).data()), 0);
+    ASSERT_EQ(dbdelete(db.h, "CYGS 19990101 100 ABC"), 0);
+    ASSERT_EQ(dbdelete(db.h, "CYGSS 19990101 100 ABC"), 0);
+    firststar(db.h);
+    names r = look();
+    EXPECT_EQ(r.cur, -1);
+    EXPECT_EQ(r.prev, -1);
+    EXPECT_EQ(r.next, -1);
+}
