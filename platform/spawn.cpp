@@ -1,12 +1,14 @@
 #include "platform/spawn.h"
 
-#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -36,33 +38,13 @@ public:
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         std::fflush(nullptr);
-        // A pipe closed on exec tells a failed start (the child writes its errno) from a run.
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-        pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
+        // posix_spawnp reports a program that cannot be started as its result.
+        pid_t pid;
+        if (posix_spawnp(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
             return -1;
-        }
-        if (pid == 0) {
-            close(fds[0]);
-            execvp(path.c_str(), argv.data());
-            int e = errno;
-            ssize_t w = write(fds[1], &e, sizeof e);
-            (void)w;
-            _exit(127);
-        }
-        close(fds[1]);
-        int e = 0;
-        ssize_t got;
-        while ((got = read(fds[0], &e, sizeof e)) < 0 && errno == EINTR) {
-        }
-        close(fds[0]);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0)
             if (errno != EINTR) return -1;
-        if (got > 0) return -1;
         if (WIFEXITED(status)) return WEXITSTATUS(status);
         if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
         return -1;
