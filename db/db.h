@@ -31,7 +31,7 @@ struct cursor {
 inline void setkey(cursor& c, const char* text)
 {
     std::memset(c.key, 0, KEYLEN);
-    std::strncpy(c.key, text, KEYLEN - 1);
+    std::memcpy(c.key, text, strnlen(text, KEYLEN - 1));
     c.slot = -1;
     c.fpos = -1;
     c.index = -1;

@@ -13,6 +13,6 @@ const char highkey[KEYLEN] = {
 void mkentry(entry& e, const char* text)
 {
     std::memset(e.key, 0, KEYLEN);
-    std::strncpy(e.key, text, KEYLEN - 1);
+    std::memcpy(e.key, text, strnlen(text, KEYLEN - 1));
     e.lowptr = -1;
 }
