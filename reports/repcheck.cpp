@@ -95,7 +95,7 @@ void prhelp()
 
 int chkname(const char* line)
 {
-    static const char bad[] = "!\"#$%&*,/<>@\\|:";
+    static const char bad[] = "!\"#$%&*,/<>@\\|";
     for (const char* p = line; *p && *p != ' '; ++p)
         if (std::strchr(bad, *p))
             return 1;
