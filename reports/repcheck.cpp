@@ -66,7 +66,7 @@ repopts chkopt(int argc, char** argv)
                 // The decimal number that follows; a huge one still means the top level.
                 long n = 0;
                 for (const char* p = a + 2; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-                    n = n < 10000 ? n * 10 + (*p - '0') : n;
+                    n = n < 1000 ? n * 10 + (*p - '0') : 9999;
                 o.level = static_cast<int16_t>(n);
             }
         } else if (c == 'M') {

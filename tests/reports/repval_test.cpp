@@ -109,6 +109,8 @@ TEST(Repval, Options)
         {{"-w2"}, warn, NODB, 0},
         {{"/W2"}, warn, NODB, 0},
         {{"-W3"}, warn, NODB, 0},
+        {{"-W32768"}, warn, NODB, 0},        // above 3 acts as 3, however large
+        {{"-W99999"}, warn, NODB, 0},
         {{"-W", "-H"}, "", HELP, 0},
         {{"/h", "-W"}, "", HELP, 0},
     };
