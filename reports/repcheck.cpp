@@ -66,7 +66,7 @@ repopts chkopt(int argc, char** argv)
                 // The decimal number that follows; a huge one still means the top level.
                 long n = 0;
                 for (const char* p = a + 2; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-                    n = n < 10000 ? n * 10 + (*p - '0') : n;
+                    n = n < 1000 ? n * 10 + (*p - '0') : 9999;
                 o.level = static_cast<int16_t>(n);
             }
         } else if (c == 'M') {
@@ -95,7 +95,7 @@ void prhelp()
 
 int chkname(const char* line)
 {
-    static const char bad[] = "!\"#$%&*,/<>@\\|:";
+    static const char bad[] = "!\"#$%&*,/<>@\\|";
     for (const char* p = line; *p && *p != ' '; ++p)
         if (std::strchr(bad, *p))
             return 1;

@@ -21,8 +21,8 @@ repopts chkopt(int argc, char** argv);
 // Prints the eight lines of the help text on standard error.
 void prhelp();
 
-// 1 when the star name (the text before the first blank) holds one of ! " # $ % & * , / < > @
-// \ | : , else 0.
+// 1 when the star name (the text before the first blank) holds one of the 14 characters
+// ! " # $ % & * , / < > @ \ | , else 0.
 int chkname(const char* line);
 
 // The level-1 warning of a line that passed the line check: 1 for a bad character in the star

@@ -109,6 +109,8 @@ TEST(Repval, Options)
         {{"-w2"}, warn, NODB, 0},
         {{"/W2"}, warn, NODB, 0},
         {{"-W3"}, warn, NODB, 0},
+        {{"-W32768"}, warn, NODB, 0},        // above 3 acts as 3, however large
+        {{"-W99999"}, warn, NODB, 0},
         {{"-W", "-H"}, "", HELP, 0},
         {{"/h", "-W"}, "", HELP, 0},
     };
@@ -152,7 +154,8 @@ TEST(Repval, LevelOneWarnings)
         {"CYGSS 20000101 123 A1b", 3},
         {"CYGSS 20000101 123 A.b", 3},
         {"SGR/N 20000101 123 Abc", 1},
-        {"N:SGR 2000010116 123 Prn", 1},        // the first rule that applies gives the code
+        {"N/SGR 2000010116 123 Prn", 1},        // the first rule that applies gives the code
+        {"N:SGR 20000101 123 Abc", 0},          // ':' is not one of the fourteen
         {"X!\"#$%&* 20000101 123 Abc", 1},
         {"X\\ 20000101 123 Abc", 1},
         {"X|@ 20000101 123 Abc", 1},
