@@ -49,7 +49,9 @@ public:
     int isdevice(const char* name) override
     {
         if (!gcpdir(name).empty()) return 1;
-        int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY);
+        // Not blocking: a FIFO without a reader would otherwise hold the open for ever; it
+        // fails at once and is no device anyway.
+        int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return 0;
         struct stat sb {};
         bool chr = fstat(fd, &sb) == 0 && S_ISCHR(sb.st_mode);

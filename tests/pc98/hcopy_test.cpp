@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pc98/hcopy.h"
 #include "pc98/mouse.h"
@@ -127,6 +130,21 @@ TEST(Isdevice, PlainFilesAndMissingNamesAreNoDevices)
     EXPECT_EQ(isdevice("NOSUCH"), 0);
     EXPECT_EQ(isdevice("/dev/null"), 1);
     EXPECT_FALSE(kittest::readfile(d.path() + "/GCP").size());
+}
+
+TEST(Isdevice, AFifoWithoutAReaderIsNoDeviceAndDoesNotBlock)
+{
+    kittest::scopeddir d;
+    ASSERT_EQ(mkfifo((d.path() + "/GCP").c_str(), 0600), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        alarm(5);  // a blocking open ends the child by the signal
+        _exit(isdevice("GCP") == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
