@@ -135,3 +135,19 @@ int chkstd(const std::string& line)
         blanks += c == ' ';
     return blanks == 3 || blanks == 4 ? 3 : 2;
 }
+
+int chksyntax(long lineno, const std::string& text, const repopts& o)
+{
+    const char* line = text.c_str();
+    int code = chkstd(text);
+    if (code != 0) {
+        std::printf("line %ld error %d: %s\n", lineno, code, line);
+        return 1;
+    }
+    if (o.level > 0) {
+        int w = stdwarn(line, o.hour);
+        if (w != 0)
+            std::printf("line %ld warning %d: %s\n", lineno, w, line);
+    }
+    return 0;
+}

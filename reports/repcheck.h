@@ -39,3 +39,8 @@ int filterwarn(const char* line);
 // 0x20 like any other (code 3 after the length and blank tests), where the check of the text
 // up to its first NUL would pass a good-looking head.
 int chkstd(const std::string& line);
+
+// The first findings of repval and repval2 on one line, printed on standard output: the
+// syntax check ("line %ld error %d: %s", the line then goes no further) and, at a level above
+// 0, the syntax warnings ("line %ld warning %d: %s"). 1 after a syntax error, else 0.
+int chksyntax(long lineno, const std::string& line, const repopts& o);

@@ -74,16 +74,9 @@ int main(int argc, char** argv)
     std::string text;
     for (; in.next(text); ++lineno) {
         const char* line = text.c_str();
-        int code = chkstd(text);
-        if (code != 0) {
-            std::printf("line %ld error %d: %s\n", lineno, code, line);
+        if (chksyntax(lineno, text, o) != 0) {
             error = 1;
             continue;
-        }
-        if (o.level > 0) {
-            int w = stdwarn(line, o.hour);
-            if (w != 0)
-                std::printf("line %ld warning %d: %s\n", lineno, w, line);
         }
         if (o.month) {
             std::string date = text.substr(text.find(' ') + 1);
