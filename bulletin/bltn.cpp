@@ -9,7 +9,6 @@
 #include "bulletin/obscodes.h"
 #include "bulletin/pecobj.h"
 #include "db/db.h"
-#include "platform/textio.h"
 #include "records/dates.h"
 #include "records/sysdb.h"
 
@@ -32,14 +31,10 @@ int main(int argc, char** argv)
 
     putcvhead(year, mon, ymd2rjd(year, mon, 0));
 
-    {
-        platform::LineReader in(ug);
-        listline star;
-        while (nextstar(in, star))
-            if (starexist(db, star.name.c_str()))
-                ugline(db, star.name.c_str(), month, star.type);
-    }
-    std::fclose(ug);
+    eachstar(ug, [&](const listline& star) {
+        if (starexist(db, star.name.c_str()))
+            ugline(db, star.name.c_str(), month, star.type);
+    });
 
     putpectitle();
     FILE* pec = openlist("BLTNPEC.LST");
@@ -47,19 +42,12 @@ int main(int argc, char** argv)
         closedb(db);
         return 1;
     }
-    {
-        platform::LineReader in(pec);
-        listline star;
-        while (nextstar(in, star))
-            pecmonth(db, star.name.c_str(), month, star.type,
-                     star.clauses.empty() ? nullptr : star.clauses.c_str());
-    }
-    std::fclose(pec);
+    eachstar(pec, [&](const listline& star) {
+        pecmonth(db, star.name.c_str(), month, star.type,
+                 star.clauses.empty() ? nullptr : star.clauses.c_str());
+    });
     closedb(db);
 
-    FILE* obser = platform::dosfopen(syspath("OBSER.LST"), "r");
-    putkey(obser);
-    if (obser != nullptr)
-        std::fclose(obser);
+    putobskey();
     return 0;
 }

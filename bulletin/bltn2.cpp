@@ -9,7 +9,6 @@
 #include "bulletin/obscodes.h"
 #include "bulletin/pecobj.h"
 #include "db/db.h"
-#include "platform/textio.h"
 #include "records/dates.h"
 #include "records/sysdb.h"
 
@@ -32,14 +31,10 @@ int main(int argc, char** argv)
 
     putcvhead(year, mon, ymd2jd(year, mon, 0));
 
-    {
-        platform::LineReader in(ug);
-        listline star;
-        while (nextstar(in, star))
-            if (starexist(db, star.name.c_str()))
-                starline(db, star.name.c_str(), month, star.type, nullptr);
-    }
-    std::fclose(ug);
+    eachstar(ug, [&](const listline& star) {
+        if (starexist(db, star.name.c_str()))
+            starline(db, star.name.c_str(), month, star.type, nullptr);
+    });
 
     putpectitle();
     FILE* pec = openlist("BLTNPEC.LST");
@@ -47,25 +42,17 @@ int main(int argc, char** argv)
         closedb(db);
         return 1;
     }
-    {
-        platform::LineReader in(pec);
-        listline star;
-        while (nextstar(in, star)) {
-            monthrec mr;
-            if (pecsummary(db, star.name.c_str(), month, mr) == 0)
-                continue;
-            const char* word =
-                star.clauses.empty() ? nullptr : stateword(mr, star.clauses.c_str());
-            if (starexist(db, star.name.c_str()))
-                starline(db, star.name.c_str(), month, star.type, word);
-        }
-    }
-    std::fclose(pec);
+    eachstar(pec, [&](const listline& star) {
+        monthrec mr;
+        if (pecsummary(db, star.name.c_str(), month, mr) == 0)
+            return;
+        const char* word =
+            star.clauses.empty() ? nullptr : stateword(mr, star.clauses.c_str());
+        if (starexist(db, star.name.c_str()))
+            starline(db, star.name.c_str(), month, star.type, word);
+    });
     closedb(db);
 
-    FILE* obser = platform::dosfopen(syspath("OBSER.LST"), "r");
-    putkey(obser);
-    if (obser != nullptr)
-        std::fclose(obser);
+    putobskey();
     return 0;
 }

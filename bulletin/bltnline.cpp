@@ -190,3 +190,14 @@ std::string strfmt(const char* format, ...)
     va_end(copy);
     return out;
 }
+
+void eachstar(FILE* list, const std::function<void(const listline& star)>& fn)
+{
+    {
+        platform::LineReader in(list);
+        listline star;
+        while (nextstar(in, star))
+            fn(star);
+    }
+    std::fclose(list);
+}

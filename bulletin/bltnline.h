@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "db/db.h"
@@ -48,6 +49,8 @@ constexpr size_t FIELDMAX = 79;
 bool readlimited(platform::LineReader& in, size_t limit, std::string& line);
 // The next star of a list file split into its words; false at the end of the file.
 bool nextstar(platform::LineReader& in, listline& star);
+// Calls fn with each star of an open list file in order, then closes the file.
+void eachstar(FILE* list, const std::function<void(const listline& star)>& fn);
 
 // Key ranges. A walk starts at the first key above NAME, blank, YYYYMM (or YYYYMMDD for a
 // day) and runs while the key is below that text followed by the byte 0x7F.

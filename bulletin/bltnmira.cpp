@@ -6,7 +6,6 @@
 #include "bulletin/bltnline.h"
 #include "bulletin/lpv.h"
 #include "db/db.h"
-#include "platform/textio.h"
 #include "records/dates.h"
 
 int main(int argc, char** argv)
@@ -32,13 +31,9 @@ int main(int argc, char** argv)
     }
 
     std::printf("     Long-Period Variables  %04d.%02d\n", year, month);
-    {
-        platform::LineReader in(list);
-        listline star;
-        while (nextstar(in, star))
-            lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
-    }
-    std::fclose(list);
+    eachstar(list, [&](const listline& star) {
+        lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
+    });
     closedb(db);
     return 0;
 }

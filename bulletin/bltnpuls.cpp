@@ -7,7 +7,6 @@
 #include "bulletin/bltnline.h"
 #include "bulletin/lpv.h"
 #include "db/db.h"
-#include "platform/textio.h"
 #include "records/dates.h"
 
 int main(int argc, char** argv)
@@ -35,13 +34,9 @@ int main(int argc, char** argv)
         std::printf(" %s ", monthname(m));
     std::putchar('\n');
 
-    {
-        platform::LineReader in(list);
-        listline star;
-        while (nextstar(in, star))
-            pulsline(db, star.name.c_str(), year, month, star.type.c_str());
-    }
-    std::fclose(list);
+    eachstar(list, [&](const listline& star) {
+        pulsline(db, star.name.c_str(), year, month, star.type.c_str());
+    });
     closedb(db);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "bulletin/bltnline.h"
 #include "platform/textio.h"
+#include "records/sysdb.h"
 
 codelist obslist{{}, MAXCODES, 5};
 codelist keylist{{}, MAXCODES, 5};
@@ -114,4 +115,12 @@ void putkey(FILE* obser)
     for (const std::string& code : keylist.codes)
         putobserver(obser, code.c_str());
     resetobserver();
+}
+
+void putobskey()
+{
+    FILE* obser = platform::dosfopen(syspath("OBSER.LST"), "r");
+    putkey(obser);
+    if (obser != nullptr)
+        std::fclose(obser);
 }

@@ -41,6 +41,8 @@ void putobslist(int column);
 // The key to observers: "\nKey to observers\n\n", then the key list sorted, one line per code
 // from OBSER.LST (obser, which may be null) or, without the file, the codes joined by ",".
 void putkey(FILE* obser);
+// putkey with OBSER.LST of the system directory, when it can be opened.
+void putobskey();
 // One key line: the first OBSER.LST line at or after the current position whose first three
 // characters equal the code, or the code alone. The file is read forward once; the position
 // and the current line live from call to call (resetobserver starts them afresh).
