@@ -81,8 +81,8 @@ int16_t addobs(const char* obs, const char* mode)
     if (nent >= PDMAXENT) return -1;
     pdentry& e = pdent[nent];
     std::memset(&e, 0, sizeof e);
-    std::strncpy(e.obs, obs, sizeof e.obs - 1);
-    std::strncpy(e.mode, mode, sizeof e.mode - 1);
+    std::memcpy(e.obs, obs, strnlen(obs, sizeof e.obs - 1));
+    std::memcpy(e.mode, mode, strnlen(mode, sizeof e.mode - 1));
     e.sumsq = 0.0;
     e.npair = 0;
     return nent++;
