@@ -1,0 +1,80 @@
+#include "tests/support/xserver.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace kittest {
+
+bool installed(const char* program)
+{
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+        if (access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& in, const std::string& out, int fd3)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (fd3 >= 0 && fd3 != 3) {
+            dup2(fd3, 3);
+            close(fd3);
+        }
+        int i = open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
+        int o = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int n = open("/dev/null", O_WRONLY);
+        dup2(i, 0);
+        dup2(o, 1);
+        dup2(n, 2);
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> a;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stopproc(pid_t pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+xserver::xserver()
+{
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = startproc({"Xvfb", "-displayfd", "3", "-screen", "0", "1400x900x24", "-nolisten", "tcp"},
+                     {}, "", "", fds[1]);
+    close(fds[1]);
+    char c;
+    std::string number;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display = ":" + number;
+}
+
+xserver::~xserver() { stopproc(pid_); }
+
+int xserver::xdotool(const std::string& args) const
+{
+    pid_t pid = startproc({"sh", "-c", "timeout 30 xdotool " + args}, {"DISPLAY=" + display});
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace kittest

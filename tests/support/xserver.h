@@ -1,0 +1,49 @@
+// Windows under a virtual X server, for the tests of the viewer and of programs run in it.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kittest {
+
+// True when the program is installed in one of the usual places.
+bool installed(const char* program);
+
+// Starts argv with env added to the environment, standard input from in and standard output
+// to out (paths; empty for /dev/null), standard error to /dev/null, and fd 3 from fd3 when given.
+pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& in = "", const std::string& out = "", int fd3 = -1);
+// Ends a started process: SIGTERM, then SIGKILL after two seconds.
+void stopproc(pid_t pid);
+
+// Polls cond every 20 ms for up to ms milliseconds; its last answer.
+template <typename F>
+bool waitfor(F cond, int ms = 20000)
+{
+    for (int t = 0; t < ms; t += 20) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return cond();
+}
+
+// An Xvfb server for the scope; display is ":N", empty when it did not start.
+class xserver {
+public:
+    xserver();
+    ~xserver();
+    xserver(const xserver&) = delete;
+    xserver& operator=(const xserver&) = delete;
+    std::string display;
+
+    // Runs "xdotool ARGS" (through sh, so ARGS may hold $(...)) on this display; its status.
+    int xdotool(const std::string& args) const;
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace kittest
