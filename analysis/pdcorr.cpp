@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "platform/dosfile.h"
@@ -212,9 +211,4 @@ void pdtable(FILE* out)
     }
 }
 
-bool samefile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    bool same = std::filesystem::equivalent(platform::hostpath(a), platform::hostpath(b), ec);
-    return !ec && same;
-}
+bool samefile(const std::string& a, const std::string& b) { return platform::dossamefile(a, b); }

@@ -1,10 +1,9 @@
 #include "pc98/scrnfile.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "platform/dosfile.h"
+#include "platform/textio.h"
 #include "platform/vram.h"
 
 namespace {
@@ -69,8 +68,7 @@ void putrun(uint8_t b, FILE* stream)
 int16_t savescrn(const char* name, uint16_t first, uint16_t last)
 {
     if (last > 399 || first > last) return -1;
-    std::string path = platform::hostpath(name);
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = platform::dosfopen(name, "wb");
     if (!f) {
         std::fprintf(stderr, "file open failure - %s\r\n", name);
         return -1;
@@ -88,8 +86,7 @@ int16_t savescrn(const char* name, uint16_t first, uint16_t last)
     bool ok = !std::ferror(f);
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
-        struct stat sb {};
-        if (stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) std::remove(path.c_str());
+        platform::dosremove(name);
         return -1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -138,6 +139,33 @@ std::string hostpath(const std::string& dospath)
     ::closedir(d);
     if (found.empty()) return path;
     return slash == std::string::npos ? found : path.substr(0, slash + 1) + found;
+}
+
+bool dosexists(const std::string& dospath)
+{
+    struct stat st;
+    return ::lstat(hostpath(dospath).c_str(), &st) == 0;
+}
+
+int dosremove(const std::string& dospath)
+{
+    std::string path = hostpath(dospath);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return ::unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int dosrename(const std::string& from, const std::string& to)
+{
+    return ::rename(hostpath(from).c_str(), hostpath(to).c_str()) == 0 ? 0 : -1;
+}
+
+bool dossamefile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (::stat(hostpath(a).c_str(), &sa) != 0 || ::stat(hostpath(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace platform

@@ -44,4 +44,14 @@ void setfiles(FileSystem* fs);
 // The host path a DOS-style path maps to, as open and create would use it.
 std::string hostpath(const std::string& dospath);
 
+// Whether a file of that name exists, by its directory entry: a file that may not be read and
+// a dangling link exist too.
+bool dosexists(const std::string& dospath);
+// Removes the file when it is a regular file (never a device): 0, or -1.
+int dosremove(const std::string& dospath);
+// Renames a file: 0, or -1.
+int dosrename(const std::string& from, const std::string& to);
+// True when both paths name one existing file, also through another spelling or a link.
+bool dossamefile(const std::string& a, const std::string& b);
+
 }  // namespace platform

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "pc98/keys.h"
 #include "pc98/hcopy.h"
@@ -234,15 +232,7 @@ int countobs(dbhandle* h, const char* name, int fntflag, const char* datelo,
     return n;
 }
 
-int fexist(const char* path)
-{
-    std::error_code ec;
-    auto st = std::filesystem::symlink_status(platform::hostpath(path), ec);
-    return st.type() != std::filesystem::file_type::not_found &&
-                   st.type() != std::filesystem::file_type::none
-               ? 1
-               : 0;
-}
+int fexist(const char* path) { return platform::dosexists(path) ? 1 : 0; }
 
 void plus2sharp(char* name)
 {
@@ -268,8 +258,7 @@ void renplus(const char* path)
         if (to[i] == '#') to[i] = '+';
     std::printf("rename %s %s\n", path, to.c_str());
     std::fflush(stdout);
-    std::error_code ec;
-    std::filesystem::rename(platform::hostpath(path), platform::hostpath(to), ec);
+    platform::dosrename(path, to);
 }
 
 int firstplot(dbhandle* h, lcrun* run)

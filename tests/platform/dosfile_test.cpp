@@ -61,3 +61,31 @@ TEST(HostFiles, ReadOnlyAttributeHoldsForRoot)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosNames, ExistsRemoveRenameSameFile)
+{
+    scopeddir d;
+    kittest::writefile("GIF/CYGSS.GIF", "gif");
+    kittest::writefile("SECRET.GIF", "x");
+    chmod("SECRET.GIF", 0);
+    symlink("NOWHERE", "DANGLING.GIF");
+    EXPECT_TRUE(platform::dosexists("GIF\\cygss.gif")) << "case-blind, DOS separators";
+    EXPECT_TRUE(platform::dosexists("SECRET.GIF")) << "an unreadable file exists";
+    EXPECT_TRUE(platform::dosexists("DANGLING.GIF")) << "a dangling link exists";
+    EXPECT_FALSE(platform::dosexists("GIF\\OTHER.GIF"));
+
+    EXPECT_TRUE(platform::dossamefile("GIF\\CYGSS.GIF", "gif/../GIF/cygss.gif"));
+    EXPECT_FALSE(platform::dossamefile("GIF\\CYGSS.GIF", "SECRET.GIF"));
+    EXPECT_FALSE(platform::dossamefile("MISSING", "MISSING"));
+
+    EXPECT_EQ(platform::dosrename("GIF\\CYGSS.GIF", "GIF\\CYG+SS.GIF"), 0);
+    EXPECT_TRUE(platform::dosexists("GIF/CYG+SS.GIF"));
+    EXPECT_EQ(platform::dosremove("GIF\\CYG+SS.GIF"), 0);
+    EXPECT_FALSE(platform::dosexists("GIF/CYG+SS.GIF"));
+    EXPECT_EQ(platform::dosremove("GIF"), -1) << "only regular files are removed";
+    EXPECT_EQ(platform::dosremove("/dev/null"), -1) << "never a device";
+}
+
+}  // namespace
