@@ -76,7 +76,7 @@ TEST(DosNames, ExistsRemoveRenameSameFile)
     EXPECT_TRUE(platform::dosexists("DANGLING.GIF")) << "a dangling link exists";
     EXPECT_FALSE(platform::dosexists("GIF\\OTHER.GIF"));
 
-    EXPECT_TRUE(platform::dossamefile("GIF\\CYGSS.GIF", "gif/../GIF/cygss.gif"));
+    EXPECT_TRUE(platform::dossamefile("GIF\\CYGSS.GIF", "./GIF/../GIF/cygss.gif"));
     EXPECT_FALSE(platform::dossamefile("GIF\\CYGSS.GIF", "SECRET.GIF"));
     EXPECT_FALSE(platform::dossamefile("MISSING", "MISSING"));
 
