@@ -176,16 +176,32 @@ int prevkey(dbhandle* h, cursor* c)
     return neighbour(h, pg::prev(slotpage(h, s)), false, c);
 }
 
+// A step that does not move strictly forwards (or backwards) in key order found a damaged
+// page: keys out of order within a page or a level chain that turns back. Answering it as the
+// end of the data keeps every walk finite.
+static int outoforder(cursor* c, const char* end, const char* routine)
+{
+    std::fprintf(stderr, "key order broken - %s\n", routine);
+    std::memcpy(c->key, end, KEYLEN);
+    return -1;
+}
+
 int getnext(dbhandle* h, cursor* c)
 {
     if (c->key[0] == 0) return getfirst(h, c);
+    char from[KEYLEN];
+    std::memcpy(from, c->key, KEYLEN);
     if (nextkey(h, c) != 0 || endkey(c->key)) return -1;
+    if (keycmp(c->key, from) <= 0) return outoforder(c, highkey, "getnext");
     return 0;
 }
 
 int getprev(dbhandle* h, cursor* c)
 {
+    char from[KEYLEN];
+    std::memcpy(from, c->key, KEYLEN);
     if (prevkey(h, c) != 0 || endkey(c->key)) return -1;
+    if (keycmp(c->key, from) >= 0) return outoforder(c, lowkey, "getprev");
     return 0;
 }
 

@@ -248,3 +248,53 @@ TEST_F(multileaf, Scankeys)
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged leaf whose keys are out of order must not turn a walk into an endless loop: a step
+// that would not move strictly forwards (backwards) ends the data with a message.
+TEST(Walks, KeysOutOfOrderEndTheWalk)
+{
+    memdb db;
+    dbhandle* h = db.open();
+    for (const char* k : {"A", "B", "C"}) ASSERT_EQ(dbinsert(h, k), 0);
+    closedb(h);
+    // Swap the entries of B and C in the root leaf: "", A, C, B, highkey.
+    auto& bytes = db.fs.data["T.DBF"];
+    uint8_t tmp[ENTRYSIZE];
+    std::memcpy(tmp, pg::entryat(bytes.data(), 2), ENTRYSIZE);
+    std::memcpy(pg::entryat(bytes.data(), 2), pg::entryat(bytes.data(), 3), ENTRYSIZE);
+    std::memcpy(pg::entryat(bytes.data(), 3), tmp, ENTRYSIZE);
+
+    h = db.open();
+    kittest::capturefd err(stderr);
+    cursor c;
+    setkey(c, "A");
+    EXPECT_EQ(getnext(h, &c), 0);
+    EXPECT_EQ(str(c), "C");
+    EXPECT_EQ(getnext(h, &c), -1) << "B after C is no step forwards";
+    EXPECT_EQ(str(c), kittest::highstr());
+
+    setkey(c, "C");
+    c.slot = 0;
+    c.fpos = 0;
+    c.index = 2;
+    EXPECT_EQ(getprev(h, &c), 0);
+    EXPECT_EQ(str(c), "A");
+    setkey(c, "B");
+    c.slot = 0;
+    c.fpos = 0;
+    c.index = 3;
+    EXPECT_EQ(getprev(h, &c), -1) << "C before B is no step backwards";
+    EXPECT_EQ(str(c), "");
+
+    int n = 0;
+    setkey(c, "");
+    EXPECT_EQ(scankeys(h, &c, "\x7f", [&](const char*) { ++n; }), -1);
+    EXPECT_EQ(n, 2) << "A and C, then the walk ends";
+    EXPECT_EQ(err.text(), "key order broken - getnext\nkey order broken - getprev\n"
+                          "key order broken - getnext\n");
+    closedb(h);
+}
+
+}  // namespace
