@@ -1,0 +1,27 @@
+#include "platform/runstatus.h"
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+bool failed = false;
+}
+
+void notefailure() { failed = true; }
+bool failurenoted() { return failed; }
+void clearfailure() { failed = false; }
+
+int endrun(int status)
+{
+    // A stream that already failed, or a flush or close that fails now (a full device, a
+    // closed pipe), means the output is not all there.
+    bool lost = std::ferror(stdout) != 0;
+    if (std::fflush(stdout) != 0) lost = true;
+    if (std::fclose(stdout) != 0) lost = true;
+    if (lost) std::fputs("write error - standard output\n", stderr);
+    std::fflush(stderr);
+    if (status == 0 && (lost || failed)) status = 1;
+    return status;
+}
+
+}  // namespace platform

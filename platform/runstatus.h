@@ -1,0 +1,24 @@
+// How a run ends: the one place that turns what happened during the run into its status.
+//
+// A program may go on after a failure that must still fail the run: the engine reported a
+// damaged database or an I/O failure while a walk printed what it could. Such a failure is
+// noted here; endrun then ends the run with status 1 however the program's own loop ended.
+// endrun also makes sure standard output really took what was written: a flush or close that
+// fails gives one line on standard error naming the output, and status 1.
+#pragma once
+
+namespace platform {
+
+// Notes a failure that must end the run with status 1.
+void notefailure();
+// Whether a failure was noted since the start (or since clearfailure).
+bool failurenoted();
+// Forgets noted failures; for tests that run many cases in one process.
+void clearfailure();
+
+// The status a program ends with: status, or 1 when it was 0 and a failure was noted or
+// standard output could not be written out. Flushes and closes standard output; call it once,
+// as main's last step (progexit calls it too).
+int endrun(int status);
+
+}  // namespace platform
