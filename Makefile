@@ -11,7 +11,7 @@ PACKAGES += libsqlite3-dev
 # the emulated PC-9801: GIF and PNG files, fonts made into tables at build time, the viewer
 PACKAGES += libgif-dev libpng-dev
 PACKAGES += xfonts-shinonome xfonts-base pcf2bdf
-PACKAGES += libsdl2-dev xvfb xdotool
+PACKAGES += libsdl2-dev xvfb xdotool libx11-dev
 
 .PHONY: all build test test-normal test-asan demo deps clean
 

@@ -13,6 +13,7 @@
 //   short run  253 b n                      n bytes b, n 1 to 255
 //   long run   254 b n-low n-high           n bytes b, n 256 to 32000
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,3 +27,9 @@ void putword(uint16_t value, FILE* stream);
 void putrun(uint8_t b, FILE* stream);
 // Writes out the current run as one item and empties it.
 void flushrun(FILE* stream);
+
+// Decodes a whole screen file held in memory (for the viewer; no program reads them): the two
+// rows and the image, (last - first + 1) * 80 bytes, into image (room for 32000 bytes). 0 when
+// the bytes are one: the rows in range and items that make exactly the image and end with the
+// file; -1 otherwise (image then undefined).
+int16_t readscrn(const uint8_t* data, size_t size, uint16_t* first, uint16_t* last, uint8_t* image);

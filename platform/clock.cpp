@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace platform {
@@ -23,5 +24,12 @@ Clock* current = &hostclock;
 
 calendardate today() { return current->today(); }
 void setclock(Clock* clock) { current = clock ? clock : &hostclock; }
+
+void nap(int ms)
+{
+    struct timespec t = {ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
 
 }  // namespace platform

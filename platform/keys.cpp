@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/cleanup.h"
+#include "platform/clock.h"
 #include "platform/progexit.h"
 #include "platform/script.h"
 #include "platform/vram.h"
@@ -111,11 +112,19 @@ private:
     std::deque<int> keys_;
     bool eof_ = false;
 
+    // Takes what the ring and standard input have, waiting up to timeout ms for standard input;
+    // once it has ended (keys can still come from the viewer) the wait is a plain sleep.
     void pump(int timeout, bool tty)
     {
         ring();
         if (!keys_.empty()) timeout = 0;
-        if (eof_) return;
+        if (eof_) {
+            if (timeout > 0) {
+                nap(timeout);
+                ring();
+            }
+            return;
+        }
         if (tty) {
             terminal(timeout);
         } else if (stdiobuffered()) {

@@ -5,8 +5,10 @@
 // raw only while keys are read, and restored at exit and on signals; the cursor keys
 // (ESC [ A/B/C/D) become 0Bh, 0Ah, 0Ch, 08h, a lone ESC is 1Bh, other escape sequences are
 // swallowed whole. Standard input that is no terminal is read by getch only, never by kbhit,
-// since it also holds the answers of line reads. Standard input that ends, with no viewer attached, ends the program with
-// status 3 ("pc98: no more input" on standard error) rather than wait for ever.
+// since it also holds the answers of line reads. A key read waits without using the processor:
+// it blocks on standard input, or sleeps, for 20 ms at a time between looks at the viewer's
+// ring. Standard input that ends, with no viewer attached, ends the program with status 3
+// ("pc98: no more input" on standard error) rather than wait for ever.
 #pragma once
 
 namespace platform {

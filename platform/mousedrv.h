@@ -7,8 +7,13 @@
 //
 // The host driver keeps its state in the graphics memory's state block: the viewer draws the
 // pointer on top of the planes and writes position and buttons back; the pointer is never
-// drawn into the planes. PC98_MOUSE=none: no driver (reset answers AX 0). PC98_INPUT: the
-// position and buttons come from the input script (platform/script.h).
+// drawn into the planes. No click is lost between two polls: a button pressed and released
+// again since the last poll answers pressed at this poll and released at the next, one such
+// pair for every press the viewer counted since the last reset. A poll that would answer what
+// the one before it did first sleeps a few milliseconds (platform::nap) and then looks again,
+// so a program waiting for a click costs no processor time; so does every poll without a
+// driver. PC98_MOUSE=none: no driver (reset answers AX 0). PC98_INPUT: the position and
+// buttons come from the input script (platform/script.h), at once, with no pause.
 #pragma once
 #include <cstdint>
 

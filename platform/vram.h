@@ -25,6 +25,9 @@
 //   40   2   hot spot x, 42 2 hot spot y, of the last function 9
 //   44   64  pointer pattern of the last function 9 (sixteen picture words, sixteen zeros)
 //   108  1   1 once function 9 gave a shape (0: the driver's own arrow)
+//   110  1   presses of the left button so far, 111 1 of the right one: the viewer adds 1
+//            (wrapping at 256) before it sets the button's bit in byte 38, so that the driver
+//            sees a click that came and went between two of its polls
 //   128  4   key ring write count (the viewer adds keys)
 //   132  4   key ring read count (the program takes them)
 //   136  64  key ring bytes, index = count % 64
@@ -57,6 +60,7 @@ enum stateoff {
     ST_HOTY = 42,
     ST_SHAPE = 44,
     ST_SHAPEGIVEN = 108,
+    ST_PRESSES = 110,  // left, then right
     ST_KEYWRITE = 128,
     ST_KEYREAD = 132,
     ST_KEYRING = 136,

@@ -1,5 +1,6 @@
 // pc98run PROGRAM ARGS...: runs a program of the kit with a viewer window (pc98view) beside
 // it on the same graphics screen, and ends with the program's status once the program ends.
+// The window's title names the program.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,9 +28,11 @@ void closeviewer()
     }
 }
 
+const char* usagetext = "usage: pc98run program [arguments...]\n";
+
 int usage()
 {
-    std::fputs("usage: pc98run program [arguments...]\n", stderr);
+    std::fputs(usagetext, stderr);
     return 2;
 }
 
@@ -51,16 +54,22 @@ std::string viewerpath()
 int main(int argc, char** argv)
 {
     if (argc < 2) return usage();
+    if (std::string(argv[1]) == "--help") {
+        std::fputs(usagetext, stdout);
+        return 0;
+    }
     // The program's screen: PC98_VRAM, or a temporary file exported for the viewer and the
     // program and removed when pc98run ends.
     uint8_t* mem = platform::vram();
     uint8_t* st = platform::state();
 
     std::string viewer = viewerpath();
+    std::string name = argv[1];
+    name = name.substr(name.rfind('/') + 1);
     std::fflush(nullptr);
     pid_t vpid = fork();
     if (vpid == 0) {
-        execlp(viewer.c_str(), "pc98view", static_cast<char*>(nullptr));
+        execlp(viewer.c_str(), "pc98view", "--title", name.c_str(), static_cast<char*>(nullptr));
         std::perror("pc98run: pc98view");
         _exit(127);
     }

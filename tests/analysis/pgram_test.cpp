@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -275,6 +283,47 @@ TEST(Pgram, RangeAsksAgainWithoutTheSensitivity)
     EXPECT_EQ(res.out.find(asksens), res.out.rfind(asksens)) << "sensitivity asked once";
     // First Range: 1 to 21 days; second: start 2, the end and step kept.
     EXPECT_EQ(readouts(res.out), (std::vector<std::string>{"Period 11.000", "Period 21.000"}));
+}
+
+// pgram left alone on its menu, with no input script and no viewer, for a second and a half:
+// its polls sleep, so it uses a small part of that time (a busy poll takes all of it that the
+// machine gives it), with a mouse driver and without one (both runs at once).
+TEST(Pgram, WaitingForTheMouseCostsLittleProcessorTime)
+{
+    kittest::scopeddir dir;
+    for (auto& f : kittest::obsdb(dblines())) kittest::writefile(dir.path() + "/" + f.first, f.second);
+    const std::vector<std::string> mice = {"", "none"};
+    std::vector<pid_t> pids;
+    for (const std::string& mouse : mice) {
+        std::vector<std::string> env = {"DB2=OBS", "PC98_VRAM=screen" + mouse, "PC98_PRN=prn.txt"};
+        if (!mouse.empty()) env.push_back("PC98_MOUSE=" + mouse);
+        std::string prog = kittest::binpath("pgram");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            std::vector<char*> e;
+            for (auto& v : env) e.push_back(const_cast<char*>(v.c_str()));
+            e.push_back(nullptr);
+            char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
+            execve(argv[0], argv, e.data());
+            _exit(127);
+        }
+        pids.push_back(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (size_t i = 0; i < pids.size(); i++) {
+        int status = 0;
+        struct rusage ru {};
+        EXPECT_EQ(wait4(pids[i], &status, WNOHANG, &ru), 0) << "pgram ended by itself, mouse " << mice[i];
+        kill(pids[i], SIGKILL);
+        ASSERT_EQ(wait4(pids[i], &status, 0, &ru), pids[i]);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        EXPECT_LT(cpu, 0.3) << "mouse " << mice[i];
+    }
 }
 
 TEST(Pgram, EndsWithStatus1WithoutADatabase)

@@ -145,4 +145,68 @@ TEST(Scrnfile, FailedWriteIsReportedAndTheFileRemoved)
     EXPECT_EQ(access((d.path() + "/BIG.PGM").c_str(), F_OK), -1);
 }
 
+// What savescrn writes, readscrn gives back: the rows and the OR of the planes, for a screen
+// whose bytes hardly repeat (mostly literals and every kind of item) and for a blank one.
+TEST(Scrnfile, ReadBackGivesTheRowsAndTheImage)
+{
+    kittest::scopeddir d;
+    kittest::memscreen s;
+    struct {
+        const char* what;
+        int first, last;
+        bool blank;
+    } cases[] = {{"busy band", 20, 399, false}, {"one row", 7, 7, false}, {"blank screen", 0, 399, true}};
+    for (const auto& c : cases) {
+        for (int p = 0; p < 3; p++)
+            for (int i = 0; i < 32000; i++) s.plane(p)[i] = c.blank ? 0 : uint8_t((i % 300 < 40 ? 0 : i * 7 + i / 80) & (0x49 << p));
+        ASSERT_EQ(savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), 0);
+        std::string file = d.file("R.PGM");
+        std::vector<uint8_t> image(32000, 0xEE);
+        uint16_t first = 0, last = 0;
+        ASSERT_EQ(readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &first, &last, image.data()), 0)
+            << c.what;
+        EXPECT_EQ(first, c.first) << c.what;
+        EXPECT_EQ(last, c.last) << c.what;
+        size_t n = size_t(c.last - c.first + 1) * 80;
+        std::string want;
+        for (size_t i = 0; i < n; i++) {
+            size_t off = size_t(c.first) * 80 + i;
+            want += char(s.plane(0)[off] | s.plane(1)[off] | s.plane(2)[off]);
+        }
+        EXPECT_EQ(std::string(image.begin(), image.begin() + long(n)), want) << c.what;
+    }
+}
+
+TEST(Scrnfile, ReadRefusesWhatIsNoScreenFile)
+{
+    struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"empty", ""},
+        {"header cut", bytes({0, 0, 0})},
+        {"last row 400", bytes({0, 0, 0x90, 1, 252, 80})},
+        {"first row after last", bytes({2, 0, 1, 0, 252, 80})},
+        {"image one byte short", bytes({0, 0, 0, 0, 252, 79})},
+        {"image one byte long", bytes({0, 0, 0, 0, 252, 80, 1})},
+        {"run beyond the image", bytes({0, 0, 0, 0, 253, 7, 81})},
+        {"zero run cut", bytes({0, 0, 0, 0, 253, 7, 79, 252})},
+        {"short run cut", bytes({0, 0, 0, 0, 252, 79, 253, 7})},
+        {"long run cut", bytes({0, 0, 0, 0, 254, 7, 80})},
+        {"a planes dump", std::string(98304, '\0')},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> image(32000);
+        uint16_t first = 9, last = 9;
+        EXPECT_EQ(readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), &first, &last, image.data()), -1)
+            << c.what;
+        EXPECT_EQ(first, 9) << c.what;
+    }
+    std::vector<uint8_t> image(32000);
+    uint16_t first, last;
+    std::string ok = bytes({0, 0, 0, 0, 252, 79, 253, 7, 1});
+    EXPECT_EQ(readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first, &last, image.data()), 0);
+    EXPECT_EQ(image[79], 7);
+}
+
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "pc98/graph.h"
 #include "pc98/hcopy.h"
@@ -267,6 +272,52 @@ TEST_F(Script, HostDriverKeepsPointerStateForTheViewer)
     EXPECT_EQ(m.left, 0);
 }
 
+// The viewer's side written by hand: "+L" counts a press of the left button and sets its bit,
+// "-L" clears it (R the right button); "?X" polls and expects X: '-', L, R or LR.
+TEST_F(Script, ClicksBetweenPollsAreLatched)
+{
+    struct {
+        const char* what;
+        const char* steps;
+    } cases[] = {
+        {"a click over before the next poll", "?- +L -L ?L ?- ?-"},
+        {"a press held over polls", "+L ?L ?L -L ?-"},
+        {"two clicks between polls", "+L -L +L -L ?L ?- ?L ?- ?-"},
+        {"a click while held", "+L ?L -L +L ?- ?L -L ?-"},
+        {"a right click", "+R -R ?R ?-"},
+        {"both buttons clicked", "+L -L +R -R ?LR ?-"},
+        {"a click, then another held", "+L -L +L ?L ?- ?L ?L -L ?-"},
+        {"a click before a reset is forgotten", "+L -L !reset ?- ?-"},
+    };
+    uint8_t* st = platform::state();
+    for (const auto& c : cases) {
+        msinit();
+        std::string steps = c.steps, got;
+        for (size_t i = 0; i < steps.size();) {
+            size_t j = steps.find(' ', i);
+            std::string w = steps.substr(i, j == std::string::npos ? std::string::npos : j - i);
+            i = j == std::string::npos ? steps.size() : j + 1;
+            int bit = w.find('R') != std::string::npos && w[0] != '?' ? 2 : 1;
+            if (w[0] == '+') {
+                st[platform::ST_PRESSES + bit / 2]++;
+                st[platform::ST_BUTTONS] = uint8_t(st[platform::ST_BUTTONS] | bit);
+            } else if (w[0] == '-') {
+                st[platform::ST_BUTTONS] = uint8_t(st[platform::ST_BUTTONS] & ~bit);
+            } else if (w == "!reset") {
+                msinit();
+            } else {
+                msstate m = poll();
+                got += std::string(got.empty() ? "" : " ") + "?" + (m.left ? "L" : "") + (m.right ? "R" : "") +
+                       (m.left || m.right ? "" : "-");
+            }
+        }
+        std::string want;
+        for (size_t i = 0; (i = steps.find('?', i)) != std::string::npos; i++)
+            want += std::string(want.empty() ? "" : " ") + steps.substr(i, steps.find(' ', i) - i);
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
 TEST_F(Script, ViewerKeysComeThroughTheRing)
 {
     uint8_t* st = platform::state();
@@ -440,6 +491,101 @@ TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
     EXPECT_STREQ(line, "CYGSS\n");
     EXPECT_EQ(getch(), 'x');
     std::freopen("/dev/null", "r", stdin);
+}
+
+// Child processes that each wait for input on a screen of their own shared with this one,
+// marked as watched by a viewer; after a second this process gives each its input. Each
+// child's status and the processor time it used.
+struct waiter {
+    std::function<int()> wait;               // in the child: its status
+    std::function<void(uint8_t* st)> give;   // the viewer's part, on the child's state block
+};
+struct waited {
+    int status;
+    double cpu;
+};
+std::vector<waited> waitcost(const std::vector<waiter>& waiters)
+{
+    std::vector<uint8_t*> mems;
+    std::vector<pid_t> pids;
+    for (const waiter& w : waiters) {
+        void* m = mmap(nullptr, platform::VRAMSIZE, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return {};
+        uint8_t* mem = static_cast<uint8_t*>(m);
+        platform::initstate(mem + platform::PLANEBYTES);
+        mem[platform::PLANEBYTES + platform::ST_VIEWER] = 1;
+        pid_t pid = fork();
+        if (pid == 0) {
+            platform::setvram(mem);
+            unsetenv("PC98_INPUT");
+            unsetenv("PC98_MOUSE");
+            platform::scriptreset();
+            std::freopen("/dev/null", "r", stdin);
+            _exit(w.wait());
+        }
+        mems.push_back(mem);
+        pids.push_back(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::vector<waited> out;
+    for (size_t i = 0; i < waiters.size(); i++) {
+        waiters[i].give(mems[i] + platform::PLANEBYTES);
+        int status = 0;
+        struct rusage ru {};
+        bool ended = false;
+        for (int t = 0; t < 250 && !ended; t++) {
+            ended = wait4(pids[i], &status, WNOHANG, &ru) == pids[i];
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended) {
+            kill(pids[i], SIGKILL);
+            wait4(pids[i], &status, 0, &ru);
+        }
+        munmap(mems[i], platform::VRAMSIZE);
+        double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        out.push_back({WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu});
+    }
+    return out;
+}
+
+// A wait of a second for the viewer's input costs a small part of that second (a busy poll
+// takes all of it), and the input still ends the wait.
+TEST(Waiting, ForAKeyOrAClickSleepsBetweenPolls)
+{
+    struct {
+        const char* what;
+        waiter w;
+        int status;
+    } cases[] = {
+        {"a key read with standard input at its end",
+         {[] { return platform::keyboard().getch(); },
+          [](uint8_t* st) {
+              st[platform::ST_KEYRING] = 'q';
+              __atomic_store_n(reinterpret_cast<uint32_t*>(st + platform::ST_KEYWRITE), 1u, __ATOMIC_RELEASE);
+          }},
+         'q'},
+        {"a poll loop for the left button, ended by a click shorter than a poll",
+         {[] {
+              msinit();
+              msstate m{0, 0, 0, 0};
+              while (!m.left) msstat(&m);
+              return 7;
+          },
+          [](uint8_t* st) {
+              __atomic_store_n(&st[platform::ST_PRESSES], uint8_t(1), __ATOMIC_RELEASE);
+              __atomic_store_n(&st[platform::ST_BUTTONS], uint8_t(1), __ATOMIC_RELEASE);
+              __atomic_store_n(&st[platform::ST_BUTTONS], uint8_t(0), __ATOMIC_RELEASE);
+          }},
+         7},
+    };
+    std::vector<waiter> ws;
+    for (const auto& c : cases) ws.push_back(c.w);
+    std::vector<waited> got = waitcost(ws);
+    ASSERT_EQ(got.size(), ws.size());
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].status, cases[i].status) << cases[i].what;
+        EXPECT_LT(got[i].cpu, 0.25) << cases[i].what;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 
@@ -53,11 +55,12 @@ void stopproc(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-xserver::xserver()
+xserver::xserver(int width, int height)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = startproc({"Xvfb", "-displayfd", "3", "-screen", "0", "1400x900x24", "-nolisten", "tcp"},
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = startproc({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
                      {}, "", "", fds[1]);
     close(fds[1]);
     char c;
@@ -75,6 +78,65 @@ int xserver::xdotool(const std::string& args) const
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+int xerrors = 0;
+int counterror(Display*, XErrorEvent*)
+{
+    xerrors++;
+    return 0;
+}
+
+// The first viewable window under w whose name contains name, or 0.
+Window findwindow(Display* d, Window w, const std::string& name)
+{
+    char* n = nullptr;
+    XWindowAttributes a;
+    if (XFetchName(d, w, &n) && n) {
+        bool hit = std::string(n).find(name) != std::string::npos;
+        XFree(n);
+        if (hit && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; i++) found = findwindow(d, children[i], name);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool xserver::grab(const std::string& name, windowimage* image) const
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    XErrorHandler old = XSetErrorHandler(counterror);
+    xerrors = 0;
+    bool ok = false;
+    Window w = findwindow(d, DefaultRootWindow(d), name);
+    XWindowAttributes a;
+    if (w && XGetWindowAttributes(d, w, &a)) {
+        XImage* img = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (img) {
+            image->width = a.width;
+            image->height = a.height;
+            image->px.resize(size_t(a.width) * size_t(a.height));
+            for (int y = 0; y < a.height; y++)
+                for (int x = 0; x < a.width; x++)
+                    image->px[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+            XDestroyImage(img);
+            ok = true;
+        }
+    }
+    XSync(d, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(d);
+    return ok && xerrors == 0;
 }
 
 }  // namespace kittest

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,10 +31,18 @@ bool waitfor(F cond, int ms = 20000)
     return cond();
 }
 
-// An Xvfb server for the scope; display is ":N", empty when it did not start.
+// A window's picture as the X server holds it.
+struct windowimage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> px;  // 0xRRGGBB, row by row
+    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// An Xvfb server for the scope, with one screen of width x height; display is ":N", empty
+// when it did not start.
 class xserver {
 public:
-    xserver();
+    explicit xserver(int width = 1400, int height = 900);
     ~xserver();
     xserver(const xserver&) = delete;
     xserver& operator=(const xserver&) = delete;
@@ -41,6 +50,8 @@ public:
 
     // Runs "xdotool ARGS" (through sh, so ARGS may hold $(...)) on this display; its status.
     int xdotool(const std::string& args) const;
+    // The picture of the first mapped window whose name contains name; false when none.
+    bool grab(const std::string& name, windowimage* image) const;
 
 private:
     pid_t pid_ = -1;
