@@ -86,6 +86,16 @@ void putposition(uint8_t* st, const placement& p, int wx, int wy)
     platform::setst16(st, platform::ST_MOUSEY, y);
 }
 
+// After the picture moved or changed its scale: the screen position under the mouse, while
+// the mouse is in the window.
+void repoint(uint8_t* st, const placement& p, SDL_Window* win)
+{
+    int wx, wy;
+    if (SDL_GetMouseFocus() != win) return;
+    SDL_GetMouseState(&wx, &wy);
+    putposition(st, p, wx, wy);
+}
+
 // The PC-98 code of a special key, or -1.
 int keycode(SDL_Keycode k)
 {
@@ -251,7 +261,10 @@ int main(int argc, char** argv)
             switch (e.type) {
             case SDL_QUIT: running = false; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) at = place(e.window.data1, e.window.data2);
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    at = place(e.window.data1, e.window.data2);
+                    if (!readonly) repoint(st, at, win);
+                }
                 redraw = true;
                 break;
             case SDL_KEYDOWN:
@@ -261,6 +274,7 @@ int main(int argc, char** argv)
                     int w, h;
                     SDL_GetWindowSize(win, &w, &h);
                     at = place(w, h);
+                    if (!readonly) repoint(st, at, win);
                     redraw = true;
                 } else if (!readonly && keycode(e.key.keysym.sym) >= 0) {
                     putkey(st, uint8_t(keycode(e.key.keysym.sym)));

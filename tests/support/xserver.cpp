@@ -118,17 +118,24 @@ bool xserver::grab(const std::string& name, windowimage* image) const
     XErrorHandler old = XSetErrorHandler(counterror);
     xerrors = 0;
     bool ok = false;
-    Window w = findwindow(d, DefaultRootWindow(d), name);
-    XWindowAttributes a;
-    if (w && XGetWindowAttributes(d, w, &a)) {
-        XImage* img = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    Window root = DefaultRootWindow(d), child;
+    Window w = findwindow(d, root, name);
+    XWindowAttributes a, r;
+    int rx = 0, ry = 0;
+    if (w && XGetWindowAttributes(d, w, &a) && XGetWindowAttributes(d, root, &r) &&
+        XTranslateCoordinates(d, w, root, 0, 0, &rx, &ry, &child)) {
+        // Only the part on the screen can be read.
+        int x0 = rx < 0 ? -rx : 0, y0 = ry < 0 ? -ry : 0;
+        int x1 = rx + a.width > r.width ? r.width - rx : a.width;
+        int y1 = ry + a.height > r.height ? r.height - ry : a.height;
+        image->width = a.width;
+        image->height = a.height;
+        image->px.assign(size_t(a.width) * size_t(a.height), OFFSCREEN);
+        XImage* img = x1 > x0 && y1 > y0 ? XGetImage(d, w, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap) : nullptr;
         if (img) {
-            image->width = a.width;
-            image->height = a.height;
-            image->px.resize(size_t(a.width) * size_t(a.height));
-            for (int y = 0; y < a.height; y++)
-                for (int x = 0; x < a.width; x++)
-                    image->px[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+            for (int y = y0; y < y1; y++)
+                for (int x = x0; x < x1; x++)
+                    image->px[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(img, x - x0, y - y0) & 0xFFFFFF);
             XDestroyImage(img);
             ok = true;
         }

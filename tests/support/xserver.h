@@ -32,9 +32,10 @@ bool waitfor(F cond, int ms = 20000)
 }
 
 // A window's picture as the X server holds it.
+constexpr uint32_t OFFSCREEN = 0xFF000000;  // a pixel of the window beyond the screen's edge
 struct windowimage {
     int width = 0, height = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB, row by row
+    std::vector<uint32_t> px;  // 0xRRGGBB, row by row, or OFFSCREEN
     uint32_t at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
