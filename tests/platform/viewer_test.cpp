@@ -81,7 +81,7 @@ int terminate(pid_t pid)
 {
     kill(pid, SIGTERM);
     int status = -1;
-    if (!waitfor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) {
+    if (!waitfor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
         kittest::stopproc(pid);
         return -1;
     }
@@ -194,7 +194,7 @@ TEST(Viewer, ShowsEveryChangeAndIdlesCheaply)
 
     // Green at (296..303, 200): twice the size, at (592..607, 400..401).
     s.mem[platform::GREEN * platform::PLANESIZE + 200 * 80 + 37] = 0xFF;
-    EXPECT_TRUE(waitfor([&] { return x.grab(name, &img) && img.at(600, 401) == 0x00FF00u; }, 5000));
+    EXPECT_TRUE(waitfor([&] { return x.grab(name, &img) && img.at(600, 401) == 0x00FF00u; }));
     EXPECT_EQ(img.at(590, 400), 0u);
 
     // The pointer, shown by the driver's flag, at the position the window's mouse gave.
@@ -203,7 +203,7 @@ TEST(Viewer, ShowsEveryChangeAndIdlesCheaply)
     EXPECT_TRUE(x.grab(name, &img));
     EXPECT_EQ(img.at(100, 120), 0u);
     platform::setst16(s.st, platform::ST_CURSORFLAG, 0);
-    EXPECT_TRUE(waitfor([&] { return x.grab(name, &img) && img.at(100, 120) == 0xFFFFFFu; }, 5000));
+    EXPECT_TRUE(waitfor([&] { return x.grab(name, &img) && img.at(100, 120) == 0xFFFFFFu; }));
 
     double before = cputime(view);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -224,10 +224,10 @@ TEST(Viewer, FitsASmallScreenAndSwitchesItsScale)
     pid_t view = startviewer(x, {s.path});
     ASSERT_TRUE(waitfor([&] { return s.st[platform::ST_VIEWER] == 1; })) << "the viewer did not attach";
     kittest::windowimage img;
-    auto sized = [&](int w, int h) { return waitfor([&] { return x.grab("pc98view", &img) && img.width == w && img.height == h; }, 5000); };
+    auto sized = [&](int w, int h) { return waitfor([&] { return x.grab("pc98view", &img) && img.width == w && img.height == h; }); };
     auto pointer = [&](int wx, int wy, int sx, int sy) {
         return x.xdotool("search --sync --name pc98view mousemove --window %1 " + std::to_string(wx) + " " + std::to_string(wy)) == 0 &&
-               waitfor([&] { return platform::st16(s.st, platform::ST_MOUSEX) == sx && platform::st16(s.st, platform::ST_MOUSEY) == sy; }, 5000);
+               waitfor([&] { return platform::st16(s.st, platform::ST_MOUSEX) == sx && platform::st16(s.st, platform::ST_MOUSEY) == sy; });
     };
     auto key = [&](const char* k) { return x.xdotool(std::string("search --sync --name pc98view windowfocus --sync %1 key ") + k); };
 
@@ -238,7 +238,7 @@ TEST(Viewer, FitsASmallScreenAndSwitchesItsScale)
     EXPECT_TRUE(pointer(200, 100, 100, 50));
     EXPECT_EQ(x.xdotool("search --sync --name pc98view windowsize %1 1300 820"), 0);
     EXPECT_TRUE(sized(1300, 820)) << img.width << "x" << img.height;
-    EXPECT_TRUE(waitfor([&] { return x.grab("pc98view", &img) && img.at(11, 11) == 0xFFFFFFu; }, 5000));
+    EXPECT_TRUE(waitfor([&] { return x.grab("pc98view", &img) && img.at(11, 11) == 0xFFFFFFu; }));
     EXPECT_EQ(img.at(9, 9), 0u);
     EXPECT_EQ(img.at(12, 10), 0u);
     EXPECT_TRUE(pointer(210, 110, 100, 50));
@@ -302,9 +302,13 @@ TEST(Viewer, Pc98runNamesTheProgram)
     std::vector<std::string> env = viewerenv;
     env.push_back("DISPLAY=" + x.display);
     env.push_back("PC98_VRAM=" + s.path);
-    pid_t run = kittest::startproc({kittest::binpath("pc98run"), "/bin/sh", "-c", "sleep 3"}, env);
+    // The program runs until the test has looked.
+    std::string stop = s.dir + "/stop";
+    pid_t run = kittest::startproc(
+        {kittest::binpath("pc98run"), "/bin/sh", "-c", "while ! test -e \"$0\"; do sleep 0.05; done", stop}, env);
     kittest::windowimage img;
-    EXPECT_TRUE(waitfor([&] { return x.grab("pc98view: sh", &img); }, 5000));
+    EXPECT_TRUE(waitfor([&] { return x.grab("pc98view: sh", &img); }));
+    kittest::writefile(stop, "");
     int status = -1;
     EXPECT_TRUE(waitfor([&] { return waitpid(run, &status, WNOHANG) == run; }));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
