@@ -74,6 +74,7 @@ void dumppage(FILE* f, const pagebuf* b)
 
 void errreport(dbhandle* h, const char* routine)
 {
+    dbdamage(h);
     FILE* f = errfile(routine, "a", true);
     if (!f) return;
     std::fprintf(f, "--- error report %s ---\n\n", routine);
