@@ -70,6 +70,7 @@ int32_t memfiles::writeat(int fd, int64_t pos, const void* buf, int32_t n)
     auto& bytes = data[it->second.path];
     if (bytes.size() < static_cast<size_t>(pos) + n) bytes.resize(static_cast<size_t>(pos) + n);
     std::memcpy(bytes.data() + pos, buf, n);
+    writes++;
     return n;
 }
 
@@ -113,6 +114,7 @@ int memfiles::truncate(int fd, int64_t size)
     if (static_cast<size_t>(size) > bytes.size()) {
         if (writesleft == 0) return -1;
         if (writesleft > 0) --writesleft;
+        writes++;
     }
     bytes.resize(static_cast<size_t>(size));
     return 0;

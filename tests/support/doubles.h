@@ -34,6 +34,7 @@ public:
     std::set<std::string> failwrite;  // every write to these files fails
     bool failsync = false;  // every sync and syncdir fails
     int syncs = 0;          // syncs and syncdirs that succeeded
+    int writes = 0;         // writes that succeeded
 
     int open(const std::string& dospath, platform::openmode mode) override;
     int create(const std::string& dospath) override;
