@@ -1,5 +1,8 @@
 #include "platform/textio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,9 +10,25 @@
 
 namespace platform {
 
-FILE* dosfopen(const std::string& dospath, const char* mode)
+FILE* dosfopen(const std::string& dospath, const char* mode, links how)
 {
-    return std::fopen(hostpath(dospath).c_str(), mode);
+    std::string path = hostpath(dospath);
+    if (how == links::follow) return std::fopen(path.c_str(), mode);
+    int flags;
+    if (std::strcmp(mode, "r") == 0)
+        flags = O_RDONLY;
+    else if (std::strcmp(mode, "w") == 0)
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (std::strcmp(mode, "a") == 0)
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+    else
+        return nullptr;
+    // O_NOFOLLOW refuses a link before anything is created or emptied.
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
 }
 
 LineReader::~LineReader() { std::free(buf_); }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "reports/filters.h"
 
@@ -31,17 +32,17 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fputs("usage: olderthan YYYYMMDD days\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     std::string ref = argv[1];
     if (ref.size() != 8 || !validymd(ref.c_str())) {
         std::fputs("YYYYMMDD argument error\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     int16_t days = days16(argv[2]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     int32_t r = datenum(ref.c_str());
 
@@ -58,5 +59,5 @@ int main(int argc, char** argv)
         if (r - datenum(date.c_str()) > days)
             std::printf("%s %s\n", name.c_str(), date.c_str());
     }
-    return 0;
+    return platform::endrun(0);
 }
