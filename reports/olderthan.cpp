@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/textio.h"
+#include "records/stdline.h"
 #include "reports/filters.h"
 
 namespace {
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string ref = argv[1];
-    if (ref.size() != 8 || !validymd(ref.c_str())) {
+    // The date must be one the std line check accepts, so that no table is indexed with it.
+    if (ref.size() != 8 || chkdateword(ref.c_str(), ref.size()) != 0) {
         std::fputs("YYYYMMDD argument error\n", stderr);
         return 1;
     }
@@ -52,8 +54,9 @@ int main(int argc, char** argv)
         std::string name, date;
         if (!(words >> name >> date))
             continue;
-        // A date word that is no calendar date is passed over.
-        if (date.size() < 8 || !validymd(date.c_str()))
+        // Exactly the date words the std line check refuses are passed over; day 00 passes,
+        // as the last day of the month before.
+        if (chkdateword(date.c_str(), date.size()) != 0)
             continue;
         if (r - datenum(date.c_str()) > days)
             std::printf("%s %s\n", name.c_str(), date.c_str());
