@@ -1,5 +1,7 @@
 #include "platform/textio.h"
 
+#include "platform/runstatus.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +41,12 @@ bool LineReader::next(std::string& line, bool* hadnl)
     ssize_t n = ::getline(&buf_, &cap_, in_);
     if (n <= 0) {
         ended_ = true;
+        // A text that could not be read to its end is not all there: the run must not end as
+        // if it were.
+        if (std::ferror(in_)) {
+            std::fputs("read error - input\n", stderr);
+            notefailure();
+        }
         return false;
     }
     size_t len = static_cast<size_t>(n);

@@ -28,7 +28,9 @@ public:
     ~LineReader();
 
     // The next line without its line end; false at the end of the text. hadnl, when given,
-    // tells whether the line ended with a line end (the last line of a file may not).
+    // tells whether the line ended with a line end (the last line of a file may not). A read
+    // that fails ends the text too, after "read error - input" on standard error and a noted
+    // failure (see runstatus.h), so the run ends with status 1.
     bool next(std::string& line, bool* hadnl = nullptr);
 
 private:

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
+#include "tests/support/doubles.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -69,6 +71,28 @@ TEST(LineReader, TellsWhetherTheLineEnded)
     EXPECT_FALSE(nl);
     EXPECT_FALSE(r.next(line, &nl));
     std::fclose(f);
+}
+
+TEST(LineReader, AReadThatFailsIsAFailureNotTheEnd)
+{
+    // A directory opens as a stream but cannot be read.
+    FILE* f = std::fopen("/", "r");
+    ASSERT_NE(f, nullptr);
+    platform::clearfailure();
+    kittest::capturefd err(stderr);
+    platform::LineReader in(f);
+    std::string line;
+    EXPECT_FALSE(in.next(line));
+    EXPECT_EQ(err.text(), "read error - input\n");
+    EXPECT_TRUE(platform::failurenoted());
+    platform::clearfailure();
+    std::fclose(f);
+    // The end of a text that was read whole is no failure.
+    FILE* empty = std::tmpfile();
+    platform::LineReader none(empty);
+    EXPECT_FALSE(none.next(line));
+    EXPECT_FALSE(platform::failurenoted());
+    std::fclose(empty);
 }
 
 TEST(Dosfopen, RefusingLinks)
