@@ -5,10 +5,11 @@
 // Without arguments the three files are asked on the console; an empty answer for the
 // output or the table means standard output.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "analysis/pdcorr.h"
+#include "platform/progexit.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string answer(const char* question)
 [[noreturn]] void fail(const char* format, const std::string& name)
 {
     std::fprintf(stderr, format, name.c_str());
-    std::exit(1);
+    platform::progexit(1);
 }
 
 // Opens an output file for writing (on the console, an empty name is standard output). A
@@ -53,10 +54,11 @@ void eachline(FILE* in, F fn)
     while (reader.next(line)) fn(line);
 }
 
-// Closes an output file; a failed write is reported.
+// Closes an output file; a failed write is reported. Standard output is checked as the run
+// ends.
 int closeout(FILE* f, const std::string& name)
 {
-    if (f == stdout) return std::fflush(stdout) == 0 ? 0 : 1;
+    if (f == stdout) return 0;
     if (std::fclose(f) == 0) return 0;
     std::fprintf(stderr, "write error %s\n", name.c_str());
     return 1;
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
 {
     if (argc != 1 && argc != 4) {
         std::fputs("Usage: biascor source dest corr\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     std::string source, dest, corr;
     FILE* in = nullptr;
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
     std::fputs("\nsolving equation...", stderr);
     if (gjsolve(nmat, rhs, PDSLOTS, nent) != 0) {
         std::fputs("no solution\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     pdsetcorr();
     std::fputs("\n", stdout);
@@ -110,5 +112,5 @@ int main(int argc, char** argv)
     std::fclose(in);
     int status = closeout(out, dest);
     if (table != out) status |= closeout(table, corr);
-    return status;
+    return platform::endrun(status);
 }

@@ -6,6 +6,7 @@
 #include "analysis/pgcon.h"
 #include "analysis/pgcore.h"
 #include "pc98/pc98.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main()
@@ -23,7 +24,7 @@ int main()
     FILE* in = platform::dosfopen(name, "r");
     if (!in) {
         std::fputs("file open failure\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     std::fputs("wait a moment\n", stdout);
     std::fflush(stdout);
@@ -31,17 +32,17 @@ int main()
     std::fclose(in);
     if (npoints == 0) {
         std::fputs("no data\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     normdata(pgdata, npoints);
     if (dmmax == dmmin) {
         std::fputs("no variation\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     mksintab();
 
     while (pground(pgdata, npoints) == 'Y') {
     }
     gcls();
-    return 0;
+    return platform::endrun(0);
 }

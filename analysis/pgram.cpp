@@ -7,6 +7,7 @@
 #include "analysis/pgwin.h"
 #include "db/db.h"
 #include "pc98/pc98.h"
+#include "platform/runstatus.h"
 #include "records/console.h"
 
 int main()
@@ -23,9 +24,9 @@ int main()
     pgalloc();
 
     dbhandle* h = opendb(nullptr, 100);
-    if (!h) return 1;
+    if (!h) return platform::endrun(1);
     pgloop(h);
     closedb(h);
     gcls();
-    return 0;
+    return platform::endrun(0);
 }

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runstatus.h"
+
 namespace {
 
 // Random numbers whose sequence is the same on every platform: the engine's output is fixed
@@ -493,7 +495,7 @@ int main(int argc, char** argv)
             out = std::fopen((prefix + name).c_str(), "w");
             if (!out) {
                 std::fprintf(stderr, "cannot create %s%s\n", prefix.c_str(), name);
-                return 1;
+                return platform::endrun(1);
             }
         }
         std::fprintf(out, "%s\n", l.text.c_str());
@@ -505,12 +507,12 @@ int main(int argc, char** argv)
         FILE* t = std::fopen(typefile.c_str(), "w");
         if (!t) {
             std::fprintf(stderr, "cannot create %s\n", typefile.c_str());
-            return 1;
+            return platform::endrun(1);
         }
         for (const star& s : stars)
             if (!s.type.empty())
                 std::fprintf(t, "%s %s\n", s.name.c_str(), s.type.c_str());
         std::fclose(t);
     }
-    return 0;
+    return platform::endrun(0);
 }

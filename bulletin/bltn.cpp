@@ -9,24 +9,25 @@
 #include "bulletin/obscodes.h"
 #include "bulletin/pecobj.h"
 #include "db/db.h"
+#include "platform/runstatus.h"
 #include "records/dates.h"
 #include "records/sysdb.h"
 
 int main(int argc, char** argv)
 {
     if (chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
-        return 1;
+        return platform::endrun(1);
     const char* month = argv[1];
     int year = getyear(month);
     int mon = dig2(month + 4);
 
     dbhandle* db = opendb(nullptr, 100);
     if (db == nullptr)
-        return 1;
+        return platform::endrun(1);
     FILE* ug = openlist("BLTNUG.LST");
     if (ug == nullptr) {
         closedb(db);
-        return 1;
+        return platform::endrun(1);
     }
 
     putcvhead(year, mon, ymd2rjd(year, mon, 0));
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     FILE* pec = openlist("BLTNPEC.LST");
     if (pec == nullptr) {
         closedb(db);
-        return 1;
+        return platform::endrun(1);
     }
     eachstar(pec, [&](const listline& star) {
         pecmonth(db, star.name.c_str(), month, star.type,
@@ -49,5 +50,5 @@ int main(int argc, char** argv)
     closedb(db);
 
     putobskey();
-    return 0;
+    return platform::endrun(0);
 }

@@ -6,28 +6,29 @@
 #include "bulletin/bltnline.h"
 #include "bulletin/lpv.h"
 #include "db/db.h"
+#include "platform/runstatus.h"
 #include "records/dates.h"
 
 int main(int argc, char** argv)
 {
     if (chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 0) != 0)
-        return 1;
+        return platform::endrun(1);
     int year = getyear(argv[1]);
     int month = dig2(argv[1] + 4);
 
     dbhandle* db = opendb(nullptr, 100);
     if (db == nullptr)
-        return 1;
+        return platform::endrun(1);
     FILE* list = openlist("BLTNMIRA.LST");
     if (list == nullptr) {
         closedb(db);
-        return 1;
+        return platform::endrun(1);
     }
     if (year < 1900 || year > 2099 || month < 1 || month > 12) {
         std::fputs("illegal year or month\n", stderr);
         std::fclose(list);
         closedb(db);
-        return 1;
+        return platform::endrun(1);
     }
 
     std::printf("     Long-Period Variables  %04d.%02d\n", year, month);
@@ -35,5 +36,5 @@ int main(int argc, char** argv)
         lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
     });
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

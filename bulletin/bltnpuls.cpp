@@ -7,22 +7,23 @@
 #include "bulletin/bltnline.h"
 #include "bulletin/lpv.h"
 #include "db/db.h"
+#include "platform/runstatus.h"
 #include "records/dates.h"
 
 int main(int argc, char** argv)
 {
     if (chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 1) != 0)
-        return 1;
+        return platform::endrun(1);
     int year = getyear(argv[1]);
     int month = dig2(argv[1] + 4);
 
     dbhandle* db = opendb(nullptr, 100);
     if (db == nullptr)
-        return 1;
+        return platform::endrun(1);
     FILE* list = openlist("BLTNMIRA.LST");
     if (list == nullptr) {
         closedb(db);
-        return 1;
+        return platform::endrun(1);
     }
 
     std::printf("      Pulsating Variables  %04d.%02d", year, month);
@@ -38,5 +39,5 @@ int main(int argc, char** argv)
         pulsline(db, star.name.c_str(), year, month, star.type.c_str());
     });
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

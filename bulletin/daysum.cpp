@@ -116,7 +116,102 @@ void dayline(dbhandle* h, const char* name, const char* month, std::string& type
         putobslist(count);
 }
 
+// Whether a record begins an outburst: a positive observation, not marked 'E', brighter than
+// thres tenths of a magnitude.
+bool burststart(const char* key, int thres)
+{
+    obsrec rec;
+    rec.m.mag = 0;
+    rec.m.jd = 0;
+    return parseobs(rec, key) == 0 && rec.m.flag == ' ' && rec.mark != 'E' &&
+           rec.m.mag * 10 < thres;
+}
+
+void burst(dbhandle* h, const char* name, const char* month, int thres, bool plain)
+{
+    if (thres == 0)
+        thres = BURSTTHRES;
+    std::string key = monthkey(name, month);
+    std::string upper = upperof(key);
+    cursor c;
+    if (seekabove(h, c, key) != 0)
+        return;
+    for (;;) {
+        if (!below(c, upper))
+            return;
+        if (burststart(c.key, thres))
+            break;
+        if (getnext(h, &c) != 0)
+            return;
+    }
+    char disp[DISPLEN];
+    if (plain)
+        dispplain(disp, name);
+    else
+        dispname(disp, name);
+    int count = putname(disp);
+    count += ugbefore(h, c.key);
+    while (below(c, upper)) {
+        dayrec day;
+        if (daysum(h, c, day, 0) != 0)
+            break;
+        if (hasentry(day)) {
+            std::string entry;
+            if (count + fmtday(entry, day) > 77) {
+                std::fputs("\n           ", stdout);
+                count = 11;
+            }
+            count += putday(day);
+        }
+        if (nextday(h, c) != 0)
+            break;
+    }
+    std::putchar('\n');
+}
+
+// The day number of the 8 date characters of a key's date word; false when the key has no
+// blank or its date word does not begin with 8 digits.
+bool keydaynum(const char* key, int32_t& n)
+{
+    const char* blank = std::strchr(key, ' ');
+    if (blank == nullptr || std::strlen(blank + 1) < 8)
+        return false;
+    const char* d = blank + 1;
+    for (int i = 0; i < 8; ++i)
+        if (d[i] < '0' || d[i] > '9')
+            return false;
+    n = ymd2jd(getyear(d), dig2(d + 4), dig2(d + 6));
+    return true;
+}
+
 }  // namespace
+
+int ugbefore(dbhandle* h, const char* key)
+{
+    int32_t first;
+    if (!keydaynum(key, first))
+        return 0;
+    size_t namelen = static_cast<size_t>(std::strchr(key, ' ') - key) + 1;  // with its blank
+    // Walk back day by day from the lower key of the outburst's day (NAME, blank, YYYYMMDD).
+    cursor c;
+    setkey(c, std::string(key, namelen + 8).c_str());
+    while (getprev(h, &c) == 0) {
+        int32_t n;
+        if (std::strncmp(c.key, key, namelen) != 0 || !keydaynum(c.key, n))
+            return 0;
+        if (first - n > BURSTBACK)
+            return 0;
+        dayrec day;
+        if (n < first && daysum(h, c, day, 0) == 0 && day.npos == 0 && day.nlim > 0) {
+            std::string text = strfmt("<%2.0f(%d) ", day.maxlim * 10, day.mday);
+            std::fputs(text.c_str(), stdout);
+            return static_cast<int>(text.size());
+        }
+        // On to the day before this one.
+        setkey(c, std::string(c.key, namelen + 8).c_str());
+    }
+    return 0;
+}
 
 int daysum(dbhandle* h, const cursor& c, dayrec& day, int addcodes)
 {
@@ -173,4 +268,14 @@ void starline(dbhandle* h, const char* name, const char* month, std::string type
               const char* word)
 {
     dayline(h, name, month, type, word, true);
+}
+
+void ugburst(dbhandle* h, const char* name, const char* month, int thres)
+{
+    burst(h, name, month, thres, false);
+}
+
+void ugburstplain(dbhandle* h, const char* name, const char* month, int thres)
+{
+    burst(h, name, month, thres, true);
 }

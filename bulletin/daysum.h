@@ -46,6 +46,26 @@ int fmtday(std::string& text, const dayrec& day);
 // Writes the same entry to standard output and gives its nominal width.
 int putday(const dayrec& day);
 
+// The older outburst listing of a dwarf nova for the month. It begins with the first record
+// of the month that is a positive observation not marked 'E' and brighter than thres tenths
+// of a magnitude (BURSTTHRES when thres is 0): the name field, the look-back (ugbefore), and
+// the day entries (putday) of that day and of every later day of the month, wrapped by their
+// nominal width before column 77, then a line feed. Nothing when no record begins it. The
+// observer lists are left alone.
+void ugburst(dbhandle* h, const char* name, const char* month, int thres);
+// The same listing of bltn2, with the plain display name.
+void ugburstplain(dbhandle* h, const char* name, const char* month, int thres);
+// The look-back of the outburst listing, for the outburst that begins on the day of key: the
+// nearest earlier day of the star, at most BURSTBACK days before, that has fainter-than
+// observations and no positive one is written as "<%2.0f(%d) " with its faintest fainter-than
+// value x 10 and its day of the month. Gives the length written, 0 when no day qualifies.
+int ugbefore(dbhandle* h, const char* key);
+
+// The threshold of the outburst listing when none is given, in tenths of a magnitude.
+constexpr int BURSTTHRES = 200;
+// "Shortly before" an outburst: within a week, as an editor dates a rise by its last negative.
+constexpr int BURSTBACK = 7;
+
 // The dwarf-nova line of bltn for the month: display name with Greek glyphs, type, the day
 // entries wrapped before column 77 and the observer codes; nothing when the star has no day
 // with a parsed record in the month.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "db/dbname.h"
+#include "db/journal.h"
 #include "db/page.h"
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
@@ -14,15 +15,18 @@ namespace {
     platform::progexit(1);
 }
 
-// Creates path and writes n bytes of data at its start; any failure is a creation error.
-void writenew(const std::string& path, const uint8_t* data, int32_t n)
+// Empties the open file and writes n bytes of data at its start: 0, or -1.
+int writenew(int fd, const uint8_t* data, int32_t n)
 {
     platform::FileSystem& fs = platform::files();
-    int fd = fs.create(path);
-    if (fd < 0) creationerror();
-    bool ok = fs.write(fd, data, n) == n;
-    if (fs.close(fd) != 0) ok = false;
-    if (!ok) creationerror();
+    return fs.truncate(fd, 0) == 0 && fs.writeat(fd, 0, data, n) == n ? 0 : -1;
+}
+
+// Opens the file to be emptied, or creates it.
+int openorcreate(const std::string& path)
+{
+    platform::FileSystem& fs = platform::files();
+    return fs.exists(path) ? fs.open(path, platform::openmode::readwrite) : fs.create(path);
 }
 
 }  // namespace
@@ -44,9 +48,30 @@ void createdb(const char* name)
     putentry(pg::entryat(page.data(), 0), e);
     std::memcpy(e.key, highkey, KEYLEN);
     putentry(pg::entryat(page.data(), 1), e);
-    writenew(names.dbfname, page.data(), PAGESIZE);
-
-    uint8_t ctl[FCBSIZE];
-    putfcb(ctl, fcb{0, PAGESIZE, -1});
-    writenew(names.ctlname, ctl, FCBSIZE);
+    // An existing database is emptied only while no other program uses it, and a side file
+    // left by an unfinished run of the old one goes first, so that nothing of it can come back.
+    platform::FileSystem& fs = platform::files();
+    int dbf = openorcreate(names.dbfname);
+    if (dbf < 0) creationerror();
+    if (fs.lock(dbf, LOCKREAD, platform::lockmode::exclusive, LOCKWAITMS) != 0 ||
+        fs.lock(dbf, LOCKWRITE, platform::lockmode::exclusive, LOCKWAITMS) != 0) {
+        std::fprintf(stderr, "database in use by another program - %s\n", names.dbfname.c_str());
+        fs.close(dbf);
+        platform::progexit(1);
+    }
+    std::string wal = names.dbfname.substr(0, names.dbfname.size() - 4) + ".WAL";
+    bool ok = !fs.exists(wal) || fs.remove(wal) == 0;
+    ok = ok && writenew(dbf, page.data(), PAGESIZE) == 0;
+    int ctlfd = ok ? openorcreate(names.ctlname) : -1;
+    if (ctlfd >= 0) {
+        uint8_t ctl[FCBSIZE];
+        putfcb(ctl, fcb{0, PAGESIZE, -1});
+        ok = writenew(ctlfd, ctl, FCBSIZE) == 0;
+        if (fs.close(ctlfd) != 0) ok = false;
+    } else {
+        ok = false;
+    }
+    // The page file is closed last: its locks keep other programs out until both are written.
+    if (fs.close(dbf) != 0) ok = false;
+    if (!ok) creationerror();
 }

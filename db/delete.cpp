@@ -43,7 +43,7 @@ int pushfree(dbhandle* h, int32_t pos, const char* seekmsg, const char* writemsg
         std::fputs(seekmsg, stderr);
         return -1;
     }
-    if (platform::files().writeat(h->fd, pos, bytes, 4) != 4) {
+    if (pfwrite(h, pos, bytes, 4) != 4) {
         std::fputs(writemsg, stderr);
         return -1;
     }
@@ -52,11 +52,8 @@ int pushfree(dbhandle* h, int32_t pos, const char* seekmsg, const char* writemsg
     return 0;
 }
 
-}  // namespace
-
-int dbdelete(dbhandle* h, const char* text)
+int delkey(dbhandle* h, const char* text)
 {
-    if (endkey(text)) return 1;
     entry e;
     mkentry(e, text);
     int s = srcleaf(h, e);
@@ -97,6 +94,17 @@ int dbdelete(dbhandle* h, const char* text)
         ptr = handed.lowptr;
         first = false;
     }
+}
+
+}  // namespace
+
+int dbdelete(dbhandle* h, const char* text)
+{
+    if (endkey(text)) return 1;
+    int r = delkey(h, text);
+    // A deletion that failed half-way leaves the tree unsound: nothing of the session counts.
+    if (r == -1) dbdamage(h);
+    return r;
 }
 
 int srcleaf(dbhandle* h, const entry& e)
@@ -244,6 +252,11 @@ int pagecat(dbhandle* h, int slot, pagebuf* sibl, int side, int32_t* parent, ent
     uint8_t* q = sibl->page;
     int a = nentries(p), bn = nentries(q);
     if (a + bn > MAXDATA) return -1;
+    // A sibling without entries has no highest key to hand up: a damaged page.
+    if (bn < 1) {
+        errreport(h, "pagecat");
+        return -1;
+    }
     if (side != 1 && side != 2) {
         std::fprintf(stderr, "illegal concatenation direction: %d\n", side);
         return -1;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "db/db.h"
+#include "db/journal.h"
 
 constexpr int MAXCACHE = 39;
 // The largest nextpos a 32-bit signed position can hold; the last page lies just below it.
@@ -38,8 +39,9 @@ struct dbhandle {
     pagebuf* cache[MAXCACHE];
     int16_t victim;   // the slot reused next when none is free; 1 after opening, never 0
     int16_t changed;  // 1 when the control block must be written at close
-    bool closing;     // inside closedb: a failed write ends the program once closing is done
-    bool writefailed; // a write failed during closedb
+    journal wal;      // the side file of the session's writes
+    int64_t basesize; // size of the page file as committed, at open; -1 once open is done
+    bool damaged;     // damage or an I/O failure was reported: nothing of the session commits
 };
 
 // The page in slot s.
@@ -64,7 +66,9 @@ int alloccache(dbhandle* h, int n);
 void freecache(dbhandle* h);
 int loadfcb(dbhandle* h);
 void chkfcb(dbhandle* h);
-void savefcb(dbhandle* h);
+// Writes the control block into the control file and flushes it: 0, or -1 after
+// "fatal error - .CTL file open failure: %s\n" or "write error - savefcb\n".
+int savefcb(const std::string& ctlname, const fcb& f);
 // The number of cache slots opendb asks for with kb kilobytes (negative: 100), at most 39.
 int wantedslots(int kb);
 // Marks a page buffer changed.
@@ -113,5 +117,12 @@ void errreport(dbhandle* h, const char* routine);
 void pagereport(const uint8_t* page, const char* routine);
 void dumppage(FILE* f, const pagebuf* b);
 [[noreturn]] void fcbbroken(const ::fcb& f);
-// Releases the handle's memory and page file without writing anything back.
+// Releases the handle's memory and page file without writing anything back; the session's
+// side file is discarded.
 void dropdb(dbhandle* h);
+// Notes that damage or an I/O failure was reported: the session commits nothing and the run
+// ends with status 1.
+void dbdamage(dbhandle* h);
+// The deepest a descent from the root can go: a tree of 2^31 bytes of pages is at most five
+// levels deep, so anything deeper is a loop in a damaged tree.
+constexpr int MAXDEPTH = 16;

@@ -33,7 +33,7 @@ int writelink(dbhandle* h, int32_t pos, int offset, int32_t value, const char* r
         std::fprintf(stderr, "lseek error - %s\n", routine);
         return -1;
     }
-    if (platform::files().writeat(h->fd, pos + offset, bytes, 4) != 4) {
+    if (pfwrite(h, pos + offset, bytes, 4) != 4) {
         std::fprintf(stderr, "write error - %s\n", routine);
         return -1;
     }
@@ -103,8 +103,12 @@ int dbinsert(dbhandle* h, const char* text)
     else if (pg::pageatr(slotpage(h, slot)) == 0)
         slot = srcdown(h, slot, e);
     if (slot < 0) return -1;
+    // A page file that cannot take the pages refuses the key before anything changes.
     if (roomforinsert(h, slot) != 0) return -1;
-    return instree(h, slot, e);
+    int r = instree(h, slot, e);
+    // An insertion that failed half-way leaves the tree unsound: nothing of the session counts.
+    if (r != 0) dbdamage(h);
+    return r;
 }
 
 int inscache(dbhandle* h, const entry& e, int* slot)
@@ -121,7 +125,9 @@ int inscache(dbhandle* h, const entry& e, int* slot)
                 *slot = s;
                 return -1;
             }
-            return insert(b, e, i) == 0 ? 0 : -1;
+            if (insert(b, e, i) == 0) return 0;
+            dbdamage(h);
+            return -1;
         }
     }
     for (int s = h->nused - 1; s >= 0; s--) {
@@ -228,7 +234,7 @@ int32_t getnewp(dbhandle* h)
         std::fputs("lseek error - getnewp, possible delete stack broken\n", stderr);
         abortdb(h);
     }
-    if (platform::files().readat(h->fd, pos, bytes, 4) != 4) {
+    if (pfread(h, pos, bytes, 4) != 4) {
         std::fputs("read error - getnewp\n", stderr);
         abortdb(h);
     }
@@ -361,7 +367,7 @@ int roomforinsert(dbhandle* h, int slot)
         if (s >= 0) {
             p = slotpage(h, s);
         } else {
-            if (parent < 0 || platform::files().readat(h->fd, parent, head, HEADSIZE) != HEADSIZE)
+            if (parent < 0 || pfread(h, parent, head, HEADSIZE) != HEADSIZE)
                 break;
             p = head;
         }
@@ -372,7 +378,7 @@ int roomforinsert(dbhandle* h, int slot)
     while (pos != -1 && need > 0) {
         need--;
         uint8_t bytes[4];
-        if (platform::files().readat(h->fd, pos, bytes, 4) != 4) break;
+        if (pfread(h, pos, bytes, 4) != 4) break;
         int32_t link = get32(bytes);
         if (link != -1 && (link < 0 || link % PAGESIZE != 0 || link >= h->fcb.nextpos)) break;
         pos = link;

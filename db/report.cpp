@@ -25,8 +25,10 @@ int keywidth(const char* key)
 
 FILE* errfile(const char* routine, const char* mode, bool notice)
 {
+    // A link of that name in the current directory is never written through: the report then
+    // goes to the printer as for a file that cannot be opened.
     std::string name = std::string(routine) + ".err";
-    FILE* f = platform::dosfopen(name, mode);
+    FILE* f = platform::dosfopen(name, mode, platform::links::refuse);
     if (f) return f;
     if (notice) {
         std::fputs("error report open failure\n", stderr);
@@ -74,6 +76,7 @@ void dumppage(FILE* f, const pagebuf* b)
 
 void errreport(dbhandle* h, const char* routine)
 {
+    dbdamage(h);
     FILE* f = errfile(routine, "a", true);
     if (!f) return;
     std::fprintf(f, "--- error report %s ---\n\n", routine);

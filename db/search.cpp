@@ -52,6 +52,37 @@ namespace {
     abortdb(h);
 }
 
+// A descent that comes back to a page it passed, or goes deeper than any tree can be: the
+// index pages of a damaged tree form a loop. Reported as the descent's other findings are.
+void descentloop(dbhandle* h, const char* routine, const char* key, int32_t child)
+{
+    std::fprintf(stderr, "descent loop - %s\n", routine);
+    FILE* f = errfile(routine, "w", false);
+    if (f) {
+        std::fputs("error: descent loop\n", f);
+        std::fprintf(f, "new entry = %.*s\n", KEYLEN, key);
+        std::fprintf(f, "entry lowptr = %ld\n", static_cast<long>(child));
+        closeerr(f);
+    }
+    errreport(h, routine);
+}
+
+// The positions of the pages a descent has passed, to tell a loop.
+struct descentpath {
+    int32_t pos[MAXDEPTH];
+    int depth = 0;
+    // Adds the page left for child; false when child was passed already or the descent is
+    // deeper than a tree can be.
+    bool step(int32_t from, int32_t child)
+    {
+        if (depth >= MAXDEPTH - 1) return false;
+        pos[depth++] = from;
+        for (int i = 0; i < depth; i++)
+            if (pos[i] == child) return false;
+        return true;
+    }
+};
+
 bool isleaf(const uint8_t* page) { return pg::pageatr(page) != 0; }
 
 // Sets the cursor to entry 0 (first) or the last entry of the page at pos; -1 when it cannot
@@ -91,6 +122,7 @@ int research(dbhandle* h, const cursor* c, int* index, int* found)
 
 int srcdown(dbhandle* h, int slot, const entry& e)
 {
+    descentpath path;
     for (;;) {
         if (slot < 0 || slot >= h->nused) descentbroken(h, e, slot, true);
         const uint8_t* p = slotpage(h, slot);
@@ -98,7 +130,12 @@ int srcdown(dbhandle* h, int slot, const entry& e)
         int i;
         dsearch(e.key, p, &i);
         if (i >= nentries(p)) descentbroken(h, e, slot, false);
-        slot = loadpage(h, pg::lowptr(p, i));
+        int32_t child = pg::lowptr(p, i);
+        if (!path.step(h->cache[slot]->fpos, child)) {
+            descentloop(h, "srcdown", e.key, child);
+            abortdb(h);
+        }
+        slot = loadpage(h, child);
         if (slot < 0) {
             std::fputs("load failure - srcdown\n", stderr);
             return -1;
@@ -118,21 +155,61 @@ int setcursor(dbhandle* h, int slot, int index, cursor* c)
     return 0;
 }
 
+// Whether the end key a cursor just reached is a sentinel in its place: lowkey as entry 0 of
+// the first page of the leaves, highkey as the last entry of the last. Any other key that
+// begins as an end key does is a damaged key in the middle of the data.
+static bool sentinelinplace(dbhandle* h, const cursor* c)
+{
+    const uint8_t* p = slotpage(h, c->slot);
+    if (c->key[0] == 0) return c->index == 0 && pg::prev(p) == -1;
+    return keycmp(c->key, highkey) == 0 && c->index == nentries(p) - 1 && pg::next(p) == -1;
+}
+
+// A step that does not move strictly forwards (or backwards) in key order, or that reaches a
+// key beginning as an end key does where no sentinel lies, found a damaged page: keys out of
+// order within a page, a level chain that turns back, a key whose first byte was lost.
+// Answering it as the end of the data keeps every walk finite.
+static int outoforder(dbhandle* h, cursor* c, const char* from, const char* end,
+                      const char* routine)
+{
+    std::fprintf(stderr, "key order broken - %s\n", routine);
+    FILE* f = errfile(routine, "w", false);
+    if (f) {
+        std::fputs("error: key order broken\n", f);
+        std::fprintf(f, "from = %.*s\n", KEYLEN - 1, from);
+        std::fprintf(f, "to = %.*s\n", KEYLEN - 1, c->key);
+        closeerr(f);
+    }
+    errreport(h, routine);
+    std::memcpy(c->key, end, KEYLEN);
+    return -1;
+}
+
 int getfirst(dbhandle* h, cursor* c)
 {
     int s = 0;
+    descentpath path;
     for (;;) {
         const uint8_t* p = slotpage(h, s);
         if (isleaf(p)) break;
         int32_t child = pg::lowptr(p, 0);
         if (child == -1) child = pg::lowptr(p, 1);
+        if (!path.step(h->cache[s]->fpos, child)) {
+            descentloop(h, "getfirst", "", child);
+            return -1;
+        }
         s = loadpage(h, child);
         if (s < 0) return -1;
     }
     const uint8_t* p = slotpage(h, s);
     int i = pg::key(p, 0)[0] == 0 ? 1 : 0;
-    if (i >= nentries(p) || endkey(pg::key(p, i))) return -1;
-    return setcursor(h, s, i, c);
+    if (i >= nentries(p)) return -1;
+    if (!endkey(pg::key(p, i))) return setcursor(h, s, i, c);
+    // An empty database, or a first leaf whose first key is damaged.
+    cursor end;
+    setcursor(h, s, i, &end);
+    if (!sentinelinplace(h, &end)) return outoforder(h, &end, lowkey, highkey, "getnext");
+    return -1;
 }
 
 int nextkey(dbhandle* h, cursor* c)
@@ -176,33 +253,25 @@ int prevkey(dbhandle* h, cursor* c)
     return neighbour(h, pg::prev(slotpage(h, s)), false, c);
 }
 
-// A step that does not move strictly forwards (or backwards) in key order found a damaged
-// page: keys out of order within a page or a level chain that turns back. Answering it as the
-// end of the data keeps every walk finite.
-static int outoforder(cursor* c, const char* end, const char* routine)
-{
-    std::fprintf(stderr, "key order broken - %s\n", routine);
-    std::memcpy(c->key, end, KEYLEN);
-    return -1;
-}
-
 int getnext(dbhandle* h, cursor* c)
 {
     if (c->key[0] == 0) return getfirst(h, c);
     char from[KEYLEN];
     std::memcpy(from, c->key, KEYLEN);
-    if (nextkey(h, c) != 0 || endkey(c->key)) return -1;
-    if (keycmp(c->key, from) <= 0) return outoforder(c, highkey, "getnext");
-    return 0;
+    if (nextkey(h, c) != 0) return -1;
+    if (keycmp(c->key, from) <= 0 || (endkey(c->key) && !sentinelinplace(h, c)))
+        return outoforder(h, c, from, highkey, "getnext");
+    return endkey(c->key) ? -1 : 0;
 }
 
 int getprev(dbhandle* h, cursor* c)
 {
     char from[KEYLEN];
     std::memcpy(from, c->key, KEYLEN);
-    if (prevkey(h, c) != 0 || endkey(c->key)) return -1;
-    if (keycmp(c->key, from) >= 0) return outoforder(c, lowkey, "getprev");
-    return 0;
+    if (prevkey(h, c) != 0) return -1;
+    if ((c->key[0] != 0 && keycmp(c->key, from) >= 0) || (endkey(c->key) && !sentinelinplace(h, c)))
+        return outoforder(h, c, from, lowkey, "getprev");
+    return endkey(c->key) ? -1 : 0;
 }
 
 int scankeys(dbhandle* h, cursor* c, const char* upper,

@@ -6,6 +6,7 @@
 #include "db/engine.h"
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
+#include "platform/runstatus.h"
 
 int wantedslots(int kb)
 {
@@ -30,6 +31,7 @@ dbhandle* opendb(const char* name, int kb)
     }
     h->dbfname = names.dbfname;
     h->ctlname = names.ctlname;
+    h->wal.path = names.dbfname.substr(0, names.dbfname.size() - 4) + ".WAL";
     h->fd = platform::files().open(h->dbfname, platform::openmode::readwrite);
     if (h->fd < 0) {
         std::fputs("Database open failure\n", stderr);
@@ -37,10 +39,13 @@ dbhandle* opendb(const char* name, int kb)
         dropdb(h);
         return nullptr;
     }
-    if (loadfcb(h) != 0) {
+    // The read lock, and a run left unfinished by another program settled, before anything
+    // of the database is read.
+    if (walopen(h, &h->basesize) != 0 || loadfcb(h) != 0) {
         dropdb(h);
         return nullptr;
     }
+    h->basesize = -1;
     h->work = new (std::nothrow) pagebuf();
     if (!h->work) {
         std::fputs("No memory\n", stderr);
@@ -69,28 +74,40 @@ dbhandle* opendb(const char* name, int kb)
 
 void closedb(dbhandle* h)
 {
-    h->closing = true;
-    savefcb(h);
-    delete h->work;
-    h->work = nullptr;
+    chkfcb(h);
+    if (h->damaged) {
+        // Damage was reported: whatever the session changed stays out of the database.
+        dropdb(h);
+        return;
+    }
+    // Every changed page goes out (a failed write ends the run, nothing changed), then the
+    // session's writes are committed with the control block.
     freecache(h);
-    platform::files().close(h->fd);
-    bool failed = h->writefailed;
-    delete h;
-    // A page that could not be written back leaves the database damaged: the run must not
-    // end as if all went well.
+    bool failed = false;
+    if (walactive(h->wal) || h->changed) failed = walcommit(h) != 0;
+    dropdb(h);
     if (failed) platform::progexit(1);
 }
 
 [[noreturn]] void abortdb(dbhandle* h)
 {
-    if (h && !h->closing) closedb(h);
+    // The session's changes are discarded, never written back: the database stays as it was
+    // before the run.
+    if (h) dbdamage(h);
+    dropdb(h);
     platform::progexit(1);
+}
+
+void dbdamage(dbhandle* h)
+{
+    h->damaged = true;
+    platform::notefailure();
 }
 
 void dropdb(dbhandle* h)
 {
     if (!h) return;
+    waldiscard(h);
     if (h->fd >= 0) platform::files().close(h->fd);
     for (int i = 0; i < h->ncache; i++) delete h->cache[i];
     delete h->work;
@@ -136,6 +153,7 @@ int loadfcb(dbhandle* h)
     }
     fs.close(fd);
     getfcb(bytes, h->fcb);
+    h->wal.origfcb = h->fcb;
     h->changed = 0;
     chkfcb(h);
     return 0;
@@ -144,10 +162,14 @@ int loadfcb(dbhandle* h)
 void chkfcb(dbhandle* h)
 {
     const ::fcb& f = h->fcb;
+    // delpos names a page that exists, so it lies below nextpos; and at open, a page file
+    // that reaches beyond nextpos holds pages the control block does not know (a run that
+    // never closed): both are broken control blocks.
     bool sound = f.rootpos >= 0 && f.rootpos % PAGESIZE == 0 && f.rootpos < f.nextpos &&
                  f.nextpos >= 0 && f.nextpos % PAGESIZE == 0 &&
                  (f.delpos == -1 ||
-                  (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos <= f.nextpos));
+                  (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos < f.nextpos)) &&
+                 h->basesize <= f.nextpos;
     if (sound) return;
     // Nothing is written back: the memory goes, the files stay as they are.
     ::fcb copy = f;
@@ -155,28 +177,44 @@ void chkfcb(dbhandle* h)
     fcbbroken(copy);
 }
 
-void savefcb(dbhandle* h)
+namespace {
+
+// The header of a page just read breaks the rules of the page file: the name of the field,
+// or nullptr for a sound header.
+const char* brokenfield(const dbhandle* h, const pagebuf* b)
 {
-    chkfcb(h);
-    if (!h->changed) return;
-    platform::FileSystem& fs = platform::files();
-    int fd = fs.open(h->ctlname, platform::openmode::readwrite);
-    if (fd < 0) {
-        std::fprintf(stderr, "fatal error - .CTL file open failure: %s\n", h->ctlname.c_str());
-        dropdb(h);
-        platform::progexit(1);
-    }
-    uint8_t bytes[FCBSIZE];
-    putfcb(bytes, h->fcb);
-    bool ok = fs.writeat(fd, 0, bytes, FCBSIZE) == FCBSIZE;
-    if (fs.close(fd) != 0) ok = false;
-    if (!ok) {
-        std::fputs("write error - savefcb\n", stderr);
-        dropdb(h);
-        platform::progexit(1);
-    }
-    h->changed = 0;
+    const uint8_t* p = b->page;
+    auto badlink = [h, b](int32_t link) {
+        return link != -1 && (link < 0 || link % PAGESIZE != 0 || link >= h->fcb.nextpos ||
+                              link == b->fpos);
+    };
+    int16_t atr = pg::pageatr(p), n = pg::ndata(p);
+    if (atr != 0 && atr != 1) return "PAGEATR";
+    if (n < 1 || n > MAXDATA) return "NDATA";
+    if (badlink(pg::root(p))) return "ROOT";
+    if (badlink(pg::prev(p))) return "PREV";
+    if (badlink(pg::next(p))) return "NEXT";
+    return nullptr;
 }
+
+// Reports a page whose header is broken; the buffer holds nothing afterwards.
+void brokenpage(dbhandle* h, pagebuf* b, const char* field)
+{
+    std::fputs("broken page - readpage\n", stderr);
+    FILE* f = errfile("readpage", "w", false);
+    if (f) {
+        std::fputs("error: broken page\n", f);
+        std::fprintf(f, "page position = %ld\n", static_cast<long>(b->fpos));
+        std::fprintf(f, "broken field = %s\n", field);
+        closeerr(f);
+    }
+    pagereport(b->page, "readpage");
+    errreport(h, "readpage");
+    b->change = FREEBUF;
+    b->fpos = -1;
+}
+
+}  // namespace
 
 int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
 {
@@ -188,17 +226,25 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
         std::fputs("illegal position access\n", stderr);
         buf->change = FREEBUF;
         buf->fpos = -1;
+        dbdamage(h);
         return -1;
     }
-    if (platform::files().readat(h->fd, pos, buf->page, PAGESIZE) != PAGESIZE) {
+    if (pfread(h, pos, buf->page, PAGESIZE) != PAGESIZE) {
         std::fputs("FILE read failed\n", stderr);
         // The buffer's bytes are no longer the page it held: it holds nothing now.
         buf->change = FREEBUF;
         buf->fpos = -1;
+        dbdamage(h);
         return -1;
     }
     buf->change = UNCHANGED;
     buf->fpos = pos;
+    // No page lies at or beyond nextpos, and every page is checked before it is used.
+    const char* field = pos >= h->fcb.nextpos ? "FPOS" : brokenfield(h, buf);
+    if (field) {
+        brokenpage(h, buf, field);
+        return -1;
+    }
     return 0;
 }
 
@@ -210,18 +256,14 @@ int writepage(dbhandle* h, pagebuf* buf)
         std::fputs("illegal position access\n", stderr);
         ok = false;
     } else {
-        ok = platform::files().writeat(h->fd, buf->fpos, buf->page, PAGESIZE) == PAGESIZE;
+        ok = pfwrite(h, buf->fpos, buf->page, PAGESIZE) == PAGESIZE;
         if (!ok) std::fputs("FILE write failed\n", stderr);
     }
     if (ok) {
         buf->change = UNCHANGED;
         return 0;
     }
-    // A lost page leaves the database damaged: close what can still be closed and end.
-    if (h->closing) {
-        h->writefailed = true;
-        return -1;
-    }
+    // A lost page leaves the session's changes incomplete: none of them may count.
     abortdb(h);
 }
 

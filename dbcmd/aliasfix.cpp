@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dbcmd/cmdutil.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/stdline.h"
 #include "records/sysdb.h"
@@ -24,5 +25,5 @@ int main()
         std::fputc('\n', stdout);
     }
     closealias();
-    return 0;
+    return platform::endrun(0);
 }

@@ -1,12 +1,13 @@
 // allstars: every star name of the observation database once, in key order.
 #include "db/db.h"
 #include "dbcmd/extract.h"
+#include "platform/runstatus.h"
 
 int main()
 {
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     allstarswalk(db);
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

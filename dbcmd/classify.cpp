@@ -4,16 +4,17 @@
 
 #include "db/db.h"
 #include "dbcmd/vtype.h"
+#include "platform/runstatus.h"
 #include "records/sysdb.h"
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fputs("Usage:  classify name type(or -d)\n", stderr);
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opensysdb("VARTYPE", 70);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     const char* arg = argv[2];
     if (arg[0] == '-' && (arg[1] == 'd' || arg[1] == 'D')) {
         delvtype(db, argv[1]);
@@ -21,5 +22,5 @@ int main(int argc, char** argv)
         setvtype(db, argv[1], arg);
     }
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

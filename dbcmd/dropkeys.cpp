@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "dbcmd/maint.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
@@ -13,23 +14,23 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs("Usage: dropkeys fname\n", stderr);
-        return 0;
+        return platform::endrun(0);
     }
     bool alias = argc > 2 && (std::strchr(argv[2], 'a') || std::strchr(argv[2], 'A'));
     FILE* list = platform::dosfopen(argv[1], "r");
     if (!list) {
         std::fprintf(stderr, "input file not exist - %s\n", argv[1]);
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opendb(nullptr, 200);
     if (!db) {
         std::fclose(list);
-        return 1;
+        return platform::endrun(1);
     }
     std::fprintf(stderr, "deleting %s...\n", argv[1]);
     dropwalk(db, list, alias);
     std::fclose(list);
     if (alias) closealias();
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

@@ -8,6 +8,7 @@
 
 #include "dbcmd/cmdutil.h"
 #include "dbcmd/vtype.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
@@ -15,24 +16,24 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs("Usage: kindpick typelist <infile >outfile\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     std::unique_ptr<strlist> pats(new (std::nothrow) strlist);
     std::unique_ptr<strlist> types(new (std::nothrow) strlist);
     if (!pats || !types) {
         std::fputs("No memory\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     FILE* f = platform::dosfopen(argv[1], "r");
     if (!f) {
         std::fputs("typelist open failure\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     int loaded = loadlist(*pats, f);
     std::fclose(f);
     if (loaded != 0) {
         std::fputs("typelist load error\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
 
     platform::LineReader lines(stdin);
@@ -47,5 +48,5 @@ int main(int argc, char** argv)
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
-    return 0;
+    return platform::endrun(0);
 }

@@ -11,6 +11,7 @@
 #include "db/db.h"
 #include "dbcmd/cmdutil.h"
 #include "dbcmd/lapse.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
@@ -26,21 +27,21 @@ int main(int argc, char** argv)
 {
     if (argc < NARGS + 1) {
         std::fputs(USAGE, stderr);
-        return 1;
+        return platform::endrun(1);
     }
     const char* date = argv[NARGS - 1];
     if (std::strlen(date) != 8) {
         std::fputs("YYYYMMDD argument error\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     int32_t days = atoi32(argv[NARGS]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
 
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
 #ifdef LAPSE_LIST
     std::string path = syspath(LAPSE_LIST);
 #else
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
     if (!list) {
         std::fprintf(stderr, "%s not exist\n", path.c_str());
         closedb(db);
-        return 1;
+        return platform::endrun(1);
     }
 
     platform::LineReader lines(list);
@@ -70,5 +71,5 @@ int main(int argc, char** argv)
     }
     std::fclose(list);
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

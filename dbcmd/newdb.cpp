@@ -2,13 +2,14 @@
 #include <cstdio>
 
 #include "db/dbname.h"
+#include "platform/runstatus.h"
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs("usage: newdb dbname\n", stderr);
-        return 0;
+        return platform::endrun(0);
     }
     createdb(argv[1]);
-    return 0;
+    return platform::endrun(0);
 }

@@ -5,6 +5,7 @@
 
 #include "db/db.h"
 #include "dbcmd/extract.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main(int argc, char** argv)
@@ -14,10 +15,10 @@ int main(int argc, char** argv)
                    "     option: yyyymmdd-yyyymmdd to show range\n"
                    "             lower or upper limit may be omitted\n",
                    stderr);
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
 
     // lower-upper; an option without '-' is both bounds, so it names one day (or year ...).
     std::string option = argv[1];
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     if (lower.size() > SPANDATE || upper.size() > SPANDATE) {
         std::fputs("too long parameter\n", stderr);
         closedb(db);
-        return 0;
+        return platform::endrun(0);
     }
 
     if (argc > 2) {
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
         if (!list) {
             std::fprintf(stderr, "starlist(%s) open error\n", argv[2]);
             closedb(db);
-            return 1;
+            return platform::endrun(1);
         }
         spanlist(db, list, lower, upper);
         std::fclose(list);
@@ -43,5 +44,5 @@ int main(int argc, char** argv)
         spanall(db, lower, upper);
     }
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

@@ -5,6 +5,7 @@
 
 #include "db/page.h"
 #include "platform/dosfile.h"
+#include "platform/runstatus.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs("Usage: pagedump fbname.dbf [>out]\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     platform::FileSystem& fs = platform::files();
     int fd = fs.open(argv[1], platform::openmode::readwrite);
     if (fd < 0) {
         std::fputs("open error\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
 
     static uint8_t page[PAGESIZE];
@@ -64,5 +65,5 @@ int main(int argc, char** argv)
         if (pos > INT32_MAX - PAGESIZE) break;
     }
     fs.close(fd);
-    return 0;
+    return platform::endrun(0);
 }

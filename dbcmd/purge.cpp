@@ -5,6 +5,7 @@
 
 #include "db/db.h"
 #include "dbcmd/maint.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main(int argc, char** argv)
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
         std::fputs("Usage: purge fname\n"
                    "    or purge dbname-fname\n",
                    stderr);
-        return 0;
+        return platform::endrun(0);
     }
     std::string arg = argv[1], dbname, fname = arg;
     size_t dash = arg.find('-');
@@ -24,12 +25,12 @@ int main(int argc, char** argv)
     FILE* list = platform::dosfopen(fname, "r");
     if (!list) {
         std::fprintf(stderr, "input file not exist - %s\n", fname.c_str());
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opendb(dbname.c_str(), 200);
     if (!db) {
         std::fclose(list);
-        return 1;
+        return platform::endrun(1);
     }
     if (dbname.empty()) {
         std::fprintf(stderr, "deleting %s...", fname.c_str());
@@ -40,5 +41,5 @@ int main(int argc, char** argv)
     std::fputc('\n', stderr);
     closedb(db);
     std::fclose(list);
-    return 0;
+    return platform::endrun(0);
 }

@@ -4,18 +4,19 @@
 
 #include "db/db.h"
 #include "dbcmd/maint.h"
+#include "platform/runstatus.h"
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fputs("Usage:  rekey oldname newname\n", stderr);
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opendb(nullptr, 200);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     int r = renrange(db, argv[1], argv[2]);
     if (r != 0) std::fputs("rename failed\n", stderr);
     closedb(db);
     // A refused name or key changed nothing for that record: the rename did not happen.
-    return r == RENREFUSED ? 1 : 0;
+    return platform::endrun(r == RENREFUSED ? 1 : 0);
 }

@@ -5,13 +5,14 @@
 
 #include "dbcmd/cmdutil.h"
 #include "dbcmd/vtype.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main(int argc, char** argv)
 {
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) prtype(argv[i], 70);
-        return 0;
+        return platform::endrun(0);
     }
     platform::LineReader lines(stdin);
     std::string line;
@@ -20,5 +21,5 @@ int main(int argc, char** argv)
         if (line.empty()) break;
         prtype(headword(line).c_str(), 70);
     }
-    return 0;
+    return platform::endrun(0);
 }

@@ -4,6 +4,7 @@
 #include "db/db.h"
 #include "dbcmd/cmdutil.h"
 #include "dbcmd/extract.h"
+#include "platform/runstatus.h"
 
 int main(int argc, char** argv)
 {
@@ -11,13 +12,13 @@ int main(int argc, char** argv)
         std::fputs("usage: stlast starname num [>outfile]\n"
                    "     option: num to show number of observations\n",
                    stderr);
-        return 0;
+        return platform::endrun(0);
     }
     int32_t n = atoi32(argv[2]);
     if (n <= 0) n = 10;
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     stlastwalk(db, argv[1], n);
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

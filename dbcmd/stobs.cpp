@@ -5,6 +5,7 @@
 
 #include "db/db.h"
 #include "dbcmd/extract.h"
+#include "platform/runstatus.h"
 
 int main(int argc, char** argv)
 {
@@ -12,11 +13,11 @@ int main(int argc, char** argv)
         std::fputs("usage: stobs starname [option] [>outfile]\n"
                    "     option: yyyymmdd to show early limit\n",
                    stderr);
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     stobswalk(db, argv[1], argc > 2 ? argv[2] : "");
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

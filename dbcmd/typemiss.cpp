@@ -4,13 +4,14 @@
 
 #include "db/db.h"
 #include "dbcmd/cmdutil.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
 int main()
 {
     dbhandle* db = opensysdb("VARTYPE", 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
@@ -19,5 +20,5 @@ int main()
         if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

@@ -5,13 +5,14 @@
 
 #include "db/db.h"
 #include "dbcmd/cmdutil.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
 int main()
 {
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
@@ -23,5 +24,5 @@ int main()
         }
     }
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

@@ -4,6 +4,7 @@
 
 #include "db/db.h"
 #include "dbcmd/cmdutil.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
@@ -11,10 +12,10 @@ int main(int argc, char**)
 {
     if (argc > 1) {
         std::fputs("Usage: untyped <filename.p [>outfile]\n", stderr);
-        return 0;
+        return platform::endrun(0);
     }
     dbhandle* db = opensysdb("VARTYPE", 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
@@ -24,5 +25,5 @@ int main(int argc, char**)
         if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     closedb(db);
-    return 0;
+    return platform::endrun(0);
 }

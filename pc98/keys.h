@@ -6,5 +6,6 @@
 int kbhit();
 // The next key, waiting for one; no echo.
 int getch();
-// Nonzero when no key can ever come again (standard input ended, no script, no viewer).
+// Nonzero when no key can ever come again (standard input ended, no script, no viewer); an
+// empty pipe is waited on until a key comes or it really ends.
 int keysended();

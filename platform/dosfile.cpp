@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -53,21 +54,72 @@ public:
     {
         return fullw(fd, buf, n, -1);
     }
-    int32_t readat(int fd, int32_t pos, void* buf, int32_t n) override
+    int32_t readat(int fd, int64_t pos, void* buf, int32_t n) override
     {
         if (pos < 0) return -1;
         return full(fd, buf, n, pos);
     }
-    int32_t writeat(int fd, int32_t pos, const void* buf, int32_t n) override
+    int32_t writeat(int fd, int64_t pos, const void* buf, int32_t n) override
     {
         if (pos < 0) return -1;
         return fullw(fd, buf, n, pos);
     }
     int close(int fd) override { return ::close(fd); }
 
+    int64_t size(int fd) override
+    {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    }
+
+    int truncate(int fd, int64_t size) override
+    {
+        int r;
+        do r = ::ftruncate(fd, static_cast<off_t>(size));
+        while (r < 0 && errno == EINTR);
+        return r == 0 ? 0 : -1;
+    }
+
+    int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : -1; }
+
+    int syncdir(const std::string& dospath) override
+    {
+        std::string path = hostpath(dospath);
+        size_t slash = path.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        int r = ::fsync(fd);
+        ::close(fd);
+        return r == 0 ? 0 : -1;
+    }
+
+    int lock(int fd, int64_t offset, lockmode mode, int waitms) override
+    {
+        // Open-file-description locks: they belong to the open file, so two handles conflict
+        // also within one program, and a child started later does not hold them.
+        struct flock fl = {};
+        fl.l_type = mode == lockmode::none ? F_UNLCK : mode == lockmode::shared ? F_RDLCK : F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = 1;
+        for (int waited = 0;; waited += LOCKPOLLMS) {
+            if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
+            if (waited >= waitms) return -1;
+            struct timespec ts = {0, LOCKPOLLMS * 1000000L};
+            ::nanosleep(&ts, nullptr);
+        }
+    }
+
+    bool exists(const std::string& dospath) override { return dosexists(dospath); }
+    int remove(const std::string& dospath) override { return dosremove(dospath); }
+
 private:
     // Reads until n bytes, the end of the file or an error; pos < 0 reads at the position.
-    static int32_t full(int fd, void* buf, int32_t n, int32_t pos)
+    static constexpr int LOCKPOLLMS = 10;
+
+    static int32_t full(int fd, void* buf, int32_t n, int64_t pos)
     {
         char* p = static_cast<char*>(buf);
         int32_t done = 0;
@@ -84,7 +136,7 @@ private:
         return done;
     }
 
-    static int32_t fullw(int fd, const void* buf, int32_t n, int32_t pos)
+    static int32_t fullw(int fd, const void* buf, int32_t n, int64_t pos)
     {
         const char* p = static_cast<const char*>(buf);
         int32_t done = 0;

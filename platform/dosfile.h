@@ -16,6 +16,7 @@ namespace platform {
 
 enum class openmode { read, readwrite };
 enum class whence { set, cur, end };
+enum class lockmode { none, shared, exclusive };
 
 class FileSystem {
 public:
@@ -30,10 +31,29 @@ public:
     virtual int32_t read(int fd, void* buf, int32_t n) = 0;
     virtual int32_t write(int fd, const void* buf, int32_t n) = 0;
     // Reads or writes at pos without moving the position (one call instead of seek + read).
-    virtual int32_t readat(int fd, int32_t pos, void* buf, int32_t n) = 0;
-    virtual int32_t writeat(int fd, int32_t pos, const void* buf, int32_t n) = 0;
-    // Closes the handle; -1 when a pending write failed.
+    virtual int32_t readat(int fd, int64_t pos, void* buf, int32_t n) = 0;
+    virtual int32_t writeat(int fd, int64_t pos, const void* buf, int32_t n) = 0;
+    // Closes the handle; -1 when a pending write failed. Its locks go with it.
     virtual int close(int fd) = 0;
+
+    // The size of the open file in bytes, or -1.
+    virtual int64_t size(int fd) = 0;
+    // Cuts the file to size bytes (or extends it with zeros): 0 or -1.
+    virtual int truncate(int fd, int64_t size) = 0;
+    // Makes what was written to the file durable on the disk itself: 0 or -1.
+    virtual int sync(int fd) = 0;
+    // Makes the creation or removal of the file named durable in its directory: 0 or -1.
+    virtual int syncdir(const std::string& dospath) = 0;
+    // Sets the advisory lock on the byte at offset of an open file to mode (none releases it),
+    // waiting at most waitms milliseconds while a conflicting lock is held: 0, or -1 when it
+    // could not be set in time (the lock held before stays). Locks belong to the open file, not
+    // to the program: another handle on the same file conflicts as another program does.
+    // A shared lock held by the handle itself turns exclusive in place.
+    virtual int lock(int fd, int64_t offset, lockmode mode, int waitms) = 0;
+    // Whether a file of that name exists (see dosexists).
+    virtual bool exists(const std::string& dospath) = 0;
+    // Removes a regular file: 0, or -1 (see dosremove).
+    virtual int remove(const std::string& dospath) = 0;
 };
 
 // The file system every library uses: the host's unless a test installed its own.

@@ -95,17 +95,21 @@ public:
     }
 
     // No key buffered and none can come: standard input, no terminal, is at its end and no
-    // viewer is attached. A terminal never ends. Looks ahead without taking a key.
+    // viewer is attached. A terminal never ends. Looks ahead without taking a key: an input
+    // that is merely empty for now is waited on, asleep in poll between looks at the viewer's
+    // ring, until a byte comes, a viewer attaches or the input really ends.
     bool ended()
     {
-        ring();
-        if (!keys_.empty() || state()[ST_VIEWER] || isatty(0) || stdiobuffered()) return false;
-        struct pollfd p = {0, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0) return false;
-        int c = std::getc(stdin);
-        if (c == EOF) return true;
-        std::ungetc(c, stdin);
-        return false;
+        for (;;) {
+            ring();
+            if (!keys_.empty() || state()[ST_VIEWER] || isatty(0) || stdiobuffered()) return false;
+            struct pollfd p = {0, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            int c = std::getc(stdin);
+            if (c == EOF) return true;
+            std::ungetc(c, stdin);
+            return false;
+        }
     }
 
 private:

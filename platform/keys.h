@@ -29,7 +29,10 @@ void setkeyboard(Keyboard* kb);
 
 // True when no key can come any more, so that a program waiting for one can take it as the
 // end of input instead of being ended: the input script has no key left, or standard input
-// has ended with no key buffered and no viewer attached. Never blocks; an installed test
+// has ended with no key buffered and no viewer attached. Standard input that is no terminal
+// and holds nothing yet is waited on until a byte comes or it ends (a pipe whose writer is
+// still at work has not ended); a key is never taken. Otherwise it answers at once: false on
+// a terminal or with a viewer attached, where getch does the waiting. An installed test
 // double never ends.
 bool keysended();
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/runstatus.h"
+
 namespace platform {
 namespace {
 exithandler current = nullptr;
@@ -12,7 +14,7 @@ exithandler current = nullptr;
 {
     std::fflush(nullptr);
     if (current) current(status);
-    std::exit(status);
+    std::exit(endrun(status));
 }
 
 void setexithandler(exithandler handler) { current = handler; }

@@ -1,5 +1,6 @@
 #include "platform/runstatus.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace platform {
@@ -14,10 +15,13 @@ void clearfailure() { failed = false; }
 int endrun(int status)
 {
     // A stream that already failed, or a flush or close that fails now (a full device, a
-    // closed pipe), means the output is not all there.
+    // closed pipe), means the output is not all there. A run started with standard output
+    // closed that never wrote to it lost nothing: only its close fails, with EBADF (a write
+    // would have failed the stream first).
     bool lost = std::ferror(stdout) != 0;
     if (std::fflush(stdout) != 0) lost = true;
-    if (std::fclose(stdout) != 0) lost = true;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && (lost || errno != EBADF)) lost = true;
     if (lost) std::fputs("write error - standard output\n", stderr);
     std::fflush(stderr);
     if (status == 0 && (lost || failed)) status = 1;

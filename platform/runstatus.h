@@ -3,8 +3,10 @@
 // A program may go on after a failure that must still fail the run: the engine reported a
 // damaged database or an I/O failure while a walk printed what it could. Such a failure is
 // noted here; endrun then ends the run with status 1 however the program's own loop ended.
-// endrun also makes sure standard output really took what was written: a flush or close that
-// fails gives one line on standard error naming the output, and status 1.
+// endrun also makes sure standard output really took what was written: a stream already in
+// error, or a flush or close that fails, gives "write error - standard output" on standard
+// error, and status 1. Standard output that was closed when the program started and was never
+// written to is no failure.
 #pragma once
 
 namespace platform {
@@ -17,8 +19,9 @@ bool failurenoted();
 void clearfailure();
 
 // The status a program ends with: status, or 1 when it was 0 and a failure was noted or
-// standard output could not be written out. Flushes and closes standard output; call it once,
-// as main's last step (progexit calls it too).
+// standard output could not be written out; any other status stays as it is. Flushes and
+// closes standard output, so nothing may be written to it afterwards; call it once, as main's
+// last step (progexit calls it too).
 int endrun(int status);
 
 }  // namespace platform

@@ -1,5 +1,10 @@
 #include "platform/textio.h"
 
+#include "platform/runstatus.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,9 +12,25 @@
 
 namespace platform {
 
-FILE* dosfopen(const std::string& dospath, const char* mode)
+FILE* dosfopen(const std::string& dospath, const char* mode, links how)
 {
-    return std::fopen(hostpath(dospath).c_str(), mode);
+    std::string path = hostpath(dospath);
+    if (how == links::follow) return std::fopen(path.c_str(), mode);
+    int flags;
+    if (std::strcmp(mode, "r") == 0)
+        flags = O_RDONLY;
+    else if (std::strcmp(mode, "w") == 0)
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (std::strcmp(mode, "a") == 0)
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+    else
+        return nullptr;
+    // O_NOFOLLOW refuses a link before anything is created or emptied.
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
 }
 
 LineReader::~LineReader() { std::free(buf_); }
@@ -20,6 +41,12 @@ bool LineReader::next(std::string& line, bool* hadnl)
     ssize_t n = ::getline(&buf_, &cap_, in_);
     if (n <= 0) {
         ended_ = true;
+        // A text that could not be read to its end is not all there: the run must not end as
+        // if it were.
+        if (std::ferror(in_)) {
+            std::fputs("read error - input\n", stderr);
+            notefailure();
+        }
         return false;
     }
     size_t len = static_cast<size_t>(n);

@@ -10,8 +10,14 @@
 
 namespace platform {
 
-// Opens a text file by DOS-style path (see dosfile.h): mode "r", "w" or "a". nullptr on failure.
-FILE* dosfopen(const std::string& dospath, const char* mode);
+// What an open does with a symbolic link that stands at the path itself.
+enum class links { follow, refuse };
+
+// Opens a text file by DOS-style path (see dosfile.h): mode "r", "w" (created or emptied) or
+// "a" (created or appended to). nullptr on failure. With links::refuse a symbolic link at the
+// path is never followed: the open fails and leaves the link and what it points to as they
+// were (a dangling link creates nothing); "w" then empties only a file of that very name.
+FILE* dosfopen(const std::string& dospath, const char* mode, links how = links::follow);
 
 class LineReader {
 public:
@@ -22,7 +28,9 @@ public:
     ~LineReader();
 
     // The next line without its line end; false at the end of the text. hadnl, when given,
-    // tells whether the line ended with a line end (the last line of a file may not).
+    // tells whether the line ended with a line end (the last line of a file may not). A read
+    // that fails ends the text too, after "read error - input" on standard error and a noted
+    // failure (see runstatus.h), so the run ends with status 1.
     bool next(std::string& line, bool* hadnl = nullptr);
 
 private:

@@ -2,6 +2,7 @@
 // each plot on the GCP device and the observer legend and form feeds on the printer.
 #include "pc98/graph.h"
 #include "pc98/mouse.h"
+#include "platform/runstatus.h"
 #include "plot/lcrun.h"
 
 int main()
@@ -13,14 +14,14 @@ int main()
     gcls();
     msinit();
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
 
     if (askparam(&run) != 0) {
         closedb(db);
-        return 0;
+        return platform::endrun(0);
     }
 
     if (firstplot(db, &run) == 0) starloop(db, &run);
     lcend(db);
-    return 0;
+    return platform::endrun(0);
 }

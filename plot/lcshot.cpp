@@ -5,6 +5,7 @@
 
 #include "pc98/graph.h"
 #include "pc98/mouse.h"
+#include "platform/runstatus.h"
 #include "plot/lcrun.h"
 
 int main(int argc, char** argv)
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     gcls();
     msinit();
     dbhandle* db = opendb(nullptr, 100);
-    if (!db) return 1;
+    if (!db) return platform::endrun(1);
 
     int ok;
     if (argc > 4) {
@@ -27,10 +28,10 @@ int main(int argc, char** argv)
     }
     if (ok != 0) {
         closedb(db);
-        return 0;
+        return platform::endrun(0);
     }
 
     if (firstplot(db, &run) == 0) starloop(db, &run);
     lcend(db);
-    return 0;
+    return platform::endrun(0);
 }

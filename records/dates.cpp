@@ -202,13 +202,10 @@ void jd2ymd(int32_t n, dtrec* dt)
     dt->day = static_cast<int16_t>(r - daysbefore[leap][month]);
 }
 
-void jd2dt(double jd, dtrec* dt)
+void daysec(double jd, int32_t* daynum, int32_t* secs)
 {
-    dtrec own;
-    if (dt == nullptr)
-        dt = &own;
-    // A value no date can have (not finite, or beyond any 16-bit year) is read as 0.0, so
-    // that the conversions below stay within 32-bit integers.
+    // Out of every date's reach the value is read as 0.0, so that the conversions below stay
+    // within 32-bit integers.
     if (!(jd > -1e9 && jd < 1e9))
         jd = 0.0;
     int32_t n = static_cast<int32_t>(std::floor(jd + 0.5));
@@ -219,11 +216,32 @@ void jd2dt(double jd, dtrec* dt)
         ++n;
         s -= 86400;
     }
-    jd2ymd(n, dt);
+    *daynum = n;
+    *secs = s;
+}
+
+namespace {
+
+// Hour, minute and second of the seconds that daysec gives.
+void settime(dtrec* dt, int32_t s)
+{
     int hour = s / 3600;
     dt->hour = static_cast<int16_t>(hour);
     dt->minute = static_cast<int16_t>((s - 3600 * hour) / 60);
     dt->second = static_cast<int16_t>((s - 3600 * hour) % 60);
+}
+
+}  // namespace
+
+void jd2dt(double jd, dtrec* dt)
+{
+    dtrec own;
+    if (dt == nullptr)
+        dt = &own;
+    int32_t n, s;
+    daysec(jd, &n, &s);
+    jd2ymd(n, dt);
+    settime(dt, s);
 }
 
 double dt2jd(const dtrec& dt, jdsplit* split)
@@ -246,4 +264,51 @@ int32_t ymd2rjd(int year, int month, int day)
     if (year % 4 == 0 && month >= 3)
         ++n;
     return n;
+}
+
+namespace {
+
+// The older day numbers of 1901 January 1 and 2099 December 31, the range of the older count.
+constexpr int32_t RJDFIRST = 15386;
+constexpr int32_t RJDLAST = 88069;
+
+}  // namespace
+
+double dt2rjd(const dtrec& dt)
+{
+    double frac = (dt.hour - 21) / 24.0 + dt.minute / 1440.0 + dt.second / 86400.0;
+    return ymd2rjd(dt.year, dt.month, dt.day) + frac;
+}
+
+void rjd2ymd(int32_t n, dtrec* dt)
+{
+    dtrec own;
+    if (dt == nullptr)
+        dt = &own;
+    dt->hour = 21;
+    dt->minute = 0;
+    dt->second = 0;
+    if (n < RJDFIRST || n > RJDLAST) {
+        dt->year = dt->month = dt->day = 0;
+        return;
+    }
+    int year = 1900 + 4 * (n - 15020) / 1461;
+    // Within the range every year divisible by 4 is a leap year, as ymd2rjd counts them.
+    int leap = year % 4 == 0 ? 1 : 0;
+    int r = n - ymd2rjd(year, 1, 0);
+    int month = monthof().month[leap][r];
+    dt->year = static_cast<int16_t>(year);
+    dt->month = static_cast<int16_t>(month);
+    dt->day = static_cast<int16_t>(r - daysbefore[leap][month]);
+}
+
+void rjd2dt(double rjd, dtrec* dt)
+{
+    dtrec own;
+    if (dt == nullptr)
+        dt = &own;
+    int32_t n, s;
+    daysec(rjd, &n, &s);
+    rjd2ymd(n, dt);
+    settime(dt, s);
 }

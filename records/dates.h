@@ -70,7 +70,22 @@ void jd2dt(double jd, dtrec* dt);
 // + second / 86400. split, when not null, receives both parts.
 double dt2jd(const dtrec& dt, jdsplit* split);
 
+// The day number of a Julian Date and its time of day in seconds counted from 0 h UT - 9 h
+// (so that secs / 3600 is the hour of the convention), rounded to the nearest second. A time
+// that rounds up to the next UT midnight counts as hour 09 of the next day. A value no date
+// can have (not finite, or beyond any 16-bit year) is read as 0.0. jd2dt, rjd2dt and the
+// two-digit-year module split a day count this way.
+void daysec(double jd, int32_t* daynum, int32_t* secs);
+
 // The older day count of the bulletins, Julian Date - 2400000, for the years 1901 to 2099:
 // 365 * (year - 1900) + (year - 1901) / 4 + days before the month + day + 15020, plus 1 when
 // year is divisible by 4 and month >= 3.
 int32_t ymd2rjd(int year, int month, int day);
+// The older count of a dtrec: ymd2rjd of its date plus the fraction of dt2jd.
+double dt2rjd(const dtrec& dt);
+// Fills year, month and day of an older day number (year 1900 + 4 * (n - 15020) / 1461, then
+// the month tables), hour 21, minute and second 0. A day number outside 1901 January 1 to
+// 2099 December 31 (15386 to 88069) gives year, month and day 0. dt may be null.
+void rjd2ymd(int32_t n, dtrec* dt);
+// Fills all six fields of an older day count, as jd2dt does for a Julian Date. dt may be null.
+void rjd2dt(double rjd, dtrec* dt);

@@ -1,6 +1,7 @@
 // The display form of stored star names.
 #include "records/starname.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -83,13 +84,15 @@ int findgreek(const char* desig, size_t& len)
     return 0;
 }
 
-// Appends to out (DISPLEN bytes) at pos, never beyond the last byte before the NUL.
+// Appends to out (size bytes, DISPLEN unless told) at pos, never beyond the last byte before
+// the NUL.
 struct outbuf {
     char* out;
     size_t pos = 0;
+    size_t size = DISPLEN;
     bool put(char c)
     {
-        if (pos + 1 >= static_cast<size_t>(DISPLEN))
+        if (pos + 1 >= size)
             return false;
         out[pos++] = c;
         return true;
@@ -139,3 +142,36 @@ void display(char* out, const char* name, bool glyph)
 void dispname(char* out, const char* name) { display(out, name, true); }
 
 void dispplain(char* out, const char* name) { display(out, name, false); }
+
+int magwidth(const char* text)
+{
+    int n = 0;
+    while ((text[n] >= '0' && text[n] <= '9') || text[n] == '<' || text[n] == '-')
+        ++n;
+    return n;
+}
+
+void fmtline(char* out, const char* line)
+{
+    outbuf o{out, 0, FMTLEN};
+    if (line[0] == '#') {
+        char disp[DISPLEN];
+        dispname(disp, line + 1);
+        o.put(' ');
+        for (const char* p = disp; *p; ++p)
+            o.put(*p);
+        o.end();
+        return;
+    }
+    // A line shorter than four characters loses all of them.
+    const char* p = line + std::min<size_t>(4, std::strlen(line));
+    for (; *p != '\0' && *p != ' '; ++p)
+        o.put(*p);
+    const char* word = *p == ' ' ? p + 1 : p;
+    o.put(' ');
+    for (int pad = 4 - magwidth(word); pad > 0; --pad)
+        o.put(' ');
+    for (; *word != '\0' && *word != ' '; ++word)
+        o.put(*word);
+    o.end();
+}

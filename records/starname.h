@@ -18,3 +18,18 @@ constexpr int DISPLEN = 64;
 void dispname(char* out, const char* name);
 // As dispname, but the Greek letter stays spelled out (alpha Lyr).
 void dispplain(char* out, const char* name);
+
+// The number of leading characters of text that are digits, '<' or '-': the width of the
+// integer part of a magnitude word.
+int magwidth(const char* text);
+
+// The size of an output buffer of fmtline: the form of any line of up to 255 characters fits;
+// a longer one is cut so that the buffer is never overrun.
+constexpr int FMTLEN = 256;
+
+// One line of a star listing (without its line end) into out (FMTLEN bytes). A line that
+// begins with '#' becomes a blank and the display form (dispname) of the rest of the line.
+// Any other line loses its first four characters; its next word follows, then a blank, then
+// 4 - magwidth blanks and the word after it, so that the integer part of a magnitude stands
+// right-aligned in four columns.
+void fmtline(char* out, const char* line);

@@ -57,10 +57,34 @@ int chkline(const char* line)
 
     // With 3 or 4 blanks the date, magnitude and observer words all have a blank before them.
     const char* date = nextword(line);
-    size_t datelen = wordlen(date);
-    if (datelen < 8 || datelen > 14)
+    int code = chkdateword(date, wordlen(date));
+    if (code != 0)
+        return code;
+
+    const char* mag = nextword(date);
+    magrec m;
+    code = parsemag(m, mag);
+    if (code != 0)
+        return code;
+    if (m.mag < -30.0 || m.mag > 30.0)
+        return 16;
+
+    const char* obs = nextword(mag);
+    if (const char* mark = nextword(obs)) {
+        if (!(isletter(mark[0]) && mark[1] == '\0'))
+            return 17;
+    }
+    size_t obslen = wordlen(obs);
+    if (obslen == 0 || obslen > 3)
+        return 12;
+    return 0;
+}
+
+int chkdateword(const char* date, size_t len)
+{
+    if (len < 8 || len > 14)
         return 5;
-    for (size_t i = 0; i < datelen; ++i)
+    for (size_t i = 0; i < len; ++i)
         if (date[i] < '0' || date[i] > '9')
             return 5;
     int year = getyear(date);
@@ -79,7 +103,7 @@ int chkline(const char* line)
     } else if (day > 28) {
         return 9;
     }
-    size_t timelen = datelen - 8;
+    size_t timelen = len - 8;
     if (timelen % 2 != 0)
         return 10;
     if (timelen > 0) {
@@ -91,22 +115,5 @@ int chkline(const char* line)
         if (timelen >= 6 && date[12] > '5')
             return 10;
     }
-
-    const char* mag = nextword(date);
-    magrec m;
-    int code = parsemag(m, mag);
-    if (code != 0)
-        return code;
-    if (m.mag < -30.0 || m.mag > 30.0)
-        return 16;
-
-    const char* obs = nextword(mag);
-    if (const char* mark = nextword(obs)) {
-        if (!(isletter(mark[0]) && mark[1] == '\0'))
-            return 17;
-    }
-    size_t obslen = wordlen(obs);
-    if (obslen == 0 || obslen > 3)
-        return 12;
     return 0;
 }

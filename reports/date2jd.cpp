@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "reports/filters.h"
 
@@ -13,5 +14,5 @@ int main()
         std::string out = prjd(line);
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    return 0;
+    return platform::endrun(0);
 }

@@ -61,21 +61,6 @@ int isdigstr(const std::string& text)
     return 1;
 }
 
-int validymd(const char* text)
-{
-    for (int i = 0; i < 8; ++i)
-        if (!digit(text[i]))
-            return 0;
-    int year = getyear(text);
-    int month = dig2(text + 4);
-    int day = dig2(text + 6);
-    static const int len[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1800 || year > 2099 || month < 1 || month > 12 || day < 1)
-        return 0;
-    int days = month == 2 && isleap(year) ? 29 : len[month];
-    return day <= days ? 1 : 0;
-}
-
 int32_t datenum(const char* text)
 {
     return ymd2jd(getyear(text), dig2(text + 4), dig2(text + 6));

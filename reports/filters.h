@@ -13,11 +13,9 @@ int isnumstr(const std::string& text);
 // 1 when text is not empty and made only of digits, else 0.
 int isdigstr(const std::string& text);
 
-// 1 when the first 8 characters of text are a calendar date YYYYMMDD of the years 1800 to
-// 2099 (month 1 to 12, day 1 to the month's length), else 0.
-int validymd(const char* text);
 // The day number of the date in the first 8 characters of text (ymd2jd of its year, month
-// and day); the caller has checked it with validymd.
+// and day, day 0 the last day of the month before); the caller has checked the date with
+// chkdateword.
 int32_t datenum(const char* text);
 
 // The line with a leading Julian Date turned into a 14-digit date string, as jd2date writes

@@ -12,6 +12,7 @@
 
 #include "db/db.h"
 #include "platform/env.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/obsrec.h"
 #include "records/sysdb.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs("Usage:  ingest fname[.std] [-a]\n", stderr);
-        return 0;
+        return platform::endrun(0);
     }
     const char* fname = argv[1];
     bool aliasmode = false;
@@ -39,11 +40,11 @@ int main(int argc, char** argv)
     FILE* report = platform::dosfopen(fname, "r");
     if (!report) {
         std::fprintf(stderr, "input file not exist - %s\n", fname);
-        return 1;
+        return platform::endrun(1);
     }
     dbhandle* db = opendb(nullptr, 200);
     if (!db)
-        return 1;
+        return platform::endrun(1);
     dbhandle* alias = nullptr;
     if (aliasmode) {
         // SYS2 followed directly by the name: SYS2 ends in '\' or ':' for a system directory.
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
         std::string path = std::string(sys ? sys : "") + "ALIAS";
         alias = opendb(path.c_str(), 80);
         if (!alias)
-            return 1;
+            return platform::endrun(1);
     }
     std::fprintf(stderr, "merging %s...\n", fname);
 
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
         closedb(alias);
     closedb(db);
     std::fclose(report);
-    return status;
+    return platform::endrun(status);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main(int argc, char** argv)
@@ -18,5 +19,5 @@ int main(int argc, char** argv)
             std::fwrite(suffix.data(), 1, suffix.size(), stdout);
         std::fputc('\n', stdout);
     }
-    return 0;
+    return platform::endrun(0);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main()
@@ -13,5 +14,5 @@ int main()
     while (in.next(line, &hadnl))
         count += hadnl ? 1 : 0;
     std::printf("%ld lines\n", count);
-    return 0;
+    return platform::endrun(0);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main(int argc, char** argv)
@@ -19,5 +20,5 @@ int main(int argc, char** argv)
         std::fputc('\n', stdout);
     }
     std::fputc(0x1A, stdout);
-    return 0;
+    return platform::endrun(0);
 }

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
+#include "records/stdline.h"
 #include "reports/filters.h"
 
 namespace {
@@ -31,17 +33,18 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fputs("usage: olderthan YYYYMMDD days\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     std::string ref = argv[1];
-    if (ref.size() != 8 || !validymd(ref.c_str())) {
+    // The date must be one the std line check accepts, so that no table is indexed with it.
+    if (ref.size() != 8 || chkdateword(ref.c_str(), ref.size()) != 0) {
         std::fputs("YYYYMMDD argument error\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     int16_t days = days16(argv[2]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     int32_t r = datenum(ref.c_str());
 
@@ -52,11 +55,12 @@ int main(int argc, char** argv)
         std::string name, date;
         if (!(words >> name >> date))
             continue;
-        // A date word that is no calendar date is passed over.
-        if (date.size() < 8 || !validymd(date.c_str()))
+        // Exactly the date words the std line check refuses are passed over; day 00 passes,
+        // as the last day of the month before.
+        if (chkdateword(date.c_str(), date.size()) != 0)
             continue;
         if (r - datenum(date.c_str()) > days)
             std::printf("%s %s\n", name.c_str(), date.c_str());
     }
-    return 0;
+    return platform::endrun(0);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/stdline.h"
 #include "reports/repcheck.h"
@@ -34,5 +35,5 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", line);
     }
-    return error;
+    return platform::endrun(error);
 }

@@ -8,6 +8,7 @@
 
 #include "db/db.h"
 #include "platform/clock.h"
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/obsrec.h"
 #include "records/stdline.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
     repopts o = chkopt(argc, argv);
     if (o.help) {
         prhelp();
-        return 0;
+        return platform::endrun(0);
     }
     platform::calendardate d = platform::today();
     char today[16];
@@ -102,5 +103,5 @@ int main(int argc, char** argv)
     }
     if (db)
         closedb(db);
-    return error;
+    return platform::endrun(error);
 }

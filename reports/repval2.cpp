@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/obsrec.h"
 #include "records/stdline.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     repopts o = chkopt(argc, argv);
     if (o.help) {
         prhelp();
-        return 0;
+        return platform::endrun(0);
     }
     int error = 0;
     std::string refmonth;            // YYYYMM of the first good line
@@ -61,5 +62,5 @@ int main(int argc, char** argv)
             std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
         keptline = text;
     }
-    return error;
+    return platform::endrun(error);
 }

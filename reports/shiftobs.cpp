@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "reports/filters.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fputs("usage: shiftobs mag [<.std]\n", stderr);
-        return 1;
+        return platform::endrun(1);
     }
     double offset = leadnum(argv[1]);
     platform::LineReader in(stdin);
@@ -27,5 +28,5 @@ int main(int argc, char** argv)
         std::printf("%s %s %.3f %s\n", name.c_str(), date.c_str(), leadnum(mag.c_str()) + offset,
                     obs.c_str());
     }
-    return 0;
+    return platform::endrun(0);
 }

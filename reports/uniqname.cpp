@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main()
@@ -18,5 +19,5 @@ int main()
         std::printf("%s\n", word.c_str());
         last = word;
     }
-    return 0;
+    return platform::endrun(0);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runstatus.h"
 #include "platform/textio.h"
 
 int main()
@@ -16,5 +17,5 @@ int main()
         std::string out = line.substr(0, b) + " 19" + line.substr(b + 1) + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    return 0;
+    return platform::endrun(0);
 }

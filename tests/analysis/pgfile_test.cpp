@@ -137,6 +137,46 @@ TEST(Pgfile, EndOfInputAnswersNo)
     EXPECT_EQ(r.files["gcp/GCP.LOG"], "");
 }
 
+TEST(Pgfile, AnswersWaitForTheRealEndOfInput)
+{
+    // Standard input that stays open between the answers, as when a person types: each
+    // question waits, asleep, and only the real end of the input answers N. The output is
+    // that of the same answers given at once.
+    struct {
+        const char* what;
+        std::vector<std::string> parts;  // written with a pause before each after the first
+        std::string answers;
+    } rows[] = {
+        {"the end comes late", {"sine.std\n5 6 0.5\n", ""},
+         "Chnage sensitivity(Y/N)N\nHard copy(Y/N)N\nTry another period(Y/N)N\n"},
+        {"keys and a number after pauses, then the end", {"sine.std\n5 6 0.5\n", "y", "2\n", ""},
+         "Chnage sensitivity(Y/N)Y\nsensitivity (default 1.0) =Hard copy(Y/N)N\n"
+         "Try another period(Y/N)N\n"},
+        {"a second plot after a pause", {"sine.std\n5 6 0.5\n", "nny5 7 0.5\n", "nn"},
+         "Chnage sensitivity(Y/N)N\nHard copy(Y/N)N\nTry another period(Y/N)Y\n" + asks +
+             "Chnage sensitivity(Y/N)N\nHard copy(Y/N)N\nTry another period(Y/N)N\n"},
+    };
+    for (const auto& r : rows) {
+        std::string all;
+        for (const std::string& p : r.parts) all += p;
+        progrun once = pgfile("", all);
+        progcase c;
+        c.files = {{"sine.std", kittest::joinlines(kittest::sinelines("SINE", 10.0, 300))},
+                   {"gcp/.keep", ""}};
+        c.env = {{"PC98_PRN", "prn.txt"}, {"PC98_GCP", "gcp"}};
+        c.input = r.parts[0];
+        c.laterinput.assign(r.parts.begin() + 1, r.parts.end());
+        c.pausems = 600;
+        progrun typed = runprog("pgfile", c);
+        EXPECT_EQ(once.status, 0) << r.what << once.err;
+        EXPECT_EQ(typed.status, 0) << r.what << typed.err;
+        EXPECT_EQ(once.out, banner + asks + r.answers) << r.what;
+        EXPECT_EQ(typed.out, once.out) << r.what;
+        EXPECT_EQ(messages(typed.err), "") << r.what;
+        EXPECT_LT(typed.cpu - once.cpu, 0.3) << r.what << ": the waits cost no processor time";
+    }
+}
+
 TEST(Pgfile, Failures)
 {
     struct row {

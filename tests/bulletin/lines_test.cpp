@@ -429,6 +429,101 @@ TEST(Dwarf, LineOfAStar)
     }
 }
 
+TEST(Dwarf, OutburstListing)
+{
+    const std::string name = "X          ";  // the name field
+    struct {
+        const char* what;
+        int thres;
+        std::vector<std::string> keys;
+        std::string out;
+    } cases[] = {
+        {"from the first positive, with the look-back", 0,
+         {"X 19990103 <140 A", "X 19990105 123 B", "X 19990106 118 C", "X 19990108 <135 D"},
+         name + "<140(3) 123(5) 118(6) <135(8) \n"},
+        {"a threshold: the first record brighter than 12.0", 120,
+         {"X 19990102 130 A", "X 19990104 <135 B", "X 19990105 115 C", "X 19990106 125 D"},
+         name + "<135(4) 115(5) 125(6) \n"},
+        {"12.0 is not brighter than 120 tenths", 120, {"X 19990105 120 A"}, ""},
+        {"a record marked E does not begin it", 0, {"X 19990104 110 A E", "X 19990106 112 B"},
+         name + "112(6) \n"},
+        {"a fainter-than record does not begin it", 0, {"X 19990104 <110 A"}, ""},
+        {"the whole day of the first record", 0, {"X 19990105 <140 A", "X 19990105 110 B"},
+         name + "110(5)* \n"},
+        {"look-back: the nearest earlier day, its faintest value", 0,
+         {"X 19990101 <150 A", "X 19990103 <140 B", "X 19990103 <142 C", "X 19990104 110 D"},
+         name + "<142(3) 110(4) \n"},
+        {"look-back passes over a day with a positive", 120,
+         {"X 19990101 <140 A", "X 19990102 140 B", "X 19990103 110 C"},
+         name + "<140(1) 110(3) \n"},
+        {"look-back into the month before", 0, {"X 19981229 <140 A", "X 19990102 110 B"},
+         name + "<140(29) 110(2) \n"},
+        {"look-back of exactly a week", 0, {"X 19990102 <140 A", "X 19990109 110 B"},
+         name + "<140(2) 110(9) \n"},
+        {"look-back of eight days: none", 0, {"X 19990101 <140 A", "X 19990109 110 B"},
+         name + "110(9) \n"},
+        {"look-back stays with the star", 0, {"W 19990104 <140 A", "X 19990105 110 B"},
+         name + "110(5) \n"},
+        {"records only before the month", 0, {"X 19981231 110 A"}, ""},
+        {"records only after the month", 0, {"X 19990201 110 A", "Y 19990101 110 A"}, ""},
+    };
+    for (const auto& c : cases) {
+        clearall();
+        tinydb db(c.keys);
+        CaptureStdout();
+        ugburst(db.h, "X", "199901", c.thres);
+        EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
+        CaptureStdout();
+        ugburstplain(db.h, "X", "199901", c.thres);
+        EXPECT_EQ(GetCapturedStdout(), c.out) << c.what << " (bltn2)";
+        EXPECT_TRUE(obslist.codes.empty() && keylist.codes.empty()) << c.what;
+    }
+}
+
+TEST(Dwarf, OutburstListingNamesAndWrap)
+{
+    clearall();
+    std::vector<std::string> keys;
+    for (int d = 1; d <= 20; ++d)
+        keys.push_back(strfmt("LYRalpha 199901%02d 110 A", d));
+    tinydb db(keys);
+    // Eight entries of nominal width 8 after the name field fill 75 columns; the ninth wraps.
+    std::string entries;
+    for (int d = 1; d <= 20; ++d) {
+        if (d == 9 || d == 17)
+            entries += "\n           ";
+        entries += strfmt("110(%d) ", d);
+    }
+    CaptureStdout();
+    ugburst(db.h, "LYRalpha", "199901", 0);
+    EXPECT_EQ(GetCapturedStdout(), "\x83\xbf Lyr     " + entries + "\n");
+    CaptureStdout();
+    ugburstplain(db.h, "LYRalpha", "199901", 0);
+    EXPECT_EQ(GetCapturedStdout(), "alpha Lyr  " + entries + "\n");
+}
+
+TEST(Dwarf, OutburstLookBack)
+{
+    tinydb db({"X 19990103 <140: A", "X 19990105 123 B"});
+    struct {
+        const char* key;
+        std::string out;
+    } cases[] = {
+        {"X 19990105 123 B", "<140(3) "},
+        {"X 19990104", "<140(3) "},
+        {"X 19990103 <140: A", ""},  // the day itself is not before it
+        {"X 19990111 123 B", ""},    // eight days on
+        {"X 1999", ""},
+        {"X", ""},
+    };
+    for (const auto& c : cases) {
+        CaptureStdout();
+        int n = ugbefore(db.h, c.key);
+        EXPECT_EQ(GetCapturedStdout(), c.out) << c.key;
+        EXPECT_EQ(n, static_cast<int>(c.out.size())) << c.key;
+    }
+}
+
 TEST(Cells, BinsAndCells)
 {
     struct {

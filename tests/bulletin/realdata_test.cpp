@@ -1,5 +1,6 @@
 // bltn on real observations: SS Cyg in September 2009, quiescent near 12th magnitude for
-// three weeks and then in outburst near 8.6 from the 21st on.
+// three weeks and then in outburst near 8.6 from the 21st on; and the outburst listing of
+// that month.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,24 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/daysum.h"
+#include "db/db.h"
 #include "tests/bulletin/fixture.h"
 #include "tests/support/files.h"
 
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
 namespace {
 
-TEST(RealData, SSCygOutburst)
+// SS Cyg's records of August to October 2009, or none when the shared data are not here.
+std::vector<std::string> sscyg()
 {
+    std::vector<std::string> keys;
     std::string path = kittest::shareddata("aavso/CYGSS.std");
     if (path.empty())
-        GTEST_SKIP() << "the shared observations are not here";
+        return keys;
     std::ifstream in(path);
-    std::vector<std::string> keys;
     std::string line;
     while (std::getline(in, line))
         if (line.compare(0, 12, "CYGSS 200908") == 0 || line.compare(0, 12, "CYGSS 200909") == 0 ||
             line.compare(0, 12, "CYGSS 200910") == 0)
             keys.push_back(line);
+    return keys;
+}
+
+TEST(RealData, SSCygOutburst)
+{
+    std::vector<std::string> keys = sscyg();
+    if (keys.empty())
+        GTEST_SKIP() << "the shared observations are not here";
     ASSERT_GT(keys.size(), 300u);
+    std::string line;
 
     auto r = bltntest::runbltn("bltn", {"200909"}, keys,
                                {{"SYS/BLTNUG.LST", "CYGSS UGSS 1\n"}, {"SYS/BLTNPEC.LST", ""}});
@@ -55,6 +71,40 @@ TEST(RealData, SSCygOutburst)
         }
     }
     EXPECT_LT(mean[21], mean[20]) << "the rise";
+}
+
+TEST(RealData, SSCygOutburstListing)
+{
+    std::vector<std::string> keys = sscyg();
+    if (keys.empty())
+        GTEST_SKIP() << "the shared observations are not here";
+    kittest::scopeddir dir;
+    bltntest::makedb(dir.path() + "/T", keys);
+    dbhandle* h = opendb((dir.path() + "/T").c_str(), 100);
+    ASSERT_NE(h, nullptr);
+    CaptureStdout();
+    ugburst(h, "CYGSS", "200909", 100);  // brighter than 10.0
+    std::string out = GetCapturedStdout();
+    closedb(h);
+
+    // The first record brighter than 10.0 is of the 21st; from it every day to the 30th, with
+    // no look-back, since every day before had a positive observation.
+    ASSERT_EQ(out.compare(0, 11, "SS Cyg     "), 0) << out;
+    std::regex entry("(<?)(\\d+)[:?]?\\((\\d+)\\)[!*]* ");
+    std::vector<int> days;
+    for (std::sregex_iterator it(out.begin(), out.end(), entry), stop; it != stop; ++it) {
+        EXPECT_TRUE((*it)[1].str().empty()) << (*it).str();
+        days.push_back(std::stoi((*it)[3]));
+        if (days.back() >= 22) {
+            EXPECT_LE(std::stoi((*it)[2]), 92) << "in outburst on the " << days.back();
+        }
+    }
+    EXPECT_EQ(days, (std::vector<int>{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_LE(line.size(), 77u) << line;
+    EXPECT_EQ(out.back(), '\n');
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ struct memdb {
     int32_t ctlfield(int i) { return get32(fs.data["T.CTL"].data() + 4 * i); }
 };
 
+// The page at pos as the open session sees it: from its side file where it was written.
+inline std::vector<uint8_t> sessionpage(dbhandle* h, int32_t pos)
+{
+    std::vector<uint8_t> p(PAGESIZE, 0);
+    pfread(h, pos, p.data(), PAGESIZE);
+    return p;
+}
+
 // The key of entry i of a page as a string.
 inline std::string keyat(const uint8_t* p, int i) { return std::string(pg::key(p, i), strnlen(pg::key(p, i), KEYLEN)); }
 

@@ -227,7 +227,7 @@ TEST(LinkWrites, FailuresEndTheRun)
     struct {
         const char* what;
         int keys;    // K000000 ... loaded first
-        int writes;  // writes that still succeed
+        int writes;  // writes that still succeed after the side file's header
         std::function<void(dbhandle*)> setup, call;
         const char* err;
     } cases[] = {
@@ -251,11 +251,12 @@ TEST(LinkWrites, FailuresEndTheRun)
         dbhandle* h = db.open();
         for (int i = 0; i < c.keys; i++) ASSERT_EQ(dbinsert(h, knum(i).c_str()), 0);
         closedb(h);
+        std::string before = db.dbf() + db.ctl();
         h = db.open();
         c.setup(h);
         kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
-        db.fs.writesleft = c.writes;
+        db.fs.writesleft = 1 + c.writes;
         int status = -1;
         try {
             c.call(h);
@@ -264,6 +265,8 @@ TEST(LinkWrites, FailuresEndTheRun)
         }
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(err.text().rfind(c.err, 0), 0u) << c.what << ": " << err.text();
+        EXPECT_EQ(db.dbf() + db.ctl(), before) << c.what << ": nothing of the session counts";
+        EXPECT_FALSE(db.fs.exists("T.WAL")) << c.what;
     }
 }
 

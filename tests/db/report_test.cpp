@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -193,6 +194,59 @@ TEST_F(damaged, ReportsGoToThePrinterWhenTheFileCannotBeOpened)
               "error: insert error\ninsert position = 9\ninsert data = ZZZ\n"
               "error report -- insert -- possible disorder in page\nnumber of data = 3\n"
               "  0: \n  1: K000125\n  2: K000300\n");
+}
+
+TEST_F(damaged, ALinkInTheWayIsNeverWrittenThrough)
+{
+    // Links named as the reports: to a file that must stay as it is, and dangling ones whose
+    // targets must not be made. Each report goes to the printer, as for a file that cannot be
+    // opened, with the notices where the routine writes them.
+    const std::string kept = "a file the reports must not touch\n";
+    kittest::writefile("kept.txt", kept);
+    entry absent;
+    mkentry(absent, "ZZZ");
+    const std::string cache = "***  cache no.0  ***\n" + std::string(damagedroot);
+    const std::string notices = "error report open failure\nreport is directed to printer\n";
+    struct {
+        const char* what;
+        const char* link;
+        const char* target;
+        std::function<int()> call;
+        int result;
+        std::string err, printed;
+    } cases[] = {
+        {"own lines (w) and the cache report (a), link to a file", "chlwlnk.err", "kept.txt",
+         [&] { return chlwlnk(h, 32768, absent); }, -1,
+         "Illegal usage - not a member - chlwlnk\n" + notices,
+         "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
+         "--- error report chlwlnk ---\n\n" + cache},
+        {"the cache report alone, dangling link", "lvldown.err", "made-lvldown.txt",
+         [&] { return lvldown(h); }, -1, "illegal call - lvldown\n" + notices,
+         "--- error report lvldown ---\n\n" + cache},
+        {"own lines and the page report, no notice, link to a file", "insert.err", "kept.txt",
+         [&] { return insert(h->cache[0], absent, 9); }, -1, "illegal insertion - insert\n",
+         "error: insert error\ninsert position = 9\ninsert data = ZZZ\n"
+         "error report -- insert -- possible disorder in page\nnumber of data = 3\n"
+         "  0: \n  1: K000125\n  2: K000300\n"},
+        {"a fatal finding (last: it closes the database), dangling link", "srcdown.err",
+         "made-srcdown.txt", [&] { return ends([&] { dbinsert(h, "K000400"); }); }, 1,
+         "illegal data - srcdown\n" + notices,
+         "error: illegal data\nnew entry = K000400\nentry lowptr = -1\n"
+         "--- error report srcdown ---\n\n" + cache},
+    };
+    for (const auto& c : cases) ASSERT_EQ(::symlink(c.target, c.link), 0) << c.link;
+    for (const auto& c : cases) {
+        kittest::printercapture prn;
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(c.call(), c.result) << c.what;
+        EXPECT_EQ(err.text(), c.err) << c.what;
+        EXPECT_EQ(prn.text(), c.printed) << c.what;
+        struct stat st;
+        EXPECT_TRUE(::lstat(c.link, &st) == 0 && S_ISLNK(st.st_mode)) << c.what << ": link kept";
+        EXPECT_NE(::lstat(c.target, &st) == 0, std::string(c.target).rfind("made", 0) == 0)
+            << c.what << ": a dangling link's target is not made";
+    }
+    EXPECT_EQ(dir.file("kept.txt"), kept);
 }
 
 TEST(Errreport, ListsEverySlotInUse)

@@ -9,7 +9,8 @@ namespace {
 
 using kittest::memdb;
 
-// Adds n leaf pages after the root so that the cache has pages to load; nextpos follows.
+// Adds n leaf pages of one entry after the root so that the cache has pages to load; nextpos
+// follows.
 void addpages(memdb& db, int n)
 {
     auto& f = db.fs.data["T.DBF"];
@@ -17,7 +18,9 @@ void addpages(memdb& db, int n)
         std::vector<uint8_t> p(PAGESIZE, 0);
         pg::setpageatr(p.data(), 1);
         pg::setroot(p.data(), -1);
-        pg::setndata(p.data(), 0);
+        pg::setprev(p.data(), -1);
+        pg::setnext(p.data(), -1);
+        pg::setndata(p.data(), 1);
         f.insert(f.end(), p.begin(), p.end());
     }
     put32(db.fs.data["T.CTL"].data() + 4, (n + 1) * PAGESIZE);
@@ -160,7 +163,7 @@ TEST(Cache, StrictTurnAndFreedSlot)
     pg::setndata(slotpage(h, 1), 7);
     touch(h->cache[1]);
     EXPECT_EQ(loadpage(h, 6 * PAGESIZE), 1);
-    EXPECT_EQ(pg::ndata(db.page(PAGESIZE)), 7);
+    EXPECT_EQ(pg::ndata(kittest::sessionpage(h, PAGESIZE).data()), 7);
     EXPECT_EQ(loadpage(h, 7 * PAGESIZE), 2);
     EXPECT_EQ(h->victim, 3);
     // A freed slot is taken next, and nothing of it is written back.
@@ -168,7 +171,7 @@ TEST(Cache, StrictTurnAndFreedSlot)
     touch(h->cache[4]);
     EXPECT_EQ(freeslot(h, 4), 0);
     EXPECT_EQ(loadpage(h, 8 * PAGESIZE), 4);
-    EXPECT_EQ(pg::ndata(db.page(4 * PAGESIZE)), 0);
+    EXPECT_EQ(pg::ndata(kittest::sessionpage(h, 4 * PAGESIZE).data()), 1);
     EXPECT_EQ(h->victim, 4) << "taking a free slot leaves the victim";
     EXPECT_EQ(loadpage(h, 9 * PAGESIZE), 4);
     EXPECT_EQ(h->victim, 5);
@@ -177,6 +180,8 @@ TEST(Cache, StrictTurnAndFreedSlot)
     EXPECT_EQ(findcache(h, 2 * PAGESIZE), -1);
     EXPECT_EQ(findcache(h, 0), 0);
     closedb(h);
+    EXPECT_EQ(pg::ndata(db.page(PAGESIZE)), 7) << "in place once closed";
+    EXPECT_EQ(pg::ndata(db.page(4 * PAGESIZE)), 1);
 }
 
 TEST(Cache, FailedReadLeavesTheSlotFree)
@@ -230,13 +235,14 @@ TEST(Closedb, ReadOnlySessionLeavesTheFilesAlone)
     EXPECT_EQ(db.dbf() + db.ctl(), before);
 }
 
-TEST(Closedb, ControlBlockFirstAndAFailedPageWriteIsFatal)
+TEST(Closedb, AFailedPageWriteIsFatalAndChangesNothing)
 {
     memdb db;
+    std::string before = db.dbf() + db.ctl();
     dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
     for (int i = 0; i < 300; i++) ASSERT_EQ(dbinsert(h, kittest::knum(i).c_str()), 0);
-    db.fs.writesleft = 1;  // the control block gets through, the first page does not
+    db.fs.writesleft = 2;  // the side file's header and one page get through, the next does not
     kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
     int status = -1;
@@ -247,9 +253,12 @@ TEST(Closedb, ControlBlockFirstAndAFailedPageWriteIsFatal)
     }
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.text().find("FILE write failed\n"), std::string::npos);
-    EXPECT_EQ(db.ctlfield(0), 2 * PAGESIZE) << "the new root's position reached the control file";
+    EXPECT_EQ(db.dbf() + db.ctl(), before) << "no page and no control block of the session";
+    EXPECT_FALSE(db.fs.exists("T.WAL"));
 }
 
+// A control file that cannot be written once the run has committed ends the run with status
+// 1; the next open puts the committed run in place.
 TEST(Closedb, ControlFileFailures)
 {
     struct {
@@ -262,14 +271,15 @@ TEST(Closedb, ControlFileFailures)
     };
     for (const auto& c : cases) {
         memdb db;
+        std::string ctlbefore = db.ctl();
         dbhandle* h = db.open();
         ASSERT_NE(h, nullptr);
         for (int i = 0; i < 300; i++) ASSERT_EQ(dbinsert(h, kittest::knum(i).c_str()), 0);
+        std::vector<uint8_t> saved = db.fs.data["T.CTL"];
         if (c.gone)
             db.fs.data.erase("T.CTL");
         else
-            db.fs.writesleft = 0;
-        std::string dbfbefore = db.dbf();
+            db.fs.failwrite.insert("T.CTL");
         kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
         int status = -1;
@@ -279,8 +289,18 @@ TEST(Closedb, ControlFileFailures)
             status = e.status;
         }
         EXPECT_EQ(status, 1) << c.what;
-        EXPECT_EQ(err.text(), c.err) << c.what;
-        EXPECT_EQ(db.dbf(), dbfbefore) << c.what;
+        EXPECT_EQ(err.text().rfind(c.err, 0), 0u) << c.what << ": " << err.text();
+        db.fs.data["T.CTL"] = saved;
+        db.fs.failwrite.clear();
+        EXPECT_EQ(db.ctl(), ctlbefore) << c.what;
+        EXPECT_TRUE(db.fs.exists("T.WAL")) << c.what << ": the committed run waits there";
+        dbhandle* again = db.open();
+        ASSERT_NE(again, nullptr) << c.what;
+        closedb(again);
+        EXPECT_FALSE(db.fs.exists("T.WAL")) << c.what;
+        auto r = db.check();
+        EXPECT_EQ(r.text(), "") << c.what;
+        EXPECT_EQ(r.keys.size(), 300u) << c.what;
     }
 }
 
@@ -293,7 +313,7 @@ TEST(Getcache, FailedWriteBackIsFatal)
     loadpage(h, PAGESIZE);
     loadpage(h, 2 * PAGESIZE);
     touch(h->cache[1]);
-    db.fs.writesleft = 0;
+    db.fs.writesleft = 1;  // the side file's header gets through, the page does not
     kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
     int status = -1;

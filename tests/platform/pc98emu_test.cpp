@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -334,6 +335,42 @@ TEST_F(Script, ViewerKeysComeThroughTheRing)
     auto end = ending([] { getch(); });  // standard input at its end, no viewer
     EXPECT_EQ(end.first, 3);
     EXPECT_EQ(end.second, "pc98: no more input\n");
+}
+
+TEST_F(Script, KeysEndOnlyWhenStandardInputEnds)
+{
+    // Standard input a pipe whose writer sends a key after a while and closes after another:
+    // an empty pipe is no end, so keysended waits for the key, and later for the close.
+    using ms = std::chrono::milliseconds;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(fds[0]);
+        usleep(300000);
+        if (write(fds[1], "k", 1) != 1) _exit(1);
+        usleep(300000);
+        _exit(0);
+    }
+    close(fds[1]);
+    int saved = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    std::clearerr(stdin);
+    auto start = std::chrono::steady_clock::now();
+    auto since = [&] {
+        return std::chrono::duration_cast<ms>(std::chrono::steady_clock::now() - start);
+    };
+    EXPECT_FALSE(platform::keysended());
+    EXPECT_GE(since(), ms(250)) << "waited for the key";
+    EXPECT_EQ(getch(), 'k');
+    EXPECT_TRUE(platform::keysended());
+    EXPECT_GE(since(), ms(550)) << "waited for the end";
+    waitpid(writer, nullptr, 0);
+    dup2(saved, 0);
+    close(saved);
+    std::clearerr(stdin);
 }
 
 // Reads a grey PNG: width, height and the pixels.

@@ -223,6 +223,84 @@ TEST(Ymd2rjd, OlderDayCount)
     EXPECT_EQ(ymd2rjd(1901, 1, 0), 15385);
 }
 
+TEST(Rjd, OlderCountBothWays)
+{
+    // The edge cases of the Julian Dates, 2400000 lower.
+    const struct {
+        const char* what;
+        dtrec dt;
+        double rjd;
+    } cases[] = {
+        {"1999 January 1, noon", {1999, 1, 1, 21, 0, 0}, 51180.0},
+        {"hour 09 is 0 h UT", {1999, 1, 1, 9, 0, 0}, 51179.5},
+        {"hour 32 is 23 h UT", {1999, 1, 1, 32, 0, 0}, 51180.0 + 11.0 / 24},
+        {"minute and second", {1999, 1, 1, 21, 30, 15}, 51180.0 + 1815 / 86400.0},
+        {"leap day of 2000", {2000, 2, 29, 21, 0, 0}, 51604.0},
+        {"1901 January 1", {1901, 1, 1, 21, 0, 0}, 15386.0},
+        {"2099 December 31", {2099, 12, 31, 21, 0, 0}, 88069.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(dt2rjd(c.dt), c.rjd) << c.what;
+        dtrec back{};
+        rjd2dt(c.rjd, &back);
+        EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day,
+                  c.dt.year * 10000 + c.dt.month * 100 + c.dt.day)
+            << c.what;
+        EXPECT_EQ(back.hour * 10000 + back.minute * 100 + back.second,
+                  c.dt.hour * 10000 + c.dt.minute * 100 + c.dt.second)
+            << c.what;
+    }
+    // Day 0 is the last day of the month before; month 0 counts as January.
+    EXPECT_DOUBLE_EQ(dt2rjd(dtrec{2000, 3, 0, 21, 0, 0}), 51604.0);
+    EXPECT_DOUBLE_EQ(dt2rjd(dtrec{2000, 0, 1, 9, 0, 0}), 51544.5);
+
+    const struct {
+        const char* what;
+        double rjd;
+        dtrec dt;
+    } times[] = {
+        {"rounded to the nearest second", 51180.0 + 59.6 / 86400, {1999, 1, 1, 21, 1, 0}},
+        {"0.6 s before UT midnight", 51180.5 - 0.6 / 86400, {1999, 1, 1, 32, 59, 59}},
+        {"0.25 s before UT midnight: hour 09 of the next day", 51180.5 - 0.25 / 86400,
+         {1999, 1, 2, 9, 0, 0}},
+        {"0.25 s before the end of 2099: out of the range", 88069.5 - 0.25 / 86400,
+         {0, 0, 0, 9, 0, 0}},
+        {"1900 December 31: out of the range", 15385.0, {0, 0, 0, 21, 0, 0}},
+        {"not a number", std::nan(""), {0, 0, 0, 21, 0, 0}},
+    };
+    for (const auto& c : times) {
+        dtrec back{};
+        rjd2dt(c.rjd, &back);
+        char got[15], want[15];
+        dtfmt(got, back);
+        dtfmt(want, c.dt);
+        EXPECT_STREQ(got, want) << c.what;
+    }
+    rjd2dt(51180.0, nullptr);
+    rjd2ymd(51180, nullptr);
+}
+
+TEST(Rjd, EveryDayFrom1901To2099RoundTrips)
+{
+    for (int32_t n = ymd2jd(1901, 1, 1); n <= ymd2jd(2099, 12, 31); ++n) {
+        dtrec dt{}, older{};
+        jd2ymd(n, &dt);
+        rjd2ymd(n - 2400000, &older);
+        ASSERT_EQ(older.year * 10000 + older.month * 100 + older.day,
+                  dt.year * 10000 + dt.month * 100 + dt.day)
+            << n;
+        ASSERT_EQ(older.hour, 21);
+        ASSERT_EQ(ymd2rjd(dt.year, dt.month, dt.day), n - 2400000) << n;
+    }
+    const int32_t outside[] = {15385, 88070, 0, -1, 2451180};
+    for (int32_t n : outside) {
+        dtrec dt{9, 9, 9, 9, 9, 9};
+        rjd2ymd(n, &dt);
+        EXPECT_EQ(dt.year + dt.month + dt.day, 0) << n;
+        EXPECT_EQ(dt.hour, 21) << n;
+    }
+}
+
 TEST(Digits, Dig2AndGetyear)
 {
     EXPECT_EQ(dig2("07"), 7);

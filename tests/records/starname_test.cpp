@@ -113,4 +113,67 @@ TEST(Dispname, LongNamesNeverOverrunTheBuffer)
     EXPECT_EQ(std::string(out).substr(std::strlen(out) - 4), " Cyg");
 }
 
+TEST(Magwidth, LeadingDigitsAndSigns)
+{
+    const struct {
+        const char* text;
+        int width;
+    } cases[] = {
+        {"123", 3}, {"85", 2}, {"<140:", 4}, {"-5", 2}, {"<-12V", 4}, {"12.34", 2},
+        {"123 ABC", 3}, {":12", 0}, {"V123", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(magwidth(c.text), c.width) << c.text;
+}
+
+TEST(Fmtline, ListingLines)
+{
+    const struct {
+        const char* what;
+        std::string line;
+        std::string out;
+    } cases[] = {
+        {"a star's heading line", "#CYGSS", " SS Cyg"},
+        {"a heading of one-letter designation", "#LEOT", " T  Leo"},
+        {"a heading with a Greek letter", "#LYRalpha", " " + glyph(1) + " Lyr"},
+        {"a heading without a known prefix", "#N_SGR_1998", " N SGR 1998"},
+        {"three-digit magnitude: one blank of padding", "19990105 123 ABC", "0105  123"},
+        {"two digits: two blanks", "19990105 85 ABC", "0105   85"},
+        {"fainter-than: the '<' counts", "19990105 <140 ABC", "0105 <140"},
+        {"a magnitude with a point aligns its integer part", "19990105 12.34 ABC",
+         "0105   12.34"},
+        {"five wide: no padding", "19990105 <-123 ABC", "0105 <-123"},
+        {"the line ends after the magnitude", "19990105 123", "0105  123"},
+        {"no word after the first", "19990105", "0105     "},
+        {"shorter than four characters", "199", "     "},
+        {"empty", "", "     "},
+    };
+    for (const auto& c : cases) {
+        char out[FMTLEN];
+        fmtline(out, c.line.c_str());
+        EXPECT_EQ(std::string(out), c.out) << c.what;
+    }
+}
+
+TEST(Fmtline, LongLinesNeverOverrunTheBuffer)
+{
+    const std::string longs[] = {
+        "1999" + std::string(400, 'D'),
+        "1999" + std::string(200, 'D') + " " + std::string(200, '1'),
+        "#CYG" + std::string(300, 'V'),
+    };
+    for (const auto& line : longs) {
+        char out[FMTLEN + 8];
+        std::memset(out, '#', sizeof out);
+        fmtline(out, line.c_str());
+        EXPECT_LT(std::strlen(out), static_cast<size_t>(FMTLEN));
+        EXPECT_EQ(out[FMTLEN], '#');
+    }
+    // A line of 255 characters fits whole.
+    std::string line = "1999" + std::string(120, 'D') + " " + std::string(130, '1');
+    char out[FMTLEN];
+    fmtline(out, line.c_str());
+    EXPECT_EQ(std::string(out), std::string(120, 'D') + " " + std::string(130, '1'));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "records/stdline.h"
@@ -89,6 +90,23 @@ TEST(Chkline, EveryCodeInTestOrder)
         EXPECT_EQ(chkline(copy.c_str()), c.code) << c.what << ": " << c.line;
         EXPECT_EQ(copy, c.line) << c.what;
     }
+}
+
+TEST(Chkdateword, TheLineCheckOnItsDateWord)
+{
+    // The date word alone gives the code that the whole line gets for it.
+    const char* dates[] = {
+        "19990101", "19990100", "19990000", "19990200", "20000229", "19000229", "18000229",
+        "20991231", "19990101215959", "1999010109", "1999010132", "1999010", "199901012100000",
+        "1999010a", "17991231", "21000101", "17991301", "19991301", "19990431", "19990001",
+        "20000230", "19990229", "199901010", "1999010121000", "1999010108", "1999010133",
+        "199901012160", "19990101215960", "1999010121x",
+    };
+    for (const char* d : dates)
+        EXPECT_EQ(chkdateword(d, std::strlen(d)), chkline(withdate(d).c_str())) << d;
+    // Only len characters are read: a date word is tested as it stands in its line.
+    EXPECT_EQ(chkdateword("19990101 123 ABC", 8), 0);
+    EXPECT_EQ(chkdateword("1999010 123 ABC", 7), 5);
 }
 
 }  // namespace

@@ -39,17 +39,33 @@ TEST(Olderthan, SelectsLinesOlderThanTheDays)
                  {"date with an hour", "CYGSS 1999123121\n", "CYGSS 1999123121\n"},
                  {"across a year", "CYGSS 19991231\nAQLeta 20000125\nUMASU 19000101\n",
                   "CYGSS 19991231\nUMASU 19000101\n"},
-                 // Date words that are no calendar date are passed over.
+                 // Day 00 passes the std line check in every month: the last day of the
+                 // month before.
+                 {"day 00 of January", "X 20000100\n", "X 20000100\n"},
+                 {"month and day 00", "X 20000000\n", "X 20000000\n"},
+                 {"day 00 of March in a leap year", "X 20000300\n", ""},
+                 {"1900 February 29 is March 1", "X 19000229\n", "X 19000229\n"},
+                 // Date words that the std line check refuses are passed over.
                  {"month 13", "X 19991301\nY 19991231\n", "Y 19991231\n"},
                  {"month 0", "X 19990001\n", ""},
                  {"day 32", "X 19991232\n", ""},
                  {"February 30", "X 19990230\n", ""},
+                 {"February 29 of a common year", "X 19990229\n", ""},
                  {"short date", "X 1999123\n", ""},
                  {"letters", "X 1999ab01\n", ""},
+                 {"letters after the date", "X 19991231ab\n", ""},
+                 {"9 digits", "X 199912312\n", ""},
+                 {"hour 08", "X 1999123108\n", ""},
+                 {"15 digits", "X 199912312100000\n", ""},
                  {"year 1799", "X 17991231\n", ""},
                  {"CR LF and end mark", "X 19991231\r\n\x1aY 19991231\n", "X 19991231\n"},
              });
     runcases("olderthan", {"20000301", "1"}, {{"leap day", "X 20000229\nY 20000228\n", "Y 20000228\n"}});
+    runcases("olderthan", {"20000211", "10"},
+             {{"day 00 counts as the last day of the month before",
+               "X 20000200\nY 20000201\n", "X 20000200\n"}});
+    runcases("olderthan", {"20000300", "1"},
+             {{"a reference date of day 00", "X 20000227\nY 20000228\n", "X 20000227\n"}});
 }
 
 TEST(Olderthan, ArgumentErrors)
@@ -66,6 +82,8 @@ TEST(Olderthan, ArgumentErrors)
         {{"20001301", "10"}, "YYYYMMDD argument error\n"},   // not a date: no table is indexed with it
         {{"2000ab31", "10"}, "YYYYMMDD argument error\n"},
         {{"20000230", "10"}, "YYYYMMDD argument error\n"},
+        {{"20000001", "10"}, "YYYYMMDD argument error\n"},  // month 0 passes only with day 00
+        {{"17991231", "10"}, "YYYYMMDD argument error\n"},
         {{"20000131", "0"}, "days should be plus\n"},
         {{"20000131", "-5"}, "days should be plus\n"},
         {{"20000131", "x"}, "days should be plus\n"},

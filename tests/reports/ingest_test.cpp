@@ -232,10 +232,10 @@ TEST(Ingest, DosTextAndManyLines)
     EXPECT_EQ(after, sorted(keys));
 }
 
-TEST(Ingest, FailedInsertionIsReportedAndTheRunGoesOn)
+TEST(Ingest, FailedInsertionIsReportedAndNothingOfTheRunCounts)
 {
     // A tree of several leaves whose last leaf, the last page of the file, is lost: insertions
-    // that reach it fail, the others succeed.
+    // that reach it fail, and once the engine met the damage nothing of the run is stored.
     std::vector<std::string> keys;
     for (int h = 17; h <= 30; ++h)
         for (int m = 0; m < 60; ++m) {
@@ -250,7 +250,9 @@ TEST(Ingest, FailedInsertionIsReportedAndTheRunGoesOn)
     auto r = runprog("ingest", {{"R.STD"}, {{"DB2", "OBS"}}, "", files});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("insert error -1 - STAR 2000010131 100 Abc\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.files["OBS.DBF"].find("AAA 2000010121 50 Abc"), std::string::npos);
+    EXPECT_EQ(r.files["OBS.DBF"], files["OBS.DBF"]);
+    EXPECT_EQ(r.files["OBS.CTL"], files["OBS.CTL"]);
+    EXPECT_EQ(r.files.count("OBS.WAL"), 0u);
 }
 
 TEST(Ingest, NulInsideALineIsRefused)

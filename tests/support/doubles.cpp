@@ -47,7 +47,7 @@ int32_t memfiles::seek(int fd, int32_t pos, platform::whence from)
     return it->second.pos;
 }
 
-int32_t memfiles::readat(int fd, int32_t pos, void* buf, int32_t n)
+int32_t memfiles::readat(int fd, int64_t pos, void* buf, int32_t n)
 {
     auto it = handles_.find(fd);
     if (it == handles_.end() || pos < 0) return -1;
@@ -60,15 +60,17 @@ int32_t memfiles::readat(int fd, int32_t pos, void* buf, int32_t n)
     return got;
 }
 
-int32_t memfiles::writeat(int fd, int32_t pos, const void* buf, int32_t n)
+int32_t memfiles::writeat(int fd, int64_t pos, const void* buf, int32_t n)
 {
     auto it = handles_.find(fd);
     if (it == handles_.end() || pos < 0 || !it->second.writable) return -1;
+    if (failwrite.count(it->second.path)) return -1;
     if (writesleft == 0) return -1;
     if (writesleft > 0) --writesleft;
     auto& bytes = data[it->second.path];
     if (bytes.size() < static_cast<size_t>(pos) + n) bytes.resize(static_cast<size_t>(pos) + n);
     std::memcpy(bytes.data() + pos, buf, n);
+    writes++;
     return n;
 }
 
@@ -90,7 +92,64 @@ int32_t memfiles::write(int fd, const void* buf, int32_t n)
     return put;
 }
 
-int memfiles::close(int fd) { return handles_.erase(fd) ? 0 : -1; }
+int memfiles::close(int fd)
+{
+    for (auto& l : locks_) l.second.erase(fd);
+    return handles_.erase(fd) ? 0 : -1;
+}
+
+int64_t memfiles::size(int fd)
+{
+    auto it = handles_.find(fd);
+    if (it == handles_.end()) return -1;
+    return static_cast<int64_t>(data[it->second.path].size());
+}
+
+int memfiles::truncate(int fd, int64_t size)
+{
+    auto it = handles_.find(fd);
+    if (it == handles_.end() || size < 0 || !it->second.writable) return -1;
+    auto& bytes = data[it->second.path];
+    // Cutting a file takes no room, so it works on a full disk too; growing it is a write.
+    if (static_cast<size_t>(size) > bytes.size()) {
+        if (writesleft == 0) return -1;
+        if (writesleft > 0) --writesleft;
+        writes++;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    return 0;
+}
+
+int memfiles::sync(int fd)
+{
+    if (!handles_.count(fd) || failsync) return -1;
+    syncs++;
+    return 0;
+}
+
+int memfiles::syncdir(const std::string&)
+{
+    if (failsync) return -1;
+    syncs++;
+    return 0;
+}
+
+int memfiles::lock(int fd, int64_t offset, platform::lockmode mode, int)
+{
+    auto it = handles_.find(fd);
+    if (it == handles_.end()) return -1;
+    auto& holders = locks_[{it->second.path, offset}];
+    if (mode == platform::lockmode::none) {
+        holders.erase(fd);
+        return 0;
+    }
+    for (const auto& h : holders)
+        if (h.first != fd &&
+            (mode == platform::lockmode::exclusive || h.second == platform::lockmode::exclusive))
+            return -1;
+    holders[fd] = mode;
+    return 0;
+}
 
 mapenv::mapenv(std::map<std::string, std::string> v) : vars(std::move(v))
 {

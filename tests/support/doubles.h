@@ -4,6 +4,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,27 @@ public:
     int writesleft = -1;  // writes that succeed before every later one fails; -1: all succeed
     int readsleft = -1;   // the same for reads
     bool failseek = false;
+    std::set<std::string> failwrite;  // every write to these files fails
+    bool failsync = false;  // every sync and syncdir fails
+    int syncs = 0;          // syncs and syncdirs that succeeded
+    int writes = 0;         // writes that succeeded
 
     int open(const std::string& dospath, platform::openmode mode) override;
     int create(const std::string& dospath) override;
     int32_t seek(int fd, int32_t pos, platform::whence from) override;
     int32_t read(int fd, void* buf, int32_t n) override;
     int32_t write(int fd, const void* buf, int32_t n) override;
-    int32_t readat(int fd, int32_t pos, void* buf, int32_t n) override;
-    int32_t writeat(int fd, int32_t pos, const void* buf, int32_t n) override;
+    int32_t readat(int fd, int64_t pos, void* buf, int32_t n) override;
+    int32_t writeat(int fd, int64_t pos, const void* buf, int32_t n) override;
     int close(int fd) override;
+    int64_t size(int fd) override;
+    int truncate(int fd, int64_t size) override;  // growing counts as a write
+    int sync(int fd) override;
+    int syncdir(const std::string& dospath) override;
+    // Locks conflict between handles at once: waitms is not waited.
+    int lock(int fd, int64_t offset, platform::lockmode mode, int waitms) override;
+    bool exists(const std::string& dospath) override { return data.count(dospath) != 0; }
+    int remove(const std::string& dospath) override { return data.erase(dospath) ? 0 : -1; }
 
 private:
     struct handle {
@@ -47,6 +60,8 @@ private:
         bool writable;
     };
     std::map<int, handle> handles_;
+    // Locks by file and byte: the handles holding them and how.
+    std::map<std::pair<std::string, int64_t>, std::map<int, platform::lockmode>> locks_;
     int nextfd_ = 3;
 };
 

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +73,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(r.dir.c_str()) != 0) _exit(126);
+        if (!c.outpath.empty()) {
+            int fd = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+        }
         std::vector<char*> av, ev;
         for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
         av.push_back(nullptr);
@@ -83,27 +89,47 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     close(out[1]);
     close(err[1]);
 
-    // Feed standard input and drain both outputs without blocking on either.
-    size_t fed = 0;
+    // Feed standard input, part by part with the pauses between, and drain both outputs
+    // without blocking on any of them.
+    using clock = std::chrono::steady_clock;
+    std::vector<std::string> parts{c.input};
+    parts.insert(parts.end(), c.laterinput.begin(), c.laterinput.end());
+    size_t part = 0, fed = 0;
+    auto resume = clock::now();  // when the current part may be fed
     int infd = in[1];
-    if (c.input.empty()) {
-        close(infd);
-        infd = -1;
-    } else {
-        fcntl(infd, F_SETFL, O_NONBLOCK);
-    }
+    fcntl(infd, F_SETFL, O_NONBLOCK);
     signal(SIGPIPE, SIG_IGN);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    auto deadline = clock::now() + std::chrono::seconds(timeout);
     int outfd = out[0], errfd = err[0];
+    if (!c.outpath.empty()) {
+        close(outfd);
+        outfd = -1;
+    }
     bool killed = false;
     while (outfd >= 0 || errfd >= 0) {
+        auto now = clock::now();
+        if (infd >= 0 && now >= resume && fed == parts[part].size()) {
+            if (part + 1 == parts.size()) {
+                close(infd);
+                infd = -1;
+            } else {
+                ++part;
+                fed = 0;
+                resume = now + std::chrono::milliseconds(c.pausems);
+            }
+        }
+        bool feeding = infd >= 0 && now >= resume && fed < parts[part].size();
+        int wait = 200;
+        if (infd >= 0 && now < resume)
+            wait = int(std::min<long>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                resume - now).count() + 1));
         pollfd p[3];
         int n = 0;
         if (outfd >= 0) p[n++] = {outfd, POLLIN, 0};
         if (errfd >= 0) p[n++] = {errfd, POLLIN, 0};
-        if (infd >= 0) p[n++] = {infd, POLLOUT, 0};
-        int rc = poll(p, n, 200);
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (feeding) p[n++] = {infd, POLLOUT, 0};
+        int rc = poll(p, n, wait);
+        if (clock::now() > deadline) {
             kill(pid, SIGKILL);
             killed = true;
             break;
@@ -112,9 +138,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         for (int i = 0; i < n; ++i) {
             if (!p[i].revents) continue;
             if (p[i].fd == infd) {
-                ssize_t w = write(infd, c.input.data() + fed, c.input.size() - fed);
+                const std::string& bytes = parts[part];
+                ssize_t w = write(infd, bytes.data() + fed, bytes.size() - fed);
                 if (w > 0) fed += static_cast<size_t>(w);
-                if (w < 0 || fed == c.input.size()) {
+                if (w < 0 && errno != EAGAIN) {  // the program no longer reads
                     close(infd);
                     infd = -1;
                 }
@@ -135,7 +162,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     if (outfd >= 0) close(outfd);
     if (errfd >= 0) close(errfd);
     int st = 0;
-    waitpid(pid, &st, 0);
+    struct rusage ru {};
+    wait4(pid, &st, 0, &ru);
+    r.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+            double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
     if (killed) r.err += "\n[killed after timeout]\n";
 

@@ -13,11 +13,18 @@ struct progcase {
     std::map<std::string, std::string> files;    // placed in the directory first (path -> bytes)
     std::string faketime;                        // "YYYY-MM-DD hh:mm:ss": run under faketime
     std::string cwd;                             // run in this directory instead of a fresh one
+    // Further standard input, each part after a pause of pausems: the input stays open through
+    // the pauses, as when a person types, and ends after the last part (an empty part is a
+    // pause alone).
+    std::vector<std::string> laterinput;
+    int pausems = 0;
+    std::string outpath;  // standard output to this file (in the run directory, or /dev/full)
 };
 
 struct progrun {
     int status = -1;                             // exit status; 128 + signal when killed
-    std::string out, err;
+    std::string out, err;                        // out stays empty with outpath
+    double cpu = 0;                              // processor seconds, user and system
     std::map<std::string, std::string> files;    // every regular file left (relative path -> bytes)
     std::string dir;                             // the directory (removed unless KIT_KEEP is set)
 };
