@@ -117,18 +117,57 @@ void mksintab()
     for (int i = 270; i <= 360; i++) costab[i] = sintab[i - 270];
 }
 
+uint32_t divangle(int32_t dt, int32_t p)
+{
+    int32_t phi = dt % p;
+    if (phi < 0) phi += p;
+    // phi * 360 leaves 32 bits for periods above 596.5 days: form it in 64.
+    return uint32_t(int64_t(phi) * 360 / p);
+}
+
+pgrecip mkrecip(int32_t p)
+{
+    pgrecip r;
+    r.m = UINT64_MAX / uint32_t(p) + 1;  // wraps to 0 for p = 1
+    r.c = int64_t(p) * ((INT64_C(1) << 31) / p + 1);
+    r.p = p;
+    return r;
+}
+
+// Why one product decides. With m·p = 2^64 + t (0 <= t < p), a = dt + c = q·p + r (0 < a <
+// 3·2^31, r = dt mod p) and 360·r = d·p + s (d the angle, 0 <= s < p):
+//   L = m·a mod 2^64 = (r·2^64 + t·a) / p exactly (t·a < p·2^64 leaves no carry), and
+//   360·L = d·2^64 + (s·2^64 + 360·t·a) / p, where 360·t·a / p < 360·a < 2^42.
+// The high 64 bits of 360·L are d, or d + 1 when the small second term carries; after a
+// carry the low 64 bits are below 2^42. So low bits >= 2^42 prove the high bits are d; below
+// that (one point in millions, or a phase on a whole degree) the divisions decide. With m = 0
+// (p = 1) the low bits are always 0.
+__extension__ typedef unsigned __int128 pgu128;
+constexpr uint64_t PGSURE = UINT64_C(1) << 42;
+
+uint32_t pgangle(const pgrecip& r, int32_t dt)
+{
+    pgu128 x = pgu128(r.m * uint64_t(dt + r.c)) * 360;
+    if (__builtin_expect(uint64_t(x) >= PGSURE, 1)) return uint32_t(x >> 64);
+    return divangle(dt, r.p);
+}
+
 double dftpow(const pgpoint* pts, int16_t n, int32_t p)
 {
     if (p <= 0) return 0.0;
+    // The sine and cosine of an angle in one word, the cosine 2^32 higher. One product with
+    // dm then holds dm × sine exactly in its low 32 bits (it fits them) and, that part taken
+    // away, dm × cosine × 2^32; both products and shifts are those of 32-bit arithmetic.
+    int64_t both[360];
+    for (int i = 0; i < 360; i++) both[i] = sintab[i] + costab[i] * (INT64_C(1) << 32);
+    const pgrecip r = mkrecip(p);
     int32_t ssum = 0, csum = 0;
     for (int i = 0; i < n; i++) {
-        int32_t phi = pts[i].dt % p;
-        if (phi < 0) phi += p;
-        // phi * 360 leaves 32 bits for periods above 596.5 days: form it in 64.
-        int d = int(int64_t(phi) * 360 / p);
+        int64_t x = pts[i].dm * both[pgangle(r, pts[i].dt)];
+        int32_t sdm = int32_t(x);
         // Right shifts of negative values are arithmetic (floor), as the sums need.
-        ssum += (pts[i].dm * sintab[d]) >> 13;
-        csum += (pts[i].dm * costab[d]) >> 13;
+        ssum += sdm >> 13;
+        csum += int32_t((x - sdm) >> 45);
     }
     double s = ssum, c = csum;
     return s * s + c * c;

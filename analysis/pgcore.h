@@ -55,6 +55,20 @@ void mksintab();
 // of the cosine sum; 0.0 when p <= 0.
 double dftpow(const pgpoint* pts, int16_t n, int32_t p);
 
+// The phase angle of a point at one trial period p >= 1, in whole degrees:
+// ⌊(dt mod p) × 360 / p⌋ with the remainder taken in 0 ... p - 1, so 0 to 359. dftpow takes it
+// for every point; it is formed from a reciprocal of p made once per period (mkrecip), with
+// one 64-bit product per point instead of two divisions.
+struct pgrecip {
+    uint64_t m;  // ⌈2^64 / p⌉ (⌊(2^64 - 1) / p⌋ + 1); 0 for p = 1, where it would be 2^64
+    int64_t c;   // the smallest multiple of p above 2^31: dt + c is positive and ≡ dt mod p
+    int32_t p;
+};
+pgrecip mkrecip(int32_t p);
+uint32_t pgangle(const pgrecip& r, int32_t dt);
+// The same angle by the two divisions, as pgangle takes it where the product cannot decide.
+uint32_t divangle(int32_t dt, int32_t p);
+
 // The trial periods in 0.0001 day: sx, sx + tx, ... while <= ex.
 struct pggrid {
     int32_t sx, ex, tx;
