@@ -117,18 +117,57 @@ void mksintab()
     for (int i = 270; i <= 360; i++) costab[i] = sintab[i - 270];
 }
 
+pgrecip mkrecip(int32_t p)
+{
+    pgrecip r;
+    r.m = UINT64_MAX / uint32_t(p) + 1;  // wraps to 0 for p = 1
+    r.c = int64_t(p) * ((INT64_C(1) << 31) / p + 1);
+    r.p = uint32_t(p);
+    return r;
+}
+
+// Why the products are exact. With m·p = 2^64 + t (0 <= t < p), a = dt + c = q·p + r (0 < a <
+// 3·2^31, r = dt mod p) and 360·r = d·p + s (d the angle, 0 <= s < p):
+//   L = m·a mod 2^64 = (r·2^64 + t·a) / p exactly (no wrap, as t·a < 2^64), so
+//   L·p = r·2^64 + t·a, whose high 64 bits are r, and
+//   360·L = d·2^64 + (s·2^64 + 360·t·a) / p, where s·2^64 / p < 2^64 and 360·t·a / p < 2^42.
+// The high 64 bits h of 360·L are therefore d, or d + 1 when the second term carries, and
+// after a carry the low 64 bits are below 2^42: low bits >= 2^42 prove h = d. Below that (a
+// phase exactly on a whole degree, or about one point in four million otherwise) the
+// remainder r decides: h is one too many exactly when h·p > 360·r. With m = 0 (p = 1) L is 0,
+// and so are r and h.
+__extension__ typedef unsigned __int128 pgu128;
+constexpr uint64_t PGSURE = UINT64_C(1) << 42;
+
+size_t pgangle(const pgrecip& r, int32_t dt)
+{
+    uint64_t l = r.m * uint64_t(dt + r.c);
+    pgu128 x = pgu128(l) * 360;
+    uint64_t h = uint64_t(x >> 64);
+    if (__builtin_expect(uint64_t(x) < PGSURE, 0)) {
+        uint64_t rem = uint64_t((pgu128(l) * r.p) >> 64);
+        if (h * r.p > rem * 360) h--;
+    }
+    return size_t(h);
+}
+
 double dftpow(const pgpoint* pts, int16_t n, int32_t p)
 {
     if (p <= 0) return 0.0;
+    // The sine and cosine of an angle in one word, the cosine 2^32 higher: one product with
+    // dm gives both 32-bit products, x = dm × sine + dm × cosine × 2^32, |dm × sine| < 2^29.
+    int64_t both[360];
+    for (int i = 0; i < 360; i++) both[i] = sintab[i] + costab[i] * (INT64_C(1) << 32);
+    const pgrecip r = mkrecip(p);
     int32_t ssum = 0, csum = 0;
     for (int i = 0; i < n; i++) {
-        int32_t phi = pts[i].dt % p;
-        if (phi < 0) phi += p;
-        // phi * 360 leaves 32 bits for periods above 596.5 days: form it in 64.
-        int d = int(int64_t(phi) * 360 / p);
+        int64_t x = pts[i].dm * both[pgangle(r, pts[i].dt)];
+        // The low 32 bits of x are dm × sine. Raised by 2^31 - 1 the sine part lies in
+        // 0 ... 2^32 - 2, too little to carry dm × cosine × 2^32 past a multiple of 2^45, so
+        // the shift by 45 gives dm × cosine >> 13.
         // Right shifts of negative values are arithmetic (floor), as the sums need.
-        ssum += (pts[i].dm * sintab[d]) >> 13;
-        csum += (pts[i].dm * costab[d]) >> 13;
+        ssum += int32_t(x) >> 13;
+        csum += int32_t((x + INT32_MAX) >> 45);
     }
     double s = ssum, c = csum;
     return s * s + c * c;

@@ -6,6 +6,7 @@
 // of the normalised magnitudes and the tables. A program resets npoints and refjd before it
 // offers the lines of one star or file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -54,6 +55,19 @@ void mksintab();
 // The power at the trial period p (0.0001 day): the square of the sine sum plus the square
 // of the cosine sum; 0.0 when p <= 0.
 double dftpow(const pgpoint* pts, int16_t n, int32_t p);
+
+// The phase angle of a point at one trial period p >= 1, in whole degrees:
+// ⌊(dt mod p) × 360 / p⌋ with the remainder taken in 0 ... p - 1, so 0 to 359. dftpow takes it
+// for every point. It comes from a reciprocal of p made once per period (mkrecip): one 64-bit
+// product per point, and where that cannot decide, the exact remainder from a second one and
+// a correction by one; no division.
+struct pgrecip {
+    uint64_t m;  // ⌈2^64 / p⌉ (⌊(2^64 - 1) / p⌋ + 1); 0 for p = 1, where it would be 2^64
+    int64_t c;   // the smallest multiple of p above 2^31: dt + c is positive and ≡ dt mod p
+    uint32_t p;
+};
+pgrecip mkrecip(int32_t p);
+size_t pgangle(const pgrecip& r, int32_t dt);
 
 // The trial periods in 0.0001 day: sx, sx + tx, ... while <= ex.
 struct pggrid {

@@ -137,6 +137,141 @@ TEST_F(pgcore, dftpow_small_cases)
     EXPECT_EQ(dftpow(tiny.data(), 1, 10000), 1.0);
 }
 
+// The phase angle by the plain formula: the remainder in 0 ... p - 1, then a quotient.
+int32_t angleof(int32_t dt, int32_t p)
+{
+    int32_t phi = dt % p;
+    if (phi < 0) phi += p;
+    return int32_t(int64_t(phi) * 360 / p);
+}
+
+// A 64-bit xorshift generator: the whole 32-bit range of times, periods of every size.
+struct xorshift {
+    uint64_t x = 88172645463325252u;
+    uint64_t next()
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+    int32_t any32() { return int32_t(uint32_t(next())); }
+    // 1 to INT32_MAX, about as many of each bit length.
+    int32_t period()
+    {
+        uint64_t v = next();
+        int32_t p = int32_t((v >> 32) & (UINT64_C(0x7fffffff) >> (v % 31)));
+        return p > 0 ? p : 1;
+    }
+};
+
+// Every degree's first and last remainder for one period, each at the smallest and largest
+// multiples of the period that keep dt within 32 bits and around 0: the phases where the
+// product carries into the next degree are among them.
+std::vector<int32_t> edgetimes(int32_t p)
+{
+    std::vector<int64_t> rs = {0, 1, int64_t(p) - 1};
+    for (int64_t j = 1; j < 360; j++) {
+        int64_t first = (j * p + 359) / 360;  // the smallest remainder of angle j
+        rs.insert(rs.end(), {first - 1, first, first + 1});
+    }
+    int64_t kmin = -(INT64_C(1) << 31) / p, kmax = INT32_MAX / p;
+    std::vector<int32_t> dts = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    for (int64_t r : rs) {
+        if (r < 0 || r >= p) continue;
+        for (int64_t k : {kmin - 1, kmin, kmin + 1, INT64_C(-1), INT64_C(0), INT64_C(1), kmax - 1, kmax}) {
+            int64_t dt = k * p + r;
+            if (dt >= INT32_MIN && dt <= INT32_MAX) dts.push_back(int32_t(dt));
+        }
+    }
+    return dts;
+}
+
+TEST(Pgangle, EqualsTheDivisionsAtEveryDegreeBoundary)
+{
+    // Periods of every size and shape: the smallest, around 360 and its multiples, powers of
+    // 2 and their neighbours, the largest, those where phi * 360 leaves 32 bits, primes.
+    const int32_t periods[] = {1, 2, 3, 7, 180, 359, 360, 361, 719, 720, 1000, 4096, 10000,
+                               50000, 65535, 65536, 65537, 71766, 99991, 360 * 8192, 5965232,
+                               5965233, 5965234, 16777216, 100000007, 1073741823, 1073741824,
+                               1073741825, 1879048192, INT32_MAX - 360, INT32_MAX - 1, INT32_MAX};
+    for (int32_t p : periods) {
+        const pgrecip r = mkrecip(p);
+        for (int32_t dt : edgetimes(p)) {
+            ASSERT_EQ(int32_t(pgangle(r, dt)), angleof(dt, p)) << "dt " << dt << " p " << p;
+        }
+    }
+}
+
+TEST(Pgangle, EqualsTheDivisionsOverTheWholeRange)
+{
+    xorshift g;
+    // Random times and periods over the whole 32-bit range.
+    for (int i = 0; i < 4000000; i++) {
+        int32_t p = g.period(), dt = g.any32();
+        ASSERT_EQ(int32_t(pgangle(mkrecip(p), dt)), angleof(dt, p)) << "dt " << dt << " p " << p;
+    }
+    // Every remainder of the periods up to 2000, near 0 and at both ends of the range.
+    for (int32_t p = 1; p <= 2000; p++) {
+        const pgrecip r = mkrecip(p);
+        int64_t kmin = -(INT64_C(1) << 31) / p, kmax = INT32_MAX / p - 1;
+        for (int32_t phi = 0; phi < p; phi++)
+            for (int64_t k : {kmin, INT64_C(-1), INT64_C(0), kmax}) {
+                int32_t dt = int32_t(k * p + phi);
+                ASSERT_EQ(int32_t(pgangle(r, dt)), angleof(dt, p)) << "dt " << dt << " p " << p;
+            }
+    }
+}
+
+// The power by the plain formula: a remainder and a quotient per point, then a product and
+// a shift for each table.
+double plainpow(const pgpoint* pts, int16_t n, int32_t p)
+{
+    if (p <= 0) return 0.0;
+    int32_t ssum = 0, csum = 0;
+    for (int i = 0; i < n; i++) {
+        int32_t d = angleof(pts[i].dt, p);
+        ssum += (pts[i].dm * sintab[d]) >> 13;
+        csum += (pts[i].dm * costab[d]) >> 13;
+    }
+    double s = ssum, c = csum;
+    return s * s + c * c;
+}
+
+TEST_F(pgcore, dftpow_equals_the_plain_formula)
+{
+    // 4999 points over the whole range of times, magnitudes up to the largest allowed, half
+    // of them at the largest, the first ones at the extreme times.
+    xorshift g;
+    std::vector<pgpoint> p(PGMAXPTS);
+    for (int i = 0; i < PGMAXPTS; i++) {
+        uint64_t v = g.next();
+        int32_t dm = int32_t((v >> 33) % (2 * PGMAXDM + 1)) - PGMAXDM;
+        p[i] = {int32_t(uint32_t(v)), i % 2 ? dm : (v >> 32) % 2 ? PGMAXDM : -PGMAXDM};
+    }
+    p[0].dt = INT32_MIN;
+    p[1].dt = INT32_MAX;
+    p[2].dt = 0;
+    p[3].dt = -1;
+    std::vector<int32_t> periods = {1, 2, 3, 359, 360, 361, 10000, 50000, 65536, 71766,
+                                    5965233, 5965234, 1073741824, INT32_MAX - 1, INT32_MAX};
+    for (int i = 0; i < 300; i++) periods.push_back(g.period());
+    for (int32_t period : periods)
+        for (int16_t n : {int16_t(1), int16_t(4), int16_t(1000), int16_t(PGMAXPTS)})
+            ASSERT_EQ(dftpow(p.data(), n, period), plainpow(p.data(), n, period))
+                << "period " << period << " n " << n;
+
+    // One point at every angle with the magnitudes where a shift or the packing of both
+    // products could slip: the extremes, the edges of 8192, 0 and ±1.
+    for (int32_t dm : {PGMAXDM, -PGMAXDM, PGMAXDM - 1, 8191, 8192, 8193, -8191, -8192, -8193,
+                       1, -1, 0}) {
+        for (int32_t d = 0; d < 360; d++) {
+            pgpoint one = {10 * d, dm};  // period 3600: angle d
+            ASSERT_EQ(dftpow(&one, 1, 3600), plainpow(&one, 1, 3600)) << "dm " << dm << " d " << d;
+        }
+    }
+}
+
 TEST_F(pgcore, grid_ends_and_refusals)
 {
     struct row {
