@@ -90,6 +90,7 @@ public:
     int sync(int) override { return 0; }
     int syncdir(const std::string&) override { return 0; }
     int lock(int fd, int64_t off, platform::lockmode m, int w) override { return h_.lock(fd, off, m, w); }
+    void setstable(int fd, int64_t n) override { h_.setstable(fd, n); }
     bool exists(const std::string& p) override { return h_.exists(p); }
     int remove(const std::string& p) override { return h_.remove(p); }
 

@@ -45,6 +45,8 @@ dbhandle* opendb(const char* name, int kb)
         dropdb(h);
         return nullptr;
     }
+    // The page file as committed cannot be cut while the read lock is held.
+    platform::files().setstable(h->fd, h->basesize);
     h->basesize = -1;
     h->work = new (std::nothrow) pagebuf();
     if (!h->work) {

@@ -3,12 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -57,6 +61,14 @@ public:
     int32_t readat(int fd, int64_t pos, void* buf, int32_t n) override
     {
         if (pos < 0) return -1;
+        if (!maps_.empty()) {
+            auto it = maps_.find(fd);
+            if (it != maps_.end() && n > 0 && pos + n <= it->second.stable &&
+                it->second.mapfor(fd, pos)) {
+                std::memcpy(buf, it->second.base + pos, static_cast<size_t>(n));
+                return n;
+            }
+        }
         return full(fd, buf, n, pos);
     }
     int32_t writeat(int fd, int64_t pos, const void* buf, int32_t n) override
@@ -64,7 +76,11 @@ public:
         if (pos < 0) return -1;
         return fullw(fd, buf, n, pos);
     }
-    int close(int fd) override { return ::close(fd); }
+    int close(int fd) override
+    {
+        maps_.erase(fd);
+        return ::close(fd);
+    }
 
     int64_t size(int fd) override
     {
@@ -74,6 +90,8 @@ public:
 
     int truncate(int fd, int64_t size) override
     {
+        auto it = maps_.find(fd);
+        if (it != maps_.end() && it->second.stable > size) it->second.stable = size;
         int r;
         do r = ::ftruncate(fd, static_cast<off_t>(size));
         while (r < 0 && errno == EINTR);
@@ -112,13 +130,61 @@ public:
         }
     }
 
+    void setstable(int fd, int64_t bytes) override
+    {
+        mapping& m = maps_[fd];
+        if (bytes > m.stable) m.stable = bytes;
+    }
+
     bool exists(const std::string& dospath) override { return dosexists(dospath); }
     int remove(const std::string& dospath) override { return dosremove(dospath); }
 
 private:
-    // Reads until n bytes, the end of the file or an error; pos < 0 reads at the position.
     static constexpr int LOCKPOLLMS = 10;
 
+    // A file's stable bytes and their mapping, made when a block is read the third time. The
+    // mapping spans the largest page file there can be, so it never has to grow; where the
+    // address space cannot take it, every read stays a read call.
+    struct mapping {
+        static constexpr int64_t BLOCK = 16384;
+        static constexpr uint8_t AFTER = 2;  // reads of a block by read call before the mapping
+        static constexpr size_t SPAN = size_t{1} << 31;
+        int64_t stable = 0;
+        const uint8_t* base = nullptr;
+        bool failed = false;
+        std::vector<uint8_t> reads;  // by block, up to AFTER
+
+        mapping() = default;
+        mapping(const mapping&) = delete;
+        mapping& operator=(const mapping&) = delete;
+        ~mapping()
+        {
+            if (base) ::munmap(const_cast<uint8_t*>(base), SPAN);
+        }
+        // Whether the read at pos is served from the mapping (made now if need be).
+        bool mapfor(int fd, int64_t pos)
+        {
+            if (failed || pos >= static_cast<int64_t>(SPAN)) return false;
+            size_t block = static_cast<size_t>(pos / BLOCK);
+            if (block >= reads.size()) reads.resize(block + 1 + reads.size() / 2, 0);
+            if (reads[block] < AFTER) {
+                reads[block]++;
+                return false;
+            }
+            if (!base) {
+                void* p = ::mmap(nullptr, SPAN, PROT_READ, MAP_SHARED, fd, 0);
+                if (p == MAP_FAILED) {
+                    failed = true;
+                    return false;
+                }
+                base = static_cast<const uint8_t*>(p);
+            }
+            return true;
+        }
+    };
+    std::unordered_map<int, mapping> maps_;
+
+    // Reads until n bytes, the end of the file or an error; pos < 0 reads at the position.
     static int32_t full(int fd, void* buf, int32_t n, int64_t pos)
     {
         char* p = static_cast<char*>(buf);

@@ -50,6 +50,12 @@ public:
     // to the program: another handle on the same file conflicts as another program does.
     // A shared lock held by the handle itself turns exclusive in place.
     virtual int lock(int fd, int64_t offset, lockmode mode, int waitms) = 0;
+    // Tells that the first bytes bytes of the open file stay as long as it is open, except as
+    // written through this handle: no one cuts the file below that (a database session knows
+    // it from its locks). Reads of such bytes that come back to the same 16 KB again and again
+    // may then be served from a memory mapping of the file, which costs less than a read call
+    // from the third read of a block on. A cut through this handle lowers it by itself.
+    virtual void setstable(int fd, int64_t bytes) = 0;
     // Whether a file of that name exists (see dosexists).
     virtual bool exists(const std::string& dospath) = 0;
     // Removes a regular file: 0, or -1 (see dosremove).

@@ -50,6 +50,7 @@ public:
     int syncdir(const std::string& dospath) override;
     // Locks conflict between handles at once: waitms is not waited.
     int lock(int fd, int64_t offset, platform::lockmode mode, int waitms) override;
+    void setstable(int, int64_t) override {}
     bool exists(const std::string& dospath) override { return data.count(dospath) != 0; }
     int remove(const std::string& dospath) override { return data.erase(dospath) ? 0 : -1; }
 
