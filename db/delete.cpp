@@ -68,7 +68,7 @@ int delkey(dbhandle* h, const char* text)
         int n = nentries(p);
         int i;
         if (first) {
-            if (dsearch(e.key, p, &i) != 0) return 1;
+            if (dsearch(e, p, &i) != 0) return 1;
         } else {
             i = findptr(p, ptr);
             // The parent names no such child: the key is gone but the tree is not sound.
@@ -113,7 +113,7 @@ int srcleaf(dbhandle* h, const entry& e)
         const pagebuf* b = h->cache[s];
         if (b->change == FREEBUF || pg::pageatr(b->page) != 1) continue;
         int i;
-        if (dsearch(e.key, b->page, &i) == 0) return s;
+        if (dsearch(e, b->page, &i) == 0) return s;
     }
     return -1;
 }

@@ -75,7 +75,9 @@ int wantedslots(int kb);
 inline void touch(pagebuf* b) { b->change = CHANGED; }
 
 // Search and cursors.
+// The binary search of a page for a text (its first 59 bytes), or for an entry's key field.
 int dsearch(const char* key, const uint8_t* page, int* index);
+int dsearch(const entry& e, const uint8_t* page, int* index);
 int srcdown(dbhandle* h, int slot, const entry& e);
 int setcursor(dbhandle* h, int slot, int index, cursor* c);
 int nextkey(dbhandle* h, cursor* c);

@@ -118,7 +118,7 @@ int inscache(dbhandle* h, const entry& e, int* slot)
         pagebuf* b = h->cache[s];
         if (b->change == FREEBUF || pg::pageatr(b->page) != 1) continue;
         int i;
-        if (dsearch(e.key, b->page, &i) == 0) return 0;
+        if (dsearch(e, b->page, &i) == 0) return 0;
         int n = nentries(b->page);
         if (i > 0 && i < n) {
             if (n >= MAXDATA) {
@@ -134,7 +134,7 @@ int inscache(dbhandle* h, const entry& e, int* slot)
         pagebuf* b = h->cache[s];
         if (b->change == FREEBUF || pg::pageatr(b->page) != 0) continue;
         int i;
-        if (dsearch(e.key, b->page, &i) == 0) return 0;
+        if (dsearch(e, b->page, &i) == 0) return 0;
         if (i > 0 && i < nentries(b->page)) {
             *slot = s;
             return -1;
@@ -169,7 +169,7 @@ int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* le
 {
     uint8_t* p = b->page;
     int i;
-    if (dsearch(e.key, p, &i) == 0) return 0;
+    if (dsearch(e, p, &i) == 0) return 0;
     int n = nentries(p);
     if (i < 0 || i > n - 1) {
         std::fputs("illegal insert - insentry\n", stderr);
@@ -297,7 +297,7 @@ int chlwlnk(dbhandle* h, int32_t parent, const entry& e)
     int s = loadpage(h, parent);
     if (s < 0) return -1;
     int i;
-    if (dsearch(e.key, slotpage(h, s), &i) == 0) {
+    if (dsearch(e, slotpage(h, s), &i) == 0) {
         pg::setlowptr(slotpage(h, s), i, e.lowptr);
         touch(h->cache[s]);
         return 0;

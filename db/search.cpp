@@ -5,19 +5,27 @@
 
 int dsearch(const char* key, const uint8_t* page, int* index)
 {
+    entry e;
+    mkentry(e, key);
+    return dsearch(e, page, index);
+}
+
+int dsearch(const entry& e, const uint8_t* page, int* index)
+{
+    const char* key = e.key;
     int n = nentries(page);
-    if (n == 0 || keycmp(key, pg::key(page, 0)) < 0) {
+    if (n == 0 || fieldcmp(key, pg::key(page, 0)) < 0) {
         *index = 0;
         return -1;
     }
-    if (keycmp(key, pg::key(page, n - 1)) > 0) {
+    if (fieldcmp(key, pg::key(page, n - 1)) > 0) {
         *index = n;
         return -1;
     }
     int low = 0, high = n, mid = 0;
     while (low <= high) {
         mid = (low + high) / 2;
-        int c = keycmp(key, pg::key(page, mid));
+        int c = fieldcmp(key, pg::key(page, mid));
         if (c <= 0) high = mid - 1;
         if (c >= 0) low = mid + 1;
     }
@@ -114,7 +122,7 @@ int research(dbhandle* h, const cursor* c, int* index, int* found)
     e.lowptr = -1;
     int s = srcdown(h, 0, e);
     if (s < 0) return -1;
-    *found = dsearch(e.key, slotpage(h, s), index) == 0;
+    *found = dsearch(e, slotpage(h, s), index) == 0;
     return s;
 }
 
@@ -128,7 +136,7 @@ int srcdown(dbhandle* h, int slot, const entry& e)
         const uint8_t* p = slotpage(h, slot);
         if (isleaf(p)) return slot;
         int i;
-        dsearch(e.key, p, &i);
+        dsearch(e, p, &i);
         if (i >= nentries(p)) descentbroken(h, e, slot, false);
         int32_t child = pg::lowptr(p, i);
         if (!path.step(h->cache[slot]->fpos, child)) {

@@ -106,12 +106,12 @@ void chkprev(dbhandle* db, const char* prevkey, const obsrec& nw, const char* li
     obsrec prev{};
     parseline(prev, prevkey);
     std::string name = firstword(line);
-    if (!starexist(db, name.c_str())) {
-        std::printf("    new star %s\n", line);
-        return;
+    // A record before the line of the same star shows the star exists without a search.
+    if (firstword(prevkey) != name) {
+        if (!starexist(db, name.c_str()))
+            std::printf("    new star %s\n", line);
+        return;  // else the earliest line of its star: all its records lie after it
     }
-    if (firstword(prevkey) != name)
-        return;  // the earliest line of its star: all its records lie after it
     int d = static_cast<int16_t>(std::trunc(nw.m.mag - prev.m.mag));
     bool nwfaint = nw.m.flag == '<';
     bool prevfaint = prev.m.flag == '<';

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "db/dbname.h"
@@ -30,6 +31,37 @@ TEST(KeyOrder, UnsignedBytesProperPrefixFirst)
         c.a.copy(a, KEYLEN - 1);
         c.b.copy(b, KEYLEN - 1);
         EXPECT_EQ(sign(keycmp(a, b)), c.order) << c.what;
+    }
+}
+
+// The eight-bytes-at-a-time order of whole key fields is the byte order, whatever the fields
+// hold after their NULs: keys that share long prefixes, differ in 8-bit bytes or in the last
+// bytes of a field, and stale bytes behind the NUL.
+TEST(KeyOrder, WholeFieldsCompareAsBytes)
+{
+    std::mt19937 rng(7);
+    const char alphabet[] = {'A', 'B', ' ', 'a', '\x7e', '\x7f', '\x80', '\xff', '\0'};
+    auto field = [&](std::string& f) {
+        f.assign(KEYLEN, '\0');
+        int len = static_cast<int>(rng() % KEYLEN);
+        for (int i = 0; i < len; i++) f[i] = alphabet[rng() % 9];
+        if (rng() % 3 == 0)  // stale bytes after the NUL
+            for (int i = len + 1; i < KEYLEN; i++) f[i] = alphabet[rng() % 8];
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    std::string a, b;
+    for (int t = 0; t < 200000; t++) {
+        field(a);
+        if (rng() % 2) {
+            b = a;  // the same up to some byte, then other bytes
+            int at = static_cast<int>(rng() % KEYLEN);
+            for (int i = at; i < KEYLEN; i++)
+                if (rng() % 2) b[i] = alphabet[rng() % 9];
+        } else {
+            field(b);
+        }
+        ASSERT_EQ(sign(fieldcmp(a.data(), b.data())), sign(keycmp(a.data(), b.data())))
+            << t << ": " << a << " / " << b;
     }
 }
 
