@@ -18,6 +18,10 @@ constexpr int COMMITHEAD = 28;  // magic, n, size, control block; then positions
 
 int64_t slotoffset(int32_t slot) { return static_cast<int64_t>(PAGESIZE) * (slot + 1); }
 
+// A page goes into place a disk block at a time, only the blocks in which it differs from the
+// page there: the fewer blocks written, the less the flush waits.
+constexpr int CHUNK = 4096;
+
 uint32_t crc32(const uint8_t* p, size_t n)
 {
     static const std::array<uint32_t, 256> table = [] {
@@ -102,11 +106,29 @@ namespace {
 int putinplace(platform::FileSystem& fs, int dbf, int wal, const std::vector<int32_t>& positions,
                int64_t newsize, const std::string& ctlname, const fcb& newfcb)
 {
-    std::vector<uint8_t> page(PAGESIZE);
+    std::vector<uint8_t> page(PAGESIZE), old(PAGESIZE);
     for (size_t k = 0; k < positions.size(); k++) {
-        if (fs.readat(wal, slotoffset(static_cast<int32_t>(k)), page.data(), PAGESIZE) != PAGESIZE ||
-            fs.writeat(dbf, positions[k], page.data(), PAGESIZE) != PAGESIZE)
+        if (fs.readat(wal, slotoffset(static_cast<int32_t>(k)), page.data(), PAGESIZE) != PAGESIZE)
             return -1;
+        int32_t got = fs.readat(dbf, positions[k], old.data(), PAGESIZE);
+        if (got < 0) return -1;
+        // Runs of blocks that differ (or lie beyond the end of the file) are written at once.
+        for (int c = 0; c < PAGESIZE / CHUNK;) {
+            int e = c;
+            auto differs = [&](int b) {
+                return (b + 1) * CHUNK > got ||
+                       std::memcmp(page.data() + b * CHUNK, old.data() + b * CHUNK, CHUNK) != 0;
+            };
+            while (e < PAGESIZE / CHUNK && differs(e)) e++;
+            if (e == c) {
+                c++;
+                continue;
+            }
+            int32_t len = (e - c) * CHUNK;
+            if (fs.writeat(dbf, positions[k] + c * CHUNK, page.data() + c * CHUNK, len) != len)
+                return -1;
+            c = e;
+        }
     }
     int64_t size = fs.size(dbf);
     if (size < 0 || (size > newsize && fs.truncate(dbf, newsize) != 0)) return -1;

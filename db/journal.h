@@ -10,7 +10,8 @@
 //   1. every changed page buffer is written out (to its slot or in place);
 //   2. the page file and the side file are flushed to the disk (fsync);
 //   3. the commit record is appended to the side file and flushed: from here on the run counts;
-//   4. the slots are copied into place, the control block is written, both files are flushed;
+//   4. the slots are copied into place (only the disk blocks in which they differ from the
+//      page there), the control block is written, both files are flushed;
 //   5. the side file is removed.
 //
 // A run that ends before step 3 (killed, a full disk, damage found) leaves a side file without

@@ -312,6 +312,7 @@ TEST(Getcache, FailedWriteBackIsFatal)
     ASSERT_NE(h, nullptr);
     loadpage(h, PAGESIZE);
     loadpage(h, 2 * PAGESIZE);
+    pg::setndata(slotpage(h, 1), 2);
     touch(h->cache[1]);
     db.fs.writesleft = 1;  // the side file's header gets through, the page does not
     kittest::exitcatcher catcher;
