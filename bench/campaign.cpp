@@ -180,9 +180,9 @@ files makedb(const std::string& bin, const std::string& name, const std::vector<
 const std::vector<std::string>& kinds()
 {
     static const std::vector<std::string> k = {
-        "none",      "flip",     "zeropage",  "swap",     "selfroot", "selfprev", "selfnext",
-        "leafloop",  "key00",    "key80",     "ndata0",   "ndata255", "ndata300", "ndata-1",
-        "truncate",  "foreignctl", "zerodbf", "nextlow",  "rootbeyond", "delbeyond"};
+        "none",     "flip",     "zeropage", "swap",      "selfroot", "selfprev",   "selfnext",
+        "leafloop", "key00",    "key80",    "ndata0",    "ndata255", "ndata300",   "ndata-1",
+        "truncate", "foreignctl",           "zerodbf",   "nextlow",  "rootbeyond", "delbeyond"};
     return k;
 }
 
@@ -499,7 +499,7 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
     if (!fd.ended) fd.faults += 'H';
     if (fd.sanitizer) fd.faults += 'S';
     if (fd.crash && !fd.sanitizer) fd.faults += 'C';
-    if (!p.writer && fd.ended && r.status == 0 && fd.missing > 0 && !fd.silent) fd.faults += 'M';
+    if (!p.writer && fd.ended && r.status == 0 && fd.missing > 0 && !fd.silent) fd.faults += r.err.empty() ? 'M' : 'R';
     if (p.writer && fd.ended && r.status != 0 && fd.changed) fd.faults += 'W';
     if (p.writer && fd.lost > 0) fd.faults += 'L';
     if (d.kind == "none" && r.status != 0) fd.faults += 'F';
@@ -622,7 +622,8 @@ std::string table(const std::vector<finding>& fs)
         t += "\n";
     }
     t += "(each cell: runs with a fault / runs)\n\nfaults by kind and program (H hang or endless output, S sanitizer, "
-         "C crash, M status 0 with lines missing, W status not 0 with the files changed, L status 0 with readable "
+         "C crash, M status 0 with lines missing and nothing reported, R the same after a report on standard error, "
+         "W status not 0 with the files changed, L status 0 with readable "
          "keys lost, F fails on the sound database):\n";
     for (const auto& r : rows)
         for (const auto& c : cols) {
@@ -650,7 +651,7 @@ std::string summary(const std::vector<finding>& fs, const plan& pl)
     }
     std::string t = "campaign: " + std::to_string(copies.size()) + " copies (seed " + std::to_string(pl.seed) + "), " +
                     std::to_string(fs.size()) + " runs, " + std::to_string(faulty) + " with a fault:";
-    for (char l : std::string("HSCMWLF")) t += " " + std::string(1, l) + " " + std::to_string(n[l]);
+    for (char l : std::string("HSCMRWLF")) t += " " + std::string(1, l) + " " + std::to_string(n[l]);
     t += "; " + std::to_string(silent.size()) + " silent copies\n";
     return t;
 }

@@ -6,7 +6,8 @@
 //   S  no sanitizer finding ("ERROR: AddressSanitizer", "runtime error:") and
 //   C  no crash (a run that ends on a signal);
 //   M  a reader whose output misses lines of its output on the undamaged database ends with
-//      status 1 (status 0 means: this is all the data);
+//      status 1 (status 0 means: this is all the data); R is the same fault after the run
+//      reported the damage or a failure on standard error (M: it reported nothing);
 //   W  a writer that ends with a status other than 0 leaves .DBF and .CTL byte-identical;
 //   L  a writer that ends with status 0 has lost no key that was readable before;
 //   F  on the undamaged database (kind "none") every program ends with status 0.
@@ -69,7 +70,17 @@ std::string progpath(const std::string& bin, const std::string& name);
 // Builds the databases, inputs and reader baselines.
 world makeworld(const config& cf);
 
-// The kinds of damage, "none" (the control) first.
+// The kinds of damage, "none" (the control: the copy as made) first:
+//   flip        1 to 4 bytes of a tree page's header and entries flipped
+//   zeropage    a tree page zeroed              swap        two tree pages exchanged
+//   selfroot, selfprev, selfnext                ROOT, PREV or NEXT of a tree page names itself
+//   leafloop    the first leaf's NEXT names itself
+//   key00, key80                                a byte of a real key of a leaf set to 0x00, 0x80
+//   ndata0, ndata255, ndata300, ndata-1         NDATA of a tree page set so
+//   truncate    the .DBF cut, at a page's end or inside one
+//   foreignctl  the .CTL of another database    zerodbf     the .DBF all zero bytes
+//   nextlow     nextpos below the file's end (above rootpos and delpos)
+//   rootbeyond, delbeyond                       rootpos or delpos at or beyond nextpos
 const std::vector<std::string>& kinds();
 // The programs the campaign runs.
 std::vector<program> programs(const config& cf);
