@@ -310,7 +310,8 @@ TEST(Obsspan, FirstLeafPointingAtItselfEnds)
         std::sort(once.begin(), once.end());
         once.erase(std::unique(once.begin(), once.end()), once.end());
         EXPECT_EQ(once.size(), out.size()) << c.what << ": a line written twice";
-        EXPECT_FALSE(out.empty()) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what << ": the damage is reported";
+        EXPECT_NE(r.err.find("broken page - readpage"), std::string::npos) << c.what;
     }
 }
 
