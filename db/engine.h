@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "db/db.h"
 #include "db/journal.h"
@@ -42,6 +43,7 @@ struct dbhandle {
     journal wal;      // the side file of the session's writes
     int64_t basesize; // size of the page file as committed, at open; -1 once open is done
     bool damaged;     // damage or an I/O failure was reported: nothing of the session commits
+    std::vector<bool> keyschecked;  // by page: its keys were found in order in this session
 };
 
 // The page in slot s.

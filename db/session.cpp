@@ -199,7 +199,32 @@ const char* brokenfield(const dbhandle* h, const pagebuf* b)
     return nullptr;
 }
 
-// Reports a page whose header is broken; the buffer holds nothing afterwards.
+// The keys of a page just read break the rules of the page file: each NUL-terminated within
+// its field, strictly ascending, the empty key only first in the first page of a level.
+const char* brokenkeys(const pagebuf* b)
+{
+    const uint8_t* p = b->page;
+    int n = nentries(p);
+    for (int i = 0; i < n; i++) {
+        const char* k = pg::key(p, i);
+        if (k[KEYLEN - 1] != 0) return "key";
+        if (i > 0 ? fieldcmp(pg::key(p, i - 1), k) >= 0 : k[0] == 0 && pg::prev(p) != -1)
+            return "key order";
+    }
+    return nullptr;
+}
+
+// Whether the keys of the page at pos were checked in this session; marks them checked.
+bool checked(dbhandle* h, int32_t pos)
+{
+    size_t k = static_cast<size_t>(pos / PAGESIZE);
+    if (k >= h->keyschecked.size()) h->keyschecked.resize(k + 1 + h->keyschecked.size() / 2);
+    bool was = h->keyschecked[k];
+    h->keyschecked[k] = true;
+    return was;
+}
+
+// Reports a page whose header or keys are broken; the buffer holds nothing afterwards.
 void brokenpage(dbhandle* h, pagebuf* b, const char* field)
 {
     std::fputs("broken page - readpage\n", stderr);
@@ -241,8 +266,11 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
     }
     buf->change = UNCHANGED;
     buf->fpos = pos;
-    // No page lies at or beyond nextpos, and every page is checked before it is used.
+    // No page lies at or beyond nextpos, and every page is checked before it is used: its
+    // header each time, its keys the first time the session reads it (a page the session read
+    // or wrote before holds keys the engine put in order).
     const char* field = pos >= h->fcb.nextpos ? "FPOS" : brokenfield(h, buf);
+    if (!field && !checked(h, pos)) field = brokenkeys(buf);
     if (field) {
         brokenpage(h, buf, field);
         return -1;

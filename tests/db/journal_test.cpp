@@ -363,17 +363,25 @@ TEST(Srcdown, ALoopInTheIndexIsDamageNotAnEndlessDescent)
 
 TEST(Getnext, AWalkThatCannotGoOnIsDamage)
 {
-    // Three leaves (0, 16384, 49152) of K000000 ... K000380: 126, 127 and 128 keys.
+    // Three leaves (0, 16384, 49152) of K000000 ... K000380: 126, 127 and 128 keys. A chain
+    // that leads back is met by the walk; a damaged key is met when its page is read.
     struct {
         const char* what;
         std::function<void(uint8_t* dbf)> damage;
         int keys;  // keys the walk gives before the damage
+        const char* err;
+        const char* file;
     } cases[] = {
         {"the middle leaf's NEXT leads back to the first", [](uint8_t* f) { pg::setnext(f + 16384, 0); },
-         253},
-        {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; }, 131},
-        {"a key's first byte became 0x00", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x00; }, 131},
-        {"a key's first byte became 0x7F", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x7F; }, 131},
+         253, "key order broken - getnext\n", "getnext.err"},
+        {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; }, 126,
+         "broken page - readpage\n", "readpage.err"},
+        {"a key's first byte became 0x00", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x00; }, 126,
+         "broken page - readpage\n", "readpage.err"},
+        {"a key's first byte became 0x7F", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x7F; }, 126,
+         "broken page - readpage\n", "readpage.err"},
+        {"a key without its NUL", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5 + 59) = 'x'; }, 126,
+         "broken page - readpage\n", "readpage.err"},
     };
     for (const auto& c : cases) {
         kittest::scopeddir dir;
@@ -391,8 +399,8 @@ TEST(Getnext, AWalkThatCannotGoOnIsDamage)
         while (getnext(h, &cur) == 0 && n < 1000) n++;
         EXPECT_EQ(n, c.keys) << c.what;
         closedb(h);
-        EXPECT_EQ(err.text(), "key order broken - getnext\n") << c.what;
-        EXPECT_NE(dir.file("getnext.err").find("error: key order broken\n"), std::string::npos);
+        EXPECT_EQ(err.text(), c.err) << c.what;
+        EXPECT_NE(dir.file(c.file), "") << c.what;
         EXPECT_TRUE(platform::failurenoted()) << c.what;
         platform::clearfailure();
     }

@@ -259,14 +259,15 @@ TEST(Walks, KeysOutOfOrderEndTheWalk)
     dbhandle* h = db.open();
     for (const char* k : {"A", "B", "C"}) ASSERT_EQ(dbinsert(h, k), 0);
     closedb(h);
-    // Swap the entries of B and C in the root leaf: "", A, C, B, highkey.
-    auto& bytes = db.fs.data["T.DBF"];
-    uint8_t tmp[ENTRYSIZE];
-    std::memcpy(tmp, pg::entryat(bytes.data(), 2), ENTRYSIZE);
-    std::memcpy(pg::entryat(bytes.data(), 2), pg::entryat(bytes.data(), 3), ENTRYSIZE);
-    std::memcpy(pg::entryat(bytes.data(), 3), tmp, ENTRYSIZE);
-
+    // A page whose keys are out of order is refused when it is read; one that comes out of
+    // order in the cache must still end every walk. Swap the entries of B and C in the cached
+    // root leaf: "", A, C, B, highkey.
     h = db.open();
+    uint8_t* page = slotpage(h, 0);
+    uint8_t tmp[ENTRYSIZE];
+    std::memcpy(tmp, pg::entryat(page, 2), ENTRYSIZE);
+    std::memcpy(pg::entryat(page, 2), pg::entryat(page, 3), ENTRYSIZE);
+    std::memcpy(pg::entryat(page, 3), tmp, ENTRYSIZE);
     kittest::capturefd err(stderr);
     cursor c;
     setkey(c, "A");
