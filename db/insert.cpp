@@ -94,6 +94,8 @@ int insert(pagebuf* b, const entry& e, int index)
 int dbinsert(dbhandle* h, const char* text)
 {
     if (endkey(text)) return 2;
+    // After damage nothing of the session counts: no further work and no further reports.
+    if (h->damaged) return -1;
     entry e;
     mkentry(e, text);
     int slot;

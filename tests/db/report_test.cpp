@@ -229,7 +229,13 @@ TEST_F(damaged, ALinkInTheWayIsNeverWrittenThrough)
          "error report -- insert -- possible disorder in page\nnumber of data = 3\n"
          "  0: \n  1: K000125\n  2: K000300\n"},
         {"a fatal finding (last: it closes the database), dangling link", "srcdown.err",
-         "made-srcdown.txt", [&] { return ends([&] { dbinsert(h, "K000400"); }); }, 1,
+         "made-srcdown.txt",
+         [&] {
+             entry e;
+             mkentry(e, "K000400");
+             return ends([&] { srcdown(h, 0, e); });
+         },
+         1,
          "illegal data - srcdown\n" + notices,
          "error: illegal data\nnew entry = K000400\nentry lowptr = -1\n"
          "--- error report srcdown ---\n\n" + cache},

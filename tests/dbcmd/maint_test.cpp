@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/runstatus.h"
+
 #include <string>
 #include <vector>
 
@@ -256,12 +258,12 @@ TEST(Replkey, PutsTheOldKeyBackWhenTheNewOneIsRefused)
     closedb(db);
 }
 
-TEST(Replkey, KeepsTheOldKeyWhenTheDeletionFailsAfterRemovingIt)
+TEST(Replkey, ADeletionThatFailsHalfWayChangesNothing)
 {
     // Three leaves of keys in ascending order: the first (page 0) holds 127 entries, so a
     // deletion there takes a sibling; the root (32768) names the second leaf (16384) through
     // a position beyond the file, so the sibling cannot be read. dbdelete then answers -1
-    // with the key removed.
+    // with the key already gone from the leaf: nothing of the session may reach the files.
     kittest::scopeddir dir;
     createdb("T");
     dbhandle* db = opendb("T", 100);
@@ -275,6 +277,7 @@ TEST(Replkey, KeepsTheOldKeyWhenTheDeletionFailsAfterRemovingIt)
     ASSERT_EQ(get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60), 16384);
     put32(reinterpret_cast<uint8_t*>(&dbf[32768 + 16 + 2 * 64 + 60]), 20 * PAGESIZE);
     kittest::writefile("T.DBF", dbf);
+    std::string ctl = kittest::readfile("T.CTL");
 
     db = opendb("T", 100);
     ASSERT_NE(db, nullptr);
@@ -283,12 +286,10 @@ TEST(Replkey, KeepsTheOldKeyWhenTheDeletionFailsAfterRemovingIt)
         EXPECT_EQ(replkey(db, all[0].c_str(), ("NEW" + all[0].substr(3)).c_str()), -1);
         EXPECT_NE(err.text().find("FILE read failed"), std::string::npos);
     }
-    cursor c;
-    setkey(c, "");
-    keylist keys;
-    while (getnext(db, &c) == 0) keys.push_back(c.key);
-    EXPECT_EQ(keys, all) << "the record is kept under its old name";
     closedb(db);
+    EXPECT_EQ(kittest::readfile("T.DBF"), dbf) << "the record is kept under its old name";
+    EXPECT_EQ(kittest::readfile("T.CTL"), ctl);
+    platform::clearfailure();
 }
 
 TEST(Aliasfix, RenamesReportLines)
