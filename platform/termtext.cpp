@@ -196,6 +196,10 @@ struct termstream {
     std::string buf;
 };
 
+// The streams put in front of standard output and standard error; the stream keeps its own
+// pointer too, but that one lies in the C library's memory.
+termstream* installed[2] = {nullptr, nullptr};
+
 bool writeall(int fd, const std::string& s)
 {
     size_t done = 0;
@@ -223,11 +227,13 @@ int termclose(void* cookie)
     t->codec.endterm(t->buf);
     bool ok = writeall(t->fd, t->buf);
     if (std::fclose(t->under) != 0) ok = false;
+    for (termstream*& p : installed)
+        if (p == t) p = nullptr;
     delete t;
     return ok ? 0 : -1;
 }
 
-void install(FILE*& stream, int mode)
+void install(FILE*& stream, int mode, termstream*& slot)
 {
     int fd = fileno(stream);
     if (fd < 0 || !utf8terminal(fd)) return;
@@ -247,6 +253,7 @@ void install(FILE*& stream, int mode)
     std::setvbuf(f, nullptr, mode, BUFSIZ);
     std::fflush(stream);
     stream = f;
+    slot = t;
 }
 
 }  // namespace
@@ -264,8 +271,8 @@ void termtext()
     static bool done = false;
     if (done) return;
     done = true;
-    install(stdout, _IOLBF);
-    install(stderr, _IONBF);
+    install(stdout, _IOLBF, installed[0]);
+    install(stderr, _IONBF, installed[1]);
 }
 
 void termanswer(std::string& line)
