@@ -19,6 +19,10 @@ struct progcase {
     std::vector<std::string> laterinput;
     int pausems = 0;
     std::string outpath;  // standard output to this file (in the run directory, or /dev/full)
+    // Standard input, output and error are one pseudo-terminal instead of pipes: the input is
+    // typed on it (and echoed back), out holds what the terminal shows with its line ends
+    // CR LF as LF, err stays empty.
+    bool terminal = false;
 };
 
 struct progrun {
