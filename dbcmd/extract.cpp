@@ -75,6 +75,9 @@ void spanall(dbhandle* db, const std::string& lower, const std::string& upper)
         // The walk left the cursor on the star's first key beyond the range (go past the
         // star's keys), or on the next star's first key (start from its name).
         std::string here = headword(c.key);
+        // A cursor sent back before the star (a damaged page) would start the walk again:
+        // every star is walked once, in key order, so the walk ends here.
+        if (here < star) return;
         setkey(c, (here == star ? star + " \x7f" : here).c_str());
         if (getnext(db, &c) != 0) return;
     }

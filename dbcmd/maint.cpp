@@ -44,7 +44,13 @@ void purgewalk(dbhandle* db, FILE* list)
 
 int replkey(dbhandle* db, const char* oldkey, const char* newkey)
 {
-    if (dbdelete(db, oldkey) != 0) return -1;
+    int r = dbdelete(db, oldkey);
+    if (r != 0) {
+        // -1: the key is gone, but the tree could not be rebalanced after it. The record
+        // keeps its old name, like the records after it.
+        if (r == -1) dbinsert(db, oldkey);
+        return -1;
+    }
     if (dbinsert(db, newkey) == 0) return 0;
     dbinsert(db, oldkey);
     return RENREFUSED;

@@ -15,8 +15,9 @@ void purgewalk(dbhandle* db, FILE* list);
 // Results of renrange and replkey besides 0 and -1 (a deletion failed).
 constexpr int RENREFUSED = -2;  // the new name, or a renamed key, was refused: nothing lost
 
-// Replaces the key oldkey by newkey: -1 when oldkey cannot be deleted; RENREFUSED when newkey
-// is not inserted, after oldkey was put back; 0 done.
+// Replaces the key oldkey by newkey: -1 when oldkey cannot be deleted (a deletion that removed
+// it but failed after is undone by putting oldkey back); RENREFUSED when newkey is not
+// inserted, after oldkey was put back; 0 done.
 int replkey(dbhandle* db, const char* oldkey, const char* newkey);
 // Stores every record of star oldname again under newname, one at a time. 0 when done (also
 // for equal names). A record whose renamed key would be too long keeps its old name after

@@ -98,7 +98,8 @@ public:
         return r == 0 ? 0 : -1;
     }
 
-    int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : -1; }
+    // The data and what is needed to read it back (the size); not the times of the file.
+    int sync(int fd) override { return ::fdatasync(fd) == 0 ? 0 : -1; }
 
     int syncdir(const std::string& dospath) override
     {

@@ -283,6 +283,38 @@ TEST(Obsspan, Errors)
     }
 }
 
+TEST(Obsspan, FirstLeafPointingAtItselfEnds)
+{
+    // The first leaf (page 0) names itself as its next page: a walk that steps off its last
+    // key comes back to its first one.
+    keylist ks = spankeys();
+    progcase sound = dbcase(ks, {"-"});
+    std::string& dbf = sound.files["OBS.DBF"];
+    ASSERT_GT(dbf.size(), 2u * 16384);
+    for (int i = 0; i < 4; ++i) dbf[10 + i] = 0;
+    struct {
+        const char* what;
+        std::string option;
+    } cases[] = {
+        {"every star", "-"},
+        {"a range across the first leaf's end", "20240101-20250101"},
+    };
+    for (auto& c : cases) {
+        progcase pc = sound;
+        pc.args = {c.option};
+        pc.outcap = 1 << 20;
+        auto r = runprog("obsspan", pc, 20);
+        EXPECT_FALSE(r.timedout || r.overflowed) << c.what;
+        keylist out = dbfix::lines(r.out);
+        keylist once = out;
+        std::sort(once.begin(), once.end());
+        once.erase(std::unique(once.begin(), once.end()), once.end());
+        EXPECT_EQ(once.size(), out.size()) << c.what << ": a line written twice";
+        EXPECT_EQ(r.status, 1) << c.what << ": the damage is reported";
+        EXPECT_NE(r.err.find("broken page - readpage"), std::string::npos) << c.what;
+    }
+}
+
 TEST(Allstars, EachStarOnce)
 {
     auto r = runprog("allstars", dbcase(spankeys(), {"ignored"}));

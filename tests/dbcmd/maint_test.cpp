@@ -8,6 +8,7 @@
 #include "dbcmd/maint.h"
 #include "tests/db/dbcheck.h"
 #include "tests/dbcmd/fixture.h"
+#include "tests/support/doubles.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
@@ -252,6 +253,41 @@ TEST(Replkey, PutsTheOldKeyBackWhenTheNewOneIsRefused)
     keylist keys;
     while (getnext(db, &c) == 0) keys.push_back(c.key);
     EXPECT_EQ(keys, keylist{"D 1"});
+    closedb(db);
+}
+
+TEST(Replkey, KeepsTheOldKeyWhenTheDeletionFailsAfterRemovingIt)
+{
+    // Three leaves of keys in ascending order: the first (page 0) holds 127 entries, so a
+    // deletion there takes a sibling; the root (32768) names the second leaf (16384) through
+    // a position beyond the file, so the sibling cannot be read. dbdelete then answers -1
+    // with the key removed.
+    kittest::scopeddir dir;
+    createdb("T");
+    dbhandle* db = opendb("T", 100);
+    ASSERT_NE(db, nullptr);
+    keylist all;
+    for (int i = 0; i < 381; ++i) all.push_back(obskey("OLD", 2460000.0 + i));
+    for (const auto& k : all) ASSERT_EQ(dbinsert(db, k.c_str()), 0);
+    closedb(db);
+    std::string dbf = kittest::readfile("T.DBF");
+    ASSERT_EQ(dbf.size(), 4u * PAGESIZE);
+    ASSERT_EQ(get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60), 16384);
+    put32(reinterpret_cast<uint8_t*>(&dbf[32768 + 16 + 2 * 64 + 60]), 20 * PAGESIZE);
+    kittest::writefile("T.DBF", dbf);
+
+    db = opendb("T", 100);
+    ASSERT_NE(db, nullptr);
+    {
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(replkey(db, all[0].c_str(), ("NEW" + all[0].substr(3)).c_str()), -1);
+        EXPECT_NE(err.text().find("FILE read failed"), std::string::npos);
+    }
+    cursor c;
+    setkey(c, "");
+    keylist keys;
+    while (getnext(db, &c) == 0) keys.push_back(c.key);
+    EXPECT_EQ(keys, all) << "the record is kept under its old name";
     closedb(db);
 }
 

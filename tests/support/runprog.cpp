@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -22,7 +23,11 @@ namespace fs = std::filesystem;
 
 namespace kittest {
 
-std::string binpath(const std::string& program) { return std::string(KIT_BIN_DIR) + "/" + program; }
+std::string binpath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) return program;
+    return std::string(KIT_BIN_DIR) + "/" + program;
+}
 
 namespace {
 
@@ -63,9 +68,19 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     std::vector<std::string> envs;
     for (const auto& [k, v] : envmap) envs.push_back(k + "=" + v);
 
+    // Everything the child needs is built before the fork: between fork and exec a child of
+    // a threaded process may not allocate.
+    std::vector<char*> av, ev;
+    for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+    av.push_back(nullptr);
+    for (auto& e : envs) ev.push_back(const_cast<char*>(e.c_str()));
+    ev.push_back(nullptr);
+
     int in[2], out[2], err[2];
     int master = -1;
     pid_t pid;
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
     if (c.terminal) {
         pid = forkpty(&master, nullptr, nullptr, nullptr);
     } else {
@@ -85,16 +100,12 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
             int fd = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
         }
-        std::vector<char*> av, ev;
-        for (auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        for (auto& e : envs) ev.push_back(const_cast<char*>(e.c_str()));
-        ev.push_back(nullptr);
         execvpe(av[0], av.data(), ev.data());
         _exit(127);
     }
     if (c.terminal) {
         // The terminal is read and written through two descriptors of its one master side.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
         in[1] = fcntl(master, F_DUPFD_CLOEXEC, 0);
         out[0] = master;
         err[0] = -1;
@@ -106,7 +117,6 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
 
     // Feed standard input, part by part with the pauses between, and drain both outputs
     // without blocking on any of them.
-    using clock = std::chrono::steady_clock;
     std::vector<std::string> parts{c.input};
     parts.insert(parts.end(), c.laterinput.begin(), c.laterinput.end());
     size_t part = 0, fed = 0;
@@ -114,13 +124,16 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     int infd = in[1];
     fcntl(infd, F_SETFL, O_NONBLOCK);
     signal(SIGPIPE, SIG_IGN);
-    auto deadline = clock::now() + std::chrono::seconds(timeout);
+    auto deadline = start + std::chrono::seconds(timeout);
+    bool killpending = c.killafter >= 0;
+    auto killat = start + std::chrono::duration_cast<clock::duration>(
+                              std::chrono::duration<double>(killpending ? c.killafter : 0));
     int outfd = out[0], errfd = err[0];
     if (!c.outpath.empty()) {
         close(outfd);
         outfd = -1;
     }
-    bool killed = false;
+    bool sentkill = false;
     while (outfd >= 0 || errfd >= 0) {
         auto now = clock::now();
         if (infd >= 0 && now >= resume && fed == parts[part].size()) {
@@ -134,23 +147,32 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
             }
         }
         bool feeding = infd >= 0 && now >= resume && fed < parts[part].size();
-        int wait = 200;
-        if (infd >= 0 && now < resume)
-            wait = int(std::min<long>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                resume - now).count() + 1));
+        auto wake = std::min(deadline, now + std::chrono::milliseconds(200));
+        if (infd >= 0 && now < resume) wake = std::min(wake, resume);
+        if (killpending) wake = std::min(wake, killat);
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
+        if (wait.count() < 0) wait = std::chrono::nanoseconds(0);
+        timespec ts{static_cast<time_t>(wait.count() / 1000000000),
+                    static_cast<long>(wait.count() % 1000000000)};
         pollfd p[3];
         int n = 0;
         if (outfd >= 0) p[n++] = {outfd, POLLIN, 0};
         if (errfd >= 0) p[n++] = {errfd, POLLIN, 0};
         if (feeding) p[n++] = {infd, POLLOUT, 0};
-        int rc = poll(p, n, wait);
-        if (clock::now() > deadline) {
+        int rc = ppoll(p, static_cast<nfds_t>(n), &ts, nullptr);
+        now = clock::now();
+        if (killpending && now >= killat) {
             kill(pid, SIGKILL);
-            killed = true;
+            killpending = false;
+            sentkill = true;
+        }
+        if (now >= deadline) {
+            kill(pid, SIGKILL);
+            r.timedout = true;
             break;
         }
         if (rc < 0 && errno != EINTR) break;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; rc > 0 && i < n; ++i) {
             if (!p[i].revents) continue;
             if (p[i].fd == infd) {
                 const std::string& bytes = parts[part];
@@ -172,6 +194,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
                 (p[i].fd == outfd ? outfd : errfd) = -1;
             }
         }
+        if (c.outcap > 0 && !r.overflowed && r.out.size() + r.err.size() > c.outcap) {
+            kill(pid, SIGKILL);
+            r.overflowed = true;
+        }
     }
     if (infd >= 0) close(infd);
     if (outfd >= 0) close(outfd);
@@ -181,8 +207,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     wait4(pid, &st, 0, &ru);
     r.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
             double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.seconds = std::chrono::duration<double>(clock::now() - start).count();
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-    if (killed) r.err += "\n[killed after timeout]\n";
+    r.killed = sentkill && !r.timedout && !r.overflowed && WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
+    if (r.timedout) r.err += "\n[killed after timeout]\n";
 
     if (c.terminal)
         for (size_t p; (p = r.out.find("\r\n")) != std::string::npos;) r.out.replace(p, 2, "\n");

@@ -19,6 +19,8 @@ struct progcase {
     std::vector<std::string> laterinput;
     int pausems = 0;
     std::string outpath;  // standard output to this file (in the run directory, or /dev/full)
+    double killafter = -1;  // >= 0: SIGKILL this many seconds after the start
+    size_t outcap = 0;      // > 0: SIGKILL once the outputs hold more bytes
     // Standard input, output and error are one pseudo-terminal instead of pipes: the input is
     // typed on it (and echoed back), out holds what the terminal shows with its line ends
     // CR LF as LF, err stays empty.
@@ -31,12 +33,17 @@ struct progrun {
     double cpu = 0;                              // processor seconds, user and system
     std::map<std::string, std::string> files;    // every regular file left (relative path -> bytes)
     std::string dir;                             // the directory (removed unless KIT_KEEP is set)
+    double seconds = 0;                          // wall time from the start to the end
+    bool timedout = false;                       // killed after timeout seconds
+    bool killed = false;                         // ended by the SIGKILL of killafter
+    bool overflowed = false;                     // killed for more output than outcap
 };
 
-// The path of a built program.
+// The path of a built program: a name of the kit, or a path when it holds a '/'.
 std::string binpath(const std::string& program);
 
-// Runs program with the case. The run is killed after timeout seconds.
+// Runs program with the case. The run is killed after timeout seconds. Safe to call from
+// several threads at once.
 progrun runprog(const std::string& program, const progcase& c, int timeout = 120);
 
 }  // namespace kittest
