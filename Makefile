@@ -4,6 +4,10 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# A build shows CMake's progress and the compilers' warnings, not make's own chatter: no
+# "Entering directory" lines from the nested makes, no echo of these recipes.
+MAKEFLAGS += --no-print-directory
+
 # Debian packages the build, the tests and the demo need, one subsystem a line.
 PACKAGES  = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
 PACKAGES += faketime
@@ -19,8 +23,8 @@ PACKAGES += libsdl2-dev xvfb xdotool libx11-dev
 all: build
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -33,19 +37,19 @@ deps:
 	fi
 
 test: deps
-	$(MAKE) test-normal test-asan
+	@$(MAKE) test-normal test-asan
 
 test-normal:
-	$(MAKE) build CMAKE_FLAGS="-DKIT_WERROR=ON"
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) build CMAKE_FLAGS="-DKIT_WERROR=ON"
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	$(MAKE) build BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DKIT_WERROR=ON -DKIT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	@$(MAKE) build BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DKIT_WERROR=ON -DKIT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 demo: deps build
-	sh sample/demo.sh $(BUILD)/bin
+	@sh sample/demo.sh $(BUILD)/bin $(BUILD)/demo
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

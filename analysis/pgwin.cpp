@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "pc98/pc98.h"
+#include "platform/termtext.h"
 #include "records/console.h"
 
 namespace {
@@ -64,6 +65,7 @@ void newstar(dbhandle* h, pgsession& ps)
     kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
     ps.star = readline("\nStar = ");
+    platform::termanswer(ps.star);
     if (ps.star.empty()) {
         scrclear();
         return;

@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/printer.h"
 #include "platform/spawn.h"
+#include "platform/termtext.h"
 #include "plot/lightcurve.h"
 #include "plot/pattern.h"
 #include "plot/starcur.h"
@@ -51,15 +52,18 @@ int16_t atoi16(const char* text)
 }
 
 // Writes a prompt and reads one answer line (without its line end, cut to size - 1 bytes;
-// empty at the end of input).
+// empty at the end of input). A star name typed in UTF-8 on a terminal comes as Shift-JIS.
 void ask(const char* prompt, char* answer, size_t size)
 {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
-    size_t n = 0;
+    std::string line;
     int c;
     while ((c = std::getc(stdin)) != EOF && c != '\n')
-        if (n + 1 < size) answer[n++] = char(c);
+        line += char(c);
+    platform::termanswer(line);
+    size_t n = line.size() < size - 1 ? line.size() : size - 1;
+    std::memcpy(answer, line.data(), n);
     if (n > 0 && answer[n - 1] == '\r') n--;
     answer[n] = 0;
 }

@@ -54,7 +54,9 @@ repopts chkopt(int argc, char** argv)
     repopts o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (a[0] != '-' && a[0] != '/')
+        // An option is '-' or '/' followed by a letter; anything else ("-1", "--W3", a lone
+        // "-") is no option and is passed over without a word.
+        if ((a[0] != '-' && a[0] != '/') || !asciiletter(a[1]))
             continue;
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(a[1])));
         if (c == 'H') {

@@ -15,7 +15,8 @@ struct repopts {
 // Reads the options from left to right: each argument that begins with '-' or '/' and a
 // letter in either case (H help, W level 1, W and a digit the level that follows, M month
 // check off, T hour check off); "unknown option %s" on standard error for any other, with the
-// text after the '-' or '/'. Other arguments are ignored. Stops at -H with help set.
+// text after the '-' or '/'. Other arguments, also '-' or '/' followed by anything but a letter
+// ("-1", "--W3", "-"), are ignored. Stops at -H with help set.
 repopts chkopt(int argc, char** argv);
 
 // Prints the eight lines of the help text on standard error.

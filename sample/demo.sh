@@ -1,18 +1,46 @@
 #!/bin/sh
-# The kit's main job on the bundled sample data, in a fresh directory: the steps in
-# sample/demo.d run in name order, each in the same directory with the programs on PATH.
-# Usage: sh sample/demo.sh BINDIR
+# The kit's main job on the bundled sample data, in one demo directory: the steps in
+# sample/demo.d run in name order, each in that directory with the programs on PATH, and the
+# run ends with the list of what to open.
+# Usage: sh sample/demo.sh BINDIR [DIRECTORY]   (default directory: demo beside BINDIR)
 set -eu
 bin=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-work=${DEMO_DIR:-$(mktemp -d /tmp/orvin-demo.XXXXXX)}
+work=${2:-$bin/../demo}
+# The directory is emptied at the start of each run; one that holds anything but an earlier
+# demo's results is left alone.
+if [ -e "$work" ] && [ ! -f "$work/.kitdemo" ] && { [ ! -d "$work" ] || [ -n "$(ls -A "$work")" ]; }; then
+  echo "demo: $work is there and holds no earlier demo; name another directory" >&2
+  exit 1
+fi
 mkdir -p "$work"
+find "$work" -mindepth 1 -delete
+work=$(cd "$work" && pwd)
+: > "$work/.kitdemo"
 cd "$work"
 export PATH="$bin:$PATH" SAMPLE="$here"
 export PC98_PRN="$work/PRN.TXT"
 
-echo "== demo directory: $work"
+echo "== demo directory: $work/ (emptied at the start of each run)"
 for step in "$here"/demo.d/*.sh; do
   . "$step"
 done
-echo "== done; results are in $work"
+
+echo "== done; what to open, in $work/:"
+show() {
+  what=$1
+  shift
+  found=""
+  for f in "$@"; do
+    [ -e "$f" ] && found="$found $f"
+  done
+  [ -n "$found" ] || return 0
+  echo "$what:"
+  for f in $found; do echo "  $work/$f"; done
+}
+show "light curves (GIF, 640 x 400)" GIF/*.GIF
+show "bulletins of November 2026 (text)" BLTN2611.TXT MIRA2611.TXT PULS2611.TXT
+show "periodograms of CEPdelta (hard copies: pgfile, then pgram)" GCP/GCP*.PNG
+show "pgram's screen file (open it with $bin/pc98view)" CEPdelta.PGM
+show "observers' corrections from the lines of CETomicron (table, corrected lines)" CETOMICR.DIF CETOMICR.COR
+show "the printer (the periodogram's period ranges)" PRN.TXT

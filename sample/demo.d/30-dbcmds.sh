@@ -5,12 +5,9 @@ echo "== watch list ($SYS2/LAPSE.LST): stars without an observation in the 7 day
 lapse 20261215 7
 echo "(none: every listed star was observed in that week)"
 echo "== the same list on 20261231, 14 days back: each star with its last observation"
-# Display names hold Greek letters as Shift-JIS glyphs: shown here in UTF-8 when iconv is there.
-if command -v iconv >/dev/null 2>&1; then
-  lapse 20261231 14 | iconv -f SHIFT_JIS -t UTF-8
-else
-  lapse 20261231 14
-fi
+# Display names hold Greek letters as Shift-JIS glyphs; on a UTF-8 terminal they are written
+# in UTF-8, each followed by a blank so that the columns stay (PC98_CONSOLE=sjis keeps the bytes).
+lapse 20261231 14
 echo "== and as lastdate lines (star name, date of the last observation)"
 lapsedate 20261231 14
 echo "== the newest observations of CYGSS since 20261201 (stobs)"

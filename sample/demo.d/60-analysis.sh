@@ -1,7 +1,7 @@
 # Step: the periodogram of the sample Cepheid CEPdelta, with pgfile from a report file of its
 # lines (answers and keys from a script on standard input) and with pgram from the database
 # (scripted mouse), each printed on the emulated hard-copy device; then the observers'
-# personal differences of the sample reports corrected with biascor.
+# personal differences found with biascor from one star's lines.
 mkdir -p GCP
 grep -h '^CEPdelta ' "$SAMPLE"/reports/RP*.STD > CEPDELTA.STD || true
 echo "== periodogram of CEPdelta ($(wc -l < CEPDELTA.STD) lines) with pgfile, 2 to 10 days"
@@ -22,18 +22,18 @@ SCRIPT
     PC98_INPUT=pgram.in PC98_GCP=GCP pgram > pgram.log 2>/dev/null || echo "pgram ended with status $?"
   echo "pgram's plot with the peak's period: GCP/GCP0002.PNG; its screen file: CEPdelta.PGM"
 fi
-echo "== observers' personal differences with biascor"
-for report in "$SAMPLE"/reports/RP*.STD; do
-  name=$(basename "$report" .STD)
-  if biascor "$report" "$name.COR" "$name.DIF" > /dev/null 2> biascor.log; then
-    echo "$name: $(grep -c ' C$' "$name.COR") lines corrected into $name.COR, table in $name.DIF"
-  else
-    echo "$name: biascor: $(tail -n 1 biascor.log)"
-  fi
-done
-# The lines of every report by star and date: neighbours are near-simultaneous estimates of
-# one star, which is what the pairs of the least squares stand for.
-cat "$SAMPLE"/reports/RP*.STD | LC_ALL=C sort > BYSTAR.STD
-biascor BYSTAR.STD BYSTAR.COR BYSTAR.DIF > /dev/null 2>&1 || echo "biascor on BYSTAR.STD failed"
-echo "corrections of the observers over all reports, by star and date (BYSTAR.DIF):"
-cat BYSTAR.DIF
+# biascor takes each two consecutive lines of different observers as estimates of one
+# brightness, so it is given one star's lines over the whole sample period in date order: the
+# Mira CETomicron, which all seven observers followed, often on the same nights.
+echo "== observers' personal differences from the lines of CETomicron with biascor"
+grep -h '^CETomicron ' "$SAMPLE"/reports/RP*.STD | LC_ALL=C sort > CETOMICR.STD
+if biascor CETOMICR.STD CETOMICR.COR CETOMICR.DIF > /dev/null 2> biascor.log; then
+  echo "$(grep -c ' C$' CETOMICR.COR) of $(wc -l < CETOMICR.STD) lines corrected into CETOMICR.COR;"
+  echo "the correction of each observer (and mode), its scatter and count (CETOMICR.DIF):"
+  cat CETOMICR.DIF
+  echo "(obsgen made the observers' estimates off by Kis +0.15, Nak -0.20, Wat +0.05, Fuj 0.00,"
+  echo " Ohs -0.10, Mor +0.30 and Tak 0.00 magnitudes: each correction comes out near the opposite,"
+  echo " shifted so that the corrections weighted by their counts add up to zero)"
+else
+  echo "biascor ended with status $?: $(tail -n 1 biascor.log)"
+fi

@@ -134,6 +134,30 @@ TEST(Pgram, StarPlotReadoutSaveAndQuit)
     EXPECT_EQ(r.files["OBS.CTL"], kittest::obsdb(dblines())["OBS.CTL"]);
 }
 
+TEST(Pgram, OnAUtf8TerminalTheStarIsTypedAndTheQuestionsReadInUtf8)
+{
+    // The star ORI and the Greek alpha in Shift-JIS; its name typed in UTF-8 on the terminal.
+    std::map<std::string, std::string> db = kittest::obsdb(kittest::sinelines("ORI\x83\xbf", 10.0, 60));
+    for (const char* setting : {"", "sjis"}) {
+        progcase c;
+        c.files = db;
+        c.files["in.txt"] = "mouse 10 5 L\nmouse 360 5 L\n";  // Star, Quit
+        c.env = {{"DB2", "OBS"}, {"PC98_INPUT", "in.txt"}, {"PC98_PRN", "prn.txt"}, {"LC_ALL", "C.UTF-8"},
+                 {"PC98_CONSOLE", setting}};
+        c.terminal = true;
+        c.input = "ORI\xce\xb1\n\n\n5 15 0.01\n0.2\n";
+        auto r = runprog("pgram", c);
+        EXPECT_EQ(r.status, 0) << setting << r.out;
+        if (*setting == 0) {
+            EXPECT_NE(r.out.find("最小周期[day]=最大周期[day]=計算間隔[day]="), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("データがありません"), std::string::npos) << r.out;
+        } else {
+            // Shift-JIS on the terminal, and the typed bytes name no star.
+            EXPECT_NE(r.out.find(nodata.substr(0, nodata.size() - 1)), std::string::npos) << r.out;
+        }
+    }
+}
+
 // Every readout line of a run, in order.
 std::vector<std::string> readouts(const std::string& out)
 {

@@ -120,7 +120,7 @@ const std::string miralist =
     "CASZZ SR\n";
 
 const std::string oberlist =
-    "ABC Abe, B. (Tokyo)\n"
+    "ABC Observer A (Town A)\n"
     "ABD Other\n"
     "DEF Def, G.\n"
     "KLM Klm\n"
@@ -159,7 +159,7 @@ const std::string leoline = "T  Leo     () 134(15) KLM\n";
 
 const std::string keywithobser =
     "\nKey to observers\n\n"
-    "ABC Abe, B. (Tokyo)\n"
+    "ABC Observer A (Town A)\n"
     "DEF Def, G.\n"
     "GHI\n"
     "KLM Klm\n"

@@ -353,3 +353,30 @@ TEST_F(Lcshot, VariableWindowHeightFromDotsPerMagAndMargin)
         EXPECT_EQ(img.at(300, c.y1), 7) << c.dpm << " " << c.range;
     }
 }
+
+TEST_F(Lcshot, AStarNameTypedInUtf8OnATerminalIsTakenInShiftJis)
+{
+    // The star ORI and the Greek alpha, stored in Shift-JIS; its name typed in UTF-8.
+    makedb({"ORI\x83\xbf 20000105 100 ABC", "ORI\x83\xbf 20000115 110 ABC", "ORIbeta 20000105 10 ABC"});
+    for (const char* setting : {"", "sjis"}) {
+        kittest::progcase c;
+        c.env = env;
+        c.env["LC_ALL"] = "C.UTF-8";
+        c.env["PC98_CONSOLE"] = setting;
+        c.cwd = dir.path();
+        c.terminal = true;
+        c.input = "ORI\xce\xb1\nORI\xce\xb1\n20000101\n20000131\n\nn\nn\n\n\n1\n";
+        kittest::progrun r = kittest::runprog("lcshot", c);
+        EXPECT_EQ(r.status, 0) << setting << r.out;
+        if (*setting == 0) {
+            EXPECT_TRUE(exists("ORI\x83\xbf.GIF"));
+            // The name shown on the terminal in UTF-8, with a blank where alpha's second
+            // column was.
+            EXPECT_NE(r.out.find("capenc -N ORI\xce\xb1 .GIF\n"), std::string::npos) << r.out;
+            std::remove((dir.path() + "/ORI\x83\xbf.GIF").c_str());
+        } else {
+            // The UTF-8 bytes as they were typed name no star.
+            EXPECT_EQ(r.out.find("capenc"), std::string::npos) << r.out;
+        }
+    }
+}

@@ -95,6 +95,16 @@ TEST(Repval2, OptionsHelpAndMonth)
     r = repval2({"-W"}, "CYGSS 20000101 80 Abc\r\nCYGSS 20000101 80 Aux\r\n\x1a" "CYGSS 1 2 3\r\n");
     EXPECT_EQ(r.out, "line 2 warning 3: CYGSS 20000101 80 Aux\n");
     EXPECT_EQ(r.status, 0);
+    // Only '-' or '/' followed by a letter is an option; other such arguments pass silently.
+    const std::string aux = lines({"CYGSS 20000101 80 Aux"});
+    for (std::vector<std::string> args : {std::vector<std::string>{"-1", "-W"}, {"--W3", "-W"}, {"-", "-W"},
+                                          {"/3", "-W"}, {"-W", "/"}}) {
+        r = repval2(args, aux);
+        EXPECT_EQ(r.out, "line 1 warning 3: CYGSS 20000101 80 Aux\n") << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    r = repval2({"-q", "-W"}, aux);
+    EXPECT_EQ(r.err, "unknown option q\n");
 }
 
 }  // namespace

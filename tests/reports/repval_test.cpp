@@ -102,6 +102,12 @@ TEST(Repval, Options)
         {{"-t", "-W"}, "", "", 0},
         {{"-W", "-M"}, warn, "", 0},         // -M leaves the hour check on
         {{"W", "x", "-W"}, warn, "", 0},     // arguments without '-' or '/' are ignored
+        {{"-1", "-W"}, warn, "", 0},         // so is '-' or '/' without a letter after it
+        {{"--W3"}, "", "", 0},
+        {{"-", "-W"}, warn, "", 0},
+        {{"/3"}, "", "", 0},
+        {{"/", "-W"}, warn, "", 0},
+        {{"-\xe9"}, "", "", 0},             // a byte above 127 is no letter
         {{"-X", "-W"}, warn, "unknown option X\n", 0},
         {{"/q5"}, "", "unknown option q5\n", 0},
         // Level 2 and above open the database (none is named here) at the first good line.

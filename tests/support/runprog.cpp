@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,17 +77,24 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     ev.push_back(nullptr);
 
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
-        throw std::runtime_error("pipe failed");
-
+    int master = -1;
+    pid_t pid;
     using clock = std::chrono::steady_clock;
     auto start = clock::now();
-    pid_t pid = fork();
+    if (c.terminal) {
+        pid = forkpty(&master, nullptr, nullptr, nullptr);
+    } else {
+        if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+            throw std::runtime_error("pipe failed");
+        pid = fork();
+    }
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
+        if (!c.terminal) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+        }
         if (chdir(r.dir.c_str()) != 0) _exit(126);
         if (!c.outpath.empty()) {
             int fd = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -95,9 +103,17 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         execvpe(av[0], av.data(), ev.data());
         _exit(127);
     }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
+    if (c.terminal) {
+        // The terminal is read and written through two descriptors of its one master side.
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        in[1] = fcntl(master, F_DUPFD_CLOEXEC, 0);
+        out[0] = master;
+        err[0] = -1;
+    } else {
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+    }
 
     // Feed standard input, part by part with the pauses between, and drain both outputs
     // without blocking on any of them.
@@ -195,6 +211,9 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
     r.killed = sentkill && !r.timedout && !r.overflowed && WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
     if (r.timedout) r.err += "\n[killed after timeout]\n";
+
+    if (c.terminal)
+        for (size_t p; (p = r.out.find("\r\n")) != std::string::npos;) r.out.replace(p, 2, "\n");
 
     collect(r.dir, r.files);
     if (fresh && !std::getenv("KIT_KEEP")) rmtree(r.dir);

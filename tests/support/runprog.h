@@ -21,6 +21,10 @@ struct progcase {
     std::string outpath;  // standard output to this file (in the run directory, or /dev/full)
     double killafter = -1;  // >= 0: SIGKILL this many seconds after the start
     size_t outcap = 0;      // > 0: SIGKILL once the outputs hold more bytes
+    // Standard input, output and error are one pseudo-terminal instead of pipes: the input is
+    // typed on it (and echoed back), out holds what the terminal shows with its line ends
+    // CR LF as LF, err stays empty.
+    bool terminal = false;
 };
 
 struct progrun {
