@@ -75,6 +75,22 @@ void descentloop(dbhandle* h, const char* routine, const char* key, int32_t chil
     errreport(h, routine);
 }
 
+// A child that is not what its index entry says: its parent is another page, or its highest
+// key is not the entry's key (pages swapped or overwritten). Reported as the descent's other
+// findings are.
+void childbroken(dbhandle* h, const entry& e, int32_t child)
+{
+    std::fputs("child page broken - srcdown\n", stderr);
+    FILE* f = errfile("srcdown", "w", false);
+    if (f) {
+        std::fputs("error: child page does not match its index entry\n", f);
+        std::fprintf(f, "new entry = %.*s\n", KEYLEN, e.key);
+        std::fprintf(f, "entry lowptr = %ld\n", static_cast<long>(child));
+        closeerr(f);
+    }
+    errreport(h, "srcdown");
+}
+
 // The positions of the pages a descent has passed, to tell a loop.
 struct descentpath {
     int32_t pos[MAXDEPTH];
@@ -93,14 +109,31 @@ struct descentpath {
 
 bool isleaf(const uint8_t* page) { return pg::pageatr(page) != 0; }
 
-// Sets the cursor to entry 0 (first) or the last entry of the page at pos; -1 when it cannot
-// be loaded or there is no such page.
-int neighbour(dbhandle* h, int32_t pos, bool first, cursor* c)
+// Sets the cursor to entry 0 (first) or the last entry of the next (first) or previous page
+// of the page in slot; -1 when there is none or it cannot be loaded. A neighbour that does not
+// link back is damage: a level chain through pages swapped or overwritten.
+int neighbour(dbhandle* h, int slot, bool first, cursor* c)
 {
+    const uint8_t* p = slotpage(h, slot);
+    int32_t from = h->cache[slot]->fpos, pos = first ? pg::next(p) : pg::prev(p);
     if (pos == -1) return -1;
     int s = loadpage(h, pos);
     if (s < 0) return -1;
-    return setcursor(h, s, first ? 0 : nentries(slotpage(h, s)) - 1, c);
+    const uint8_t* q = slotpage(h, s);
+    if ((first ? pg::prev(q) : pg::next(q)) != from) {
+        const char* routine = first ? "getnext" : "getprev";
+        std::fprintf(stderr, "level chain broken - %s\n", routine);
+        FILE* f = errfile(routine, "w", false);
+        if (f) {
+            std::fputs("error: level chain broken\n", f);
+            std::fprintf(f, "page = %ld\n", static_cast<long>(from));
+            std::fprintf(f, "neighbour = %ld\n", static_cast<long>(pos));
+            closeerr(f);
+        }
+        errreport(h, routine);
+        return -1;
+    }
+    return setcursor(h, s, first ? 0 : nentries(q) - 1, c);
 }
 
 // The fast path of a step: the cursor's slot still holds its leaf with its key at index.
@@ -138,15 +171,24 @@ int srcdown(dbhandle* h, int slot, const entry& e)
         int i;
         dsearch(e, p, &i);
         if (i >= nentries(p)) descentbroken(h, e, slot, false);
-        int32_t child = pg::lowptr(p, i);
-        if (!path.step(h->cache[slot]->fpos, child)) {
+        int32_t child = pg::lowptr(p, i), parent = h->cache[slot]->fpos;
+        if (!path.step(parent, child)) {
             descentloop(h, "srcdown", e.key, child);
             abortdb(h);
         }
+        // Loading the child may take the parent's slot: keep what the child is checked with.
+        char highest[KEYLEN];
+        std::memcpy(highest, pg::key(p, i), KEYLEN);
         slot = loadpage(h, child);
         if (slot < 0) {
             std::fputs("load failure - srcdown\n", stderr);
             return -1;
+        }
+        const uint8_t* q = slotpage(h, slot);
+        int n = nentries(q);
+        if (pg::root(q) != parent || n < 1 || fieldcmp(pg::key(q, n - 1), highest) != 0) {
+            childbroken(h, e, child);
+            abortdb(h);
         }
     }
 }
@@ -230,7 +272,7 @@ int nextkey(dbhandle* h, cursor* c)
             std::memcpy(c->key, pg::key(p, c->index), KEYLEN);
             return 0;
         }
-        return neighbour(h, pg::next(p), true, c);
+        return neighbour(h, c->slot, true, c);
     }
     int i, found;
     int s = research(h, c, &i, &found);
@@ -239,7 +281,7 @@ int nextkey(dbhandle* h, cursor* c)
     int n = nentries(p);
     if (found) i++;
     if (i < n) return setcursor(h, s, i, c);
-    return neighbour(h, pg::next(p), true, c);
+    return neighbour(h, s, true, c);
 }
 
 int prevkey(dbhandle* h, cursor* c)
@@ -252,13 +294,13 @@ int prevkey(dbhandle* h, cursor* c)
             std::memcpy(c->key, pg::key(p, c->index), KEYLEN);
             return 0;
         }
-        return neighbour(h, pg::prev(p), false, c);
+        return neighbour(h, c->slot, false, c);
     }
     int i, found;
     int s = research(h, c, &i, &found);
     if (s < 0) return -1;
     if (i > 0) return setcursor(h, s, i - 1, c);
-    return neighbour(h, pg::prev(slotpage(h, s)), false, c);
+    return neighbour(h, s, false, c);
 }
 
 int getnext(dbhandle* h, cursor* c)

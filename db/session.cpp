@@ -1,6 +1,7 @@
 // Database sessions: opening and closing, the page cache, reading and writing pages, and the
 // control block.
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "db/engine.h"
@@ -200,14 +201,18 @@ const char* brokenfield(const dbhandle* h, const pagebuf* b)
 }
 
 // The keys of a page just read break the rules of the page file: each NUL-terminated within
-// its field, strictly ascending, the empty key only first in the first page of a level.
+// its field with zeros after the NUL, strictly ascending, the empty key only first in the
+// first page of a level.
 const char* brokenkeys(const pagebuf* b)
 {
     const uint8_t* p = b->page;
     int n = nentries(p);
     for (int i = 0; i < n; i++) {
         const char* k = pg::key(p, i);
-        if (k[KEYLEN - 1] != 0) return "key";
+        size_t len = strnlen(k, KEYLEN);
+        if (len == KEYLEN) return "key";
+        for (size_t j = len + 1; j < KEYLEN; j++)
+            if (k[j] != 0) return "key";
         if (i > 0 ? fieldcmp(pg::key(p, i - 1), k) >= 0 : k[0] == 0 && pg::prev(p) != -1)
             return "key order";
     }

@@ -364,7 +364,8 @@ TEST(Srcdown, ALoopInTheIndexIsDamageNotAnEndlessDescent)
 TEST(Getnext, AWalkThatCannotGoOnIsDamage)
 {
     // Three leaves (0, 16384, 49152) of K000000 ... K000380: 126, 127 and 128 keys. A chain
-    // that leads back is met by the walk; a damaged key is met when its page is read.
+    // that leads elsewhere is met by the walk (the page it leads to does not link back); a
+    // damaged key is met when its page is read.
     struct {
         const char* what;
         std::function<void(uint8_t* dbf)> damage;
@@ -373,7 +374,7 @@ TEST(Getnext, AWalkThatCannotGoOnIsDamage)
         const char* file;
     } cases[] = {
         {"the middle leaf's NEXT leads back to the first", [](uint8_t* f) { pg::setnext(f + 16384, 0); },
-         253, "key order broken - getnext\n", "getnext.err"},
+         253, "level chain broken - getnext\n", "getnext.err"},
         {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; }, 126,
          "broken page - readpage\n", "readpage.err"},
         {"a key's first byte became 0x00", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x00; }, 126,
