@@ -60,7 +60,10 @@ xserver::xserver(int width, int height)
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_ = startproc({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+    // -noreset: by default the server starts afresh whenever its last client leaves, and
+    // drops a connection that comes in meanwhile. A grab or an xdotool run that ends before
+    // the program under test has connected would then make the program's connection fail.
+    pid_ = startproc({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                      {}, "", "", fds[1]);
     close(fds[1]);
     char c;

@@ -20,11 +20,13 @@ pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::str
 // Ends a started process: SIGTERM, then SIGKILL after two seconds.
 void stopproc(pid_t pid);
 
-// Polls cond every 20 ms for up to ms milliseconds; its last answer.
+// Asks cond every 20 ms until it holds or ms milliseconds have passed on the clock (however
+// long each answer takes); its last answer.
 template <typename F>
 bool waitfor(F cond, int ms = 20000)
 {
-    for (int t = 0; t < ms; t += 20) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
         if (cond()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
