@@ -27,9 +27,6 @@ namespace {
 
 constexpr int WIDTH = 640, HEIGHT = 400;
 constexpr int LOOK = 20;  // ms between looks at the screen while no window event comes
-// The window is drawn again this often even when nothing changed: an X server may lose what
-// a window showed (unmapped and mapped again, no backing store) without telling.
-constexpr Uint32 REFRESH = 1000;
 // What the picture depends on: the planes and the state block up to the key ring.
 constexpr int SHOWN = platform::PLANEBYTES + platform::ST_KEYWRITE;
 
@@ -256,12 +253,10 @@ int main(int argc, char** argv)
 
     std::vector<uint8_t> drawn(SHOWN);
     bool redraw = true;
-    Uint32 lastdraw = 0;
     uint8_t down = 0;
     bool running = true;
     while (running) {
         SDL_Event e;
-        if (SDL_GetTicks() - lastdraw >= REFRESH) redraw = true;
         for (bool got = SDL_WaitEventTimeout(&e, LOOK) != 0; got; got = SDL_PollEvent(&e) != 0) {
             switch (e.type) {
             case SDL_QUIT: running = false; break;
@@ -319,7 +314,6 @@ int main(int argc, char** argv)
         SDL_BlitScaled(screen, nullptr, ws, &to);
         SDL_UpdateWindowSurface(win);
         redraw = false;
-        lastdraw = SDL_GetTicks();
     }
     if (!readonly) st[platform::ST_VIEWER] = 0;
     SDL_FreeSurface(screen);
