@@ -145,15 +145,20 @@ private:
 
     // A file's stable bytes and their mapping, made when a block is read the third time. The
     // mapping spans the largest page file there can be, so it never has to grow; where the
-    // address space cannot take it, every read stays a read call.
+    // address space cannot take it, every read stays a read call. The blocks the mapping holds
+    // in memory count to the program's size, so once it has touched RESIDENT blocks it lets
+    // them all go (they stay in the system's file cache) and starts over.
     struct mapping {
         static constexpr int64_t BLOCK = 16384;
         static constexpr uint8_t AFTER = 2;  // reads of a block by read call before the mapping
+        static constexpr uint8_t TOUCHED = AFTER + 1;  // read through the mapping since the last letting go
         static constexpr size_t SPAN = size_t{1} << 31;
+        static constexpr int RESIDENT = 256;  // 4 MiB
         int64_t stable = 0;
         const uint8_t* base = nullptr;
         bool failed = false;
-        std::vector<uint8_t> reads;  // by block, up to AFTER
+        int touched = 0;
+        std::vector<uint8_t> reads;  // by block, up to TOUCHED
 
         mapping() = default;
         mapping(const mapping&) = delete;
@@ -172,6 +177,13 @@ private:
                 reads[block]++;
                 return false;
             }
+            if (reads[block] == AFTER && base && ++touched > RESIDENT) {
+                ::madvise(const_cast<uint8_t*>(base), SPAN, MADV_DONTNEED);
+                for (uint8_t& r : reads)
+                    if (r == TOUCHED) r = AFTER;
+                touched = 1;
+            }
+            reads[block] = TOUCHED;
             if (!base) {
                 void* p = ::mmap(nullptr, SPAN, PROT_READ, MAP_SHARED, fd, 0);
                 if (p == MAP_FAILED) {
