@@ -23,10 +23,10 @@ int main()
     mksintab();
     pgalloc();
 
-    dbhandle* h = opendb(nullptr, 100);
+    db::dbhandle* h = db::opendb(nullptr, 100);
     if (!h) return platform::endrun(1);
     pgloop(h);
-    closedb(h);
+    db::closedb(h);
     gcls();
     return platform::endrun(0);
 }

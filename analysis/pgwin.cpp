@@ -60,7 +60,7 @@ void save(const pgsession& ps)
     scrclear();
 }
 
-void newstar(dbhandle* h, pgsession& ps)
+void newstar(db::dbhandle* h, pgsession& ps)
 {
     kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
@@ -85,7 +85,7 @@ const menubar pgmenu = {6, pgitems};
 const rect pgframe = {40, 600, 40, 380};
 const rect pgarea = {0, 639, 20, 399};
 
-void pgloop(dbhandle* h)
+void pgloop(db::dbhandle* h)
 {
     pgsession ps;
     scrclear();
@@ -137,7 +137,7 @@ void pgloop(dbhandle* h)
     }
 }
 
-int loadstar(dbhandle* h, const std::string& star, const std::string& start,
+int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
              const std::string& end)
 {
     if (!h || star.size() > 40 || start.size() > 20 || end.size() > 20) return -1;
@@ -147,9 +147,9 @@ int loadstar(dbhandle* h, const std::string& star, const std::string& start,
     if (lower.size() > 39) lower.resize(39);
     if (upper.size() > 39) upper.resize(39);
     pgreset();
-    cursor c;
-    setkey(c, lower.c_str());
-    scankeys(h, &c, upper.c_str(), [](const char* key) { addpoint(key); });
+    db::cursor c;
+    db::setkey(c, lower.c_str());
+    db::scankeys(h, &c, upper.c_str(), [](const char* key) { addpoint(key); });
     if (npoints == 0) {
         std::fputs(nodata, stderr);
         return -1;

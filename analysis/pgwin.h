@@ -9,7 +9,9 @@
 #include "pc98/graph.h"
 #include "pc98/menu.h"
 
+namespace db {
 struct dbhandle;
+}  // namespace db
 
 // The six buttons: Star 1, Range 2, Large 3, Copy 4, Save 5, Quit 99.
 extern const menubar pgmenu;
@@ -28,10 +30,10 @@ struct pgsession {
 };
 
 // The menu loop; returns at Quit.
-void pgloop(dbhandle* h);
+void pgloop(db::dbhandle* h);
 // Loads one star's points in a date range (empty dates: no bound; the end date's own day is
 // not taken) and normalises them: 0, or -1 (refused, no point, or no variation).
-int loadstar(dbhandle* h, const std::string& star, const std::string& start,
+int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
              const std::string& end);
 // Asks the period range and, while sens is 0.0, the sensitivity (1.0 for an answer that is
 // not a number above 0). An answer that is not a number leaves that value and the later ones.

@@ -78,17 +78,17 @@ const uint8_t* bytes(const std::string& s, size_t at) { return reinterpret_cast<
 std::vector<std::vector<int32_t>> levels(const std::string& dbf, const std::string& ctl)
 {
     std::vector<std::vector<int32_t>> lv;
-    if (ctl.size() != FCBSIZE) return lv;
-    std::vector<int32_t> level = {get32(bytes(ctl, 0))};
+    if (ctl.size() != db::FCBSIZE) return lv;
+    std::vector<int32_t> level = {db::get32(bytes(ctl, 0))};
     while (!level.empty()) {
         lv.push_back(level);
         std::vector<int32_t> below;
         for (int32_t pos : level) {
-            if (pos < 0 || static_cast<size_t>(pos) + PAGESIZE > dbf.size()) return lv;
+            if (pos < 0 || static_cast<size_t>(pos) + db::PAGESIZE > dbf.size()) return lv;
             const uint8_t* p = bytes(dbf, static_cast<size_t>(pos));
-            if (pg::pageatr(p) != 0) return lv;
-            for (int i = 0; i < pg::ndata(p) && i < MAXDATA; i++)
-                if (pg::lowptr(p, i) != -1) below.push_back(pg::lowptr(p, i));
+            if (db::pg::pageatr(p) != 0) return lv;
+            for (int i = 0; i < db::pg::ndata(p) && i < db::MAXDATA; i++)
+                if (db::pg::lowptr(p, i) != -1) below.push_back(db::pg::lowptr(p, i));
         }
         level.swap(below);
     }
@@ -306,13 +306,13 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
     std::string& f = out.dbf;
     std::string& c = out.ctl;
     auto page = [&](int32_t pos) { return bytes(f, static_cast<size_t>(pos)); };
-    int32_t rootpos = get32(bytes(ctl, 0)), nextpos = get32(bytes(ctl, 4)), delpos = get32(bytes(ctl, 8));
+    int32_t rootpos = db::get32(bytes(ctl, 0)), nextpos = db::get32(bytes(ctl, 4)), delpos = db::get32(bytes(ctl, 8));
     int32_t size = static_cast<int32_t>(dbf.size());
 
     if (kind == "none") {
     } else if (kind == "flip") {
         int32_t pos = pick(rng, tree);
-        int used = HEADSIZE + ENTRYSIZE * pg::ndata(page(pos));
+        int used = db::HEADSIZE + db::ENTRYSIZE * db::pg::ndata(page(pos));
         int n = between(rng, 1, 4);
         out.detail = posname(pos) + ":";
         for (int i = 0; i < n; i++) {
@@ -322,44 +322,44 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
         }
     } else if (kind == "zeropage") {
         int32_t pos = pick(rng, tree);
-        std::memset(page(pos), 0, PAGESIZE);
+        std::memset(page(pos), 0, db::PAGESIZE);
         out.detail = posname(pos);
     } else if (kind == "swap") {
         if (tree.size() < 2) return false;
         int32_t a = pick(rng, tree), b;
         do b = pick(rng, tree);
         while (b == a);
-        std::swap_ranges(page(a), page(a) + PAGESIZE, page(b));
+        std::swap_ranges(page(a), page(a) + db::PAGESIZE, page(b));
         out.detail = posname(a) + " and " + std::to_string(b);
     } else if (kind == "selfroot" || kind == "selfprev" || kind == "selfnext") {
         int32_t pos = pick(rng, tree);
         int at = kind == "selfroot" ? 2 : kind == "selfprev" ? 6 : 10;
-        put32(page(pos) + at, pos);
+        db::put32(page(pos) + at, pos);
         out.detail = posname(pos);
     } else if (kind == "leafloop") {
         int32_t pos = leaves.front();
-        pg::setnext(page(pos), pos);
+        db::pg::setnext(page(pos), pos);
         out.detail = posname(pos);
     } else if (kind == "key00" || kind == "key80") {
         // A real key of a leaf: not the sentinels.
         std::vector<std::pair<int32_t, int>> real;
         for (int32_t pos : leaves)
-            for (int i = 0; i < pg::ndata(page(pos)); i++) {
-                unsigned char first = static_cast<unsigned char>(pg::key(page(pos), i)[0]);
+            for (int i = 0; i < db::pg::ndata(page(pos)); i++) {
+                unsigned char first = static_cast<unsigned char>(db::pg::key(page(pos), i)[0]);
                 if (first != 0 && first < 0x7F) real.push_back({pos, i});
             }
         if (real.empty()) return false;
         auto [pos, i] = pick(rng, real);
-        int len = static_cast<int>(strnlen(pg::key(page(pos), i), KEYLEN));
+        int len = static_cast<int>(strnlen(db::pg::key(page(pos), i), db::KEYLEN));
         int at = between(rng, 0, len - 1);
-        pg::entryat(page(pos), i)[at] = kind == "key00" ? 0x00 : 0x80;
+        db::pg::entryat(page(pos), i)[at] = kind == "key00" ? 0x00 : 0x80;
         out.detail = posname(pos) + " entry " + std::to_string(i) + " byte " + std::to_string(at);
     } else if (kind.rfind("ndata", 0) == 0) {
         int32_t pos = pick(rng, tree);
-        pg::setndata(page(pos), static_cast<int16_t>(std::stoi(kind.substr(5))));
+        db::pg::setndata(page(pos), static_cast<int16_t>(std::stoi(kind.substr(5))));
         out.detail = posname(pos);
     } else if (kind == "truncate") {
-        int32_t len = between(rng, 0, 1) ? between(rng, 0, size / PAGESIZE - 1) * PAGESIZE : between(rng, 0, size - 1);
+        int32_t len = between(rng, 0, 1) ? between(rng, 0, size / db::PAGESIZE - 1) * db::PAGESIZE : between(rng, 0, size - 1);
         f.resize(static_cast<size_t>(len));
         out.detail = "to " + std::to_string(len) + " bytes";
     } else if (kind == "foreignctl") {
@@ -368,24 +368,24 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
             if (x != ctl) other.push_back(x);
         if (other.empty()) return false;
         c = pick(rng, other);
-        out.detail = "rootpos " + std::to_string(get32(bytes(c, 0))) + " nextpos " + std::to_string(get32(bytes(c, 4)));
+        out.detail = "rootpos " + std::to_string(db::get32(bytes(c, 0))) + " nextpos " + std::to_string(db::get32(bytes(c, 4)));
     } else if (kind == "zerodbf") {
         f.assign(f.size(), '\0');
     } else if (kind == "nextlow") {
         // Pages exist beyond nextpos, as after a run that never closed; the tree above
         // rootpos and delpos stays inside.
-        int32_t low = std::max(rootpos, delpos) / PAGESIZE + 1, high = size / PAGESIZE - 1;
+        int32_t low = std::max(rootpos, delpos) / db::PAGESIZE + 1, high = size / db::PAGESIZE - 1;
         if (low > high) return false;
-        int32_t np = between(rng, low, high) * PAGESIZE;
-        put32(bytes(c, 4), np);
+        int32_t np = between(rng, low, high) * db::PAGESIZE;
+        db::put32(bytes(c, 4), np);
         out.detail = "nextpos " + std::to_string(np) + " of " + std::to_string(size);
     } else if (kind == "rootbeyond") {
-        int32_t rp = nextpos + between(rng, 0, 2) * PAGESIZE;
-        put32(bytes(c, 0), rp);
+        int32_t rp = nextpos + between(rng, 0, 2) * db::PAGESIZE;
+        db::put32(bytes(c, 0), rp);
         out.detail = "rootpos " + std::to_string(rp) + " nextpos " + std::to_string(nextpos);
     } else if (kind == "delbeyond") {
-        int32_t dp = nextpos + between(rng, 0, 1) * PAGESIZE;
-        put32(bytes(c, 8), dp);
+        int32_t dp = nextpos + between(rng, 0, 1) * db::PAGESIZE;
+        db::put32(bytes(c, 8), dp);
         out.detail = "delpos " + std::to_string(dp) + " nextpos " + std::to_string(nextpos);
     } else {
         return false;
@@ -397,18 +397,18 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
 std::vector<std::string> rawleafkeys(const std::string& dbf)
 {
     keys v;
-    for (size_t pos = 0; pos + PAGESIZE <= dbf.size(); pos += PAGESIZE) {
+    for (size_t pos = 0; pos + db::PAGESIZE <= dbf.size(); pos += db::PAGESIZE) {
         const uint8_t* p = bytes(dbf, pos);
-        int n = pg::ndata(p);
-        if (n < 0 || n > MAXDATA) continue;
+        int n = db::pg::ndata(p);
+        if (n < 0 || n > db::MAXDATA) continue;
         bool leaf = true;
-        for (int i = 0; i < n && leaf; i++) leaf = pg::lowptr(p, i) == -1;
+        for (int i = 0; i < n && leaf; i++) leaf = db::pg::lowptr(p, i) == -1;
         if (!leaf) continue;
         for (int i = 0; i < n; i++) {
-            const char* k = pg::key(p, i);
-            size_t len = strnlen(k, KEYLEN);
+            const char* k = db::pg::key(p, i);
+            size_t len = strnlen(k, db::KEYLEN);
             unsigned char first = static_cast<unsigned char>(k[0]);
-            if (len < KEYLEN && first != 0 && first < 0x7F) v.emplace_back(k, len);
+            if (len < db::KEYLEN && first != 0 && first < 0x7F) v.emplace_back(k, len);
         }
     }
     return sortedunique(std::move(v));

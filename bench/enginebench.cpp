@@ -185,7 +185,7 @@ void makeengine(const std::string& base)
     std::fflush(stdout);
     int saved = dup(1);
     if (!std::freopen("/dev/null", "w", stdout)) std::exit(2);  // createdb names the file
-    createdb(base.c_str());
+    db::createdb(base.c_str());
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
@@ -197,9 +197,9 @@ double engineload(const std::string& base, const std::vector<std::string>& lines
     makeengine(base);
     return withsync(nosync, [&] {
         auto t0 = clk::now();
-        dbhandle* h = opendb(base.c_str(), 640);
-        for (const auto& l : lines) dbinsert(h, l.c_str());
-        closedb(h);
+        db::dbhandle* h = db::opendb(base.c_str(), 640);
+        for (const auto& l : lines) db::dbinsert(h, l.c_str());
+        db::closedb(h);
         return since(t0);
     });
 }
@@ -233,9 +233,9 @@ double merge(way w, const std::string& dir, const std::vector<std::string>& repo
             fs::copy_file(dir + "/BASE" + ext, dir + "/MERGE" + ext, fs::copy_options::overwrite_existing);
         return withsync(w == KITNOSYNC, [&] {
             auto t0 = clk::now();
-            dbhandle* h = opendb((dir + "/MERGE").c_str(), 640);
-            for (const auto& l : report) dbinsert(h, l.c_str());
-            closedb(h);
+            db::dbhandle* h = db::opendb((dir + "/MERGE").c_str(), 640);
+            for (const auto& l : report) db::dbinsert(h, l.c_str());
+            db::closedb(h);
             return since(t0);
         });
     }
@@ -290,9 +290,9 @@ int main(int argc, char** argv)
     // The databases the report is merged into and the reads run on: the sorted load.
     makeengine(dir + "/BASE");
     {
-        dbhandle* h = opendb((dir + "/BASE").c_str(), 640);
-        for (const auto& l : sorted) dbinsert(h, l.c_str());
-        closedb(h);
+        db::dbhandle* h = db::opendb((dir + "/BASE").c_str(), 640);
+        for (const auto& l : sorted) db::dbinsert(h, l.c_str());
+        db::closedb(h);
         sqliteload(dir + "/base.sqlite", sorted, false);
     }
     auto t3 = alternate(reps, [&](way w) { return merge(w, dir, report); });
@@ -308,11 +308,11 @@ int main(int argc, char** argv)
     for (int r = 0; r < reps; r++) {
         ecount = scount = 0;
         auto t0 = clk::now();
-        dbhandle* h = opendb(eb.c_str(), 640);
-        cursor c;
-        setkey(c, "");
-        while (getnext(h, &c) == 0) ecount++;
-        closedb(h);
+        db::dbhandle* h = db::opendb(eb.c_str(), 640);
+        db::cursor c;
+        db::setkey(c, "");
+        while (db::getnext(h, &c) == 0) ecount++;
+        db::closedb(h);
         te.push_back(since(t0));
         t0 = clk::now();
         sqlite3_prepare_v2(db, "SELECT line FROM obs ORDER BY line", -1, &st, nullptr);
@@ -336,14 +336,14 @@ int main(int argc, char** argv)
     for (int r = 0; r < reps; r++) {
         erows = srows = 0;
         auto t0 = clk::now();
-        dbhandle* h = opendb(eb.c_str(), 640);
-        cursor c;
+        db::dbhandle* h = db::opendb(eb.c_str(), 640);
+        db::cursor c;
         for (const auto& s : picks) {
             std::string lo = s + " ", hi = s + " \x7f";
-            setkey(c, lo.c_str());
-            scankeys(h, &c, hi.c_str(), [&](const char*) { erows++; });
+            db::setkey(c, lo.c_str());
+            db::scankeys(h, &c, hi.c_str(), [&](const char*) { erows++; });
         }
-        closedb(h);
+        db::closedb(h);
         te.push_back(since(t0));
         t0 = clk::now();
         for (const auto& s : picks) {

@@ -21,12 +21,12 @@ int main(int argc, char** argv)
     int year = getyear(month);
     int mon = dig2(month + 4);
 
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
     FILE* ug = openlist("BLTNUG.LST");
     if (ug == nullptr) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
 
@@ -40,14 +40,14 @@ int main(int argc, char** argv)
     putpectitle();
     FILE* pec = openlist("BLTNPEC.LST");
     if (pec == nullptr) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
     eachstar(pec, [&](const listline& star) {
         pecmonth(db, star.name.c_str(), month, star.type,
                  star.clauses.empty() ? nullptr : star.clauses.c_str());
     });
-    closedb(db);
+    db::closedb(db);
 
     putobskey();
     return platform::endrun(0);

@@ -21,12 +21,12 @@ int main(int argc, char** argv)
     int year = getyear(month);
     int mon = dig2(month + 4);
 
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
     FILE* ug = openlist("BLTNUG.LST");
     if (ug == nullptr) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     putpectitle();
     FILE* pec = openlist("BLTNPEC.LST");
     if (pec == nullptr) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
     eachstar(pec, [&](const listline& star) {
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         if (starexist(db, star.name.c_str()))
             starline(db, star.name.c_str(), month, star.type, word);
     });
-    closedb(db);
+    db::closedb(db);
 
     putobskey();
     return platform::endrun(0);

@@ -96,20 +96,20 @@ std::string monthkey(const char* name, const char* month)
 
 std::string upperof(const std::string& key) { return key + '\x7f'; }
 
-int seekabove(dbhandle* h, cursor& c, const std::string& text)
+int seekabove(db::dbhandle* h, db::cursor& c, const std::string& text)
 {
-    setkey(c, text.c_str());
+    db::setkey(c, text.c_str());
     // A text longer than a key was cut to its first 59 bytes: pass over the keys that lie
     // between the cut text and the whole one.
     for (;;) {
-        if (getnext(h, &c) != 0)
+        if (db::getnext(h, &c) != 0)
             return -1;
         if (std::strcmp(c.key, text.c_str()) > 0)
             return 0;
     }
 }
 
-int nextday(dbhandle* h, cursor& c)
+int nextday(db::dbhandle* h, db::cursor& c)
 {
     const char* blank = std::strchr(c.key, ' ');
     if (blank == nullptr)
@@ -119,7 +119,7 @@ int nextday(dbhandle* h, cursor& c)
     return seekabove(h, c, upperof(upper));
 }
 
-bool below(const cursor& c, const std::string& upper)
+bool below(const db::cursor& c, const std::string& upper)
 {
     return std::strcmp(c.key, upper.c_str()) < 0;
 }

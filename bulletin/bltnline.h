@@ -58,13 +58,13 @@ std::string monthkey(const char* name, const char* month);
 std::string upperof(const std::string& key);
 // Moves c to the first key strictly above text, which may be longer than a key can hold (a
 // day's upper key of a long name): 0, or -1 at the end of the data.
-int seekabove(dbhandle* h, cursor& c, const std::string& text);
+int seekabove(db::dbhandle* h, db::cursor& c, const std::string& text);
 // Moves c past the records of the day of its key, to the first key above the key's part up
 // to its first blank, the 8 date characters and 0x7F: 0, or -1 when the key has no blank or
 // the data ended.
-int nextday(dbhandle* h, cursor& c);
+int nextday(db::dbhandle* h, db::cursor& c);
 // Whether the cursor's key sorts below upper (bytes compared unsigned).
-bool below(const cursor& c, const std::string& upper);
+bool below(const db::cursor& c, const std::string& upper);
 // The day of the month of a key: dig2 of the characters 7 and 8 of its date word, 0 when the
 // key has no blank or ends before them.
 int keyday(const char* key);

@@ -16,18 +16,18 @@ int main(int argc, char** argv)
     int year = getyear(argv[1]);
     int month = dig2(argv[1] + 4);
 
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
     FILE* list = openlist("BLTNMIRA.LST");
     if (list == nullptr) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
     if (year < 1900 || year > 2099 || month < 1 || month > 12) {
         std::fputs("illegal year or month\n", stderr);
         std::fclose(list);
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
 
@@ -35,6 +35,6 @@ int main(int argc, char** argv)
     eachstar(list, [&](const listline& star) {
         lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
     });
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

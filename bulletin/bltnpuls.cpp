@@ -17,12 +17,12 @@ int main(int argc, char** argv)
     int year = getyear(argv[1]);
     int month = dig2(argv[1] + 4);
 
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
     FILE* list = openlist("BLTNMIRA.LST");
     if (list == nullptr) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
 
@@ -38,6 +38,6 @@ int main(int argc, char** argv)
     eachstar(list, [&](const listline& star) {
         pulsline(db, star.name.c_str(), year, month, star.type.c_str());
     });
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

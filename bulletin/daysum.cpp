@@ -22,9 +22,9 @@ namespace {
 
 enum class codes { none, all, positive };
 
-int summarise(dbhandle* h, const cursor& c, dayrec& day, codes add)
+int summarise(db::dbhandle* h, const db::cursor& c, dayrec& day, codes add)
 {
-    cursor walk = c;
+    db::cursor walk = c;
     const char* blank = std::strchr(walk.key, ' ');
     if (blank == nullptr || std::strlen(blank) < 9)
         return -1;
@@ -66,7 +66,7 @@ int summarise(dbhandle* h, const cursor& c, dayrec& day, codes add)
             if (add == codes::all)
                 addcode(rec.obs);
         }
-        if (getnext(h, &walk) != 0)
+        if (db::getnext(h, &walk) != 0)
             break;
     }
     if (day.npos == 0)
@@ -75,7 +75,7 @@ int summarise(dbhandle* h, const cursor& c, dayrec& day, codes add)
 }
 
 // The day-by-day line of bltn (Greek glyphs, no word) and of bltn2 (plain names, a word).
-void dayline(dbhandle* h, const char* name, const char* month, std::string& type,
+void dayline(db::dbhandle* h, const char* name, const char* month, std::string& type,
              const char* word, bool plain)
 {
     clearcodes(obslist);
@@ -86,7 +86,7 @@ void dayline(dbhandle* h, const char* name, const char* month, std::string& type
         dispname(disp, name);
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
-    cursor c;
+    db::cursor c;
     if (seekabove(h, c, key) != 0)
         return;
     int days = 0;
@@ -127,13 +127,13 @@ bool burststart(const char* key, int thres)
            rec.m.mag * 10 < thres;
 }
 
-void burst(dbhandle* h, const char* name, const char* month, int thres, bool plain)
+void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool plain)
 {
     if (thres == 0)
         thres = BURSTTHRES;
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
-    cursor c;
+    db::cursor c;
     if (seekabove(h, c, key) != 0)
         return;
     for (;;) {
@@ -141,7 +141,7 @@ void burst(dbhandle* h, const char* name, const char* month, int thres, bool pla
             return;
         if (burststart(c.key, thres))
             break;
-        if (getnext(h, &c) != 0)
+        if (db::getnext(h, &c) != 0)
             return;
     }
     char disp[DISPLEN];
@@ -186,16 +186,16 @@ bool keydaynum(const char* key, int32_t& n)
 
 }  // namespace
 
-int ugbefore(dbhandle* h, const char* key)
+int ugbefore(db::dbhandle* h, const char* key)
 {
     int32_t first;
     if (!keydaynum(key, first))
         return 0;
     size_t namelen = static_cast<size_t>(std::strchr(key, ' ') - key) + 1;  // with its blank
     // Walk back day by day from the lower key of the outburst's day (NAME, blank, YYYYMMDD).
-    cursor c;
-    setkey(c, std::string(key, namelen + 8).c_str());
-    while (getprev(h, &c) == 0) {
+    db::cursor c;
+    db::setkey(c, std::string(key, namelen + 8).c_str());
+    while (db::getprev(h, &c) == 0) {
         int32_t n;
         if (std::strncmp(c.key, key, namelen) != 0 || !keydaynum(c.key, n))
             return 0;
@@ -208,17 +208,17 @@ int ugbefore(dbhandle* h, const char* key)
             return static_cast<int>(text.size());
         }
         // On to the day before this one.
-        setkey(c, std::string(c.key, namelen + 8).c_str());
+        db::setkey(c, std::string(c.key, namelen + 8).c_str());
     }
     return 0;
 }
 
-int daysum(dbhandle* h, const cursor& c, dayrec& day, int addcodes)
+int daysum(db::dbhandle* h, const db::cursor& c, dayrec& day, int addcodes)
 {
     return summarise(h, c, day, addcodes ? codes::all : codes::none);
 }
 
-int daysumpos(dbhandle* h, const cursor& c, dayrec& day)
+int daysumpos(db::dbhandle* h, const db::cursor& c, dayrec& day)
 {
     return summarise(h, c, day, codes::positive);
 }
@@ -259,23 +259,23 @@ int putday(const dayrec& day)
     return width;
 }
 
-void ugline(dbhandle* h, const char* name, const char* month, std::string type)
+void ugline(db::dbhandle* h, const char* name, const char* month, std::string type)
 {
     dayline(h, name, month, type, nullptr, false);
 }
 
-void starline(dbhandle* h, const char* name, const char* month, std::string type,
+void starline(db::dbhandle* h, const char* name, const char* month, std::string type,
               const char* word)
 {
     dayline(h, name, month, type, word, true);
 }
 
-void ugburst(dbhandle* h, const char* name, const char* month, int thres)
+void ugburst(db::dbhandle* h, const char* name, const char* month, int thres)
 {
     burst(h, name, month, thres, false);
 }
 
-void ugburstplain(dbhandle* h, const char* name, const char* month, int thres)
+void ugburstplain(db::dbhandle* h, const char* name, const char* month, int thres)
 {
     burst(h, name, month, thres, true);
 }

@@ -31,9 +31,9 @@ void markunc(char& mark, char unc);
 // the day that parses takes part. With addcodes not 0 the observer code of each parsed
 // record goes to the star's list. 0, or -1 when the key has no blank and date, or the day
 // has no key.
-int daysum(dbhandle* h, const cursor& c, dayrec& day, int addcodes);
+int daysum(db::dbhandle* h, const db::cursor& c, dayrec& day, int addcodes);
 // As daysum, but only the codes of positive observations are added.
-int daysumpos(dbhandle* h, const cursor& c, dayrec& day);
+int daysumpos(db::dbhandle* h, const db::cursor& c, dayrec& day);
 
 // Whether any record of the day parsed; a day without one has no entry.
 inline bool hasentry(const dayrec& day) { return day.npos + day.nlim > 0; }
@@ -52,14 +52,14 @@ int putday(const dayrec& day);
 // the day entries (putday) of that day and of every later day of the month, wrapped by their
 // nominal width before column 77, then a line feed. Nothing when no record begins it. The
 // observer lists are left alone.
-void ugburst(dbhandle* h, const char* name, const char* month, int thres);
+void ugburst(db::dbhandle* h, const char* name, const char* month, int thres);
 // The same listing of bltn2, with the plain display name.
-void ugburstplain(dbhandle* h, const char* name, const char* month, int thres);
+void ugburstplain(db::dbhandle* h, const char* name, const char* month, int thres);
 // The look-back of the outburst listing, for the outburst that begins on the day of key: the
 // nearest earlier day of the star, at most BURSTBACK days before, that has fainter-than
 // observations and no positive one is written as "<%2.0f(%d) " with its faintest fainter-than
 // value x 10 and its day of the month. Gives the length written, 0 when no day qualifies.
-int ugbefore(dbhandle* h, const char* key);
+int ugbefore(db::dbhandle* h, const char* key);
 
 // The threshold of the outburst listing when none is given, in tenths of a magnitude.
 constexpr int BURSTTHRES = 200;
@@ -69,8 +69,8 @@ constexpr int BURSTBACK = 7;
 // The dwarf-nova line of bltn for the month: display name with Greek glyphs, type, the day
 // entries wrapped before column 77 and the observer codes; nothing when the star has no day
 // with a parsed record in the month.
-void ugline(dbhandle* h, const char* name, const char* month, std::string type);
+void ugline(db::dbhandle* h, const char* name, const char* month, std::string type);
 // The line of bltn2: as ugline with the plain display name and, when word is not null, the
 // state word and a blank after the type.
-void starline(dbhandle* h, const char* name, const char* month, std::string type,
+void starline(db::dbhandle* h, const char* name, const char* month, std::string type,
               const char* word);

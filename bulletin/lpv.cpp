@@ -53,11 +53,11 @@ void startcell(cellrec& cell)
 // Walks the star's records of a month and counts each counted record into the cell that
 // cellof chooses from its day. 0 when the first step found the end of the data, else 1.
 template <typename F>
-int walkmonth(dbhandle* h, const char* name, const char* month, F cellof)
+int walkmonth(db::dbhandle* h, const char* name, const char* month, F cellof)
 {
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
-    cursor c;
+    db::cursor c;
     if (seekabove(h, c, key) != 0)
         return 0;
     while (below(c, upper)) {
@@ -76,7 +76,7 @@ int walkmonth(dbhandle* h, const char* name, const char* month, F cellof)
                 ++cell.nlim;
             }
         }
-        if (getnext(h, &c) != 0)
+        if (db::getnext(h, &c) != 0)
             break;
     }
     return 1;
@@ -95,7 +95,7 @@ std::string namefield(const char* name)
 
 }  // namespace
 
-int lpvmonth(dbhandle* h, const char* name, const char* month, std::string& line)
+int lpvmonth(db::dbhandle* h, const char* name, const char* month, std::string& line)
 {
     cellrec bins[3];
     for (cellrec& b : bins)
@@ -123,7 +123,7 @@ void putlpvobs(const char* comment)
     std::putchar('\n');
 }
 
-void lpvline(dbhandle* h, const char* name, int year, int month, const char* comment)
+void lpvline(db::dbhandle* h, const char* name, int year, int month, const char* comment)
 {
     clearcodes(lpvobs);
     std::string line = namefield(name);
@@ -168,7 +168,7 @@ const char* monthname(int month)
     return month >= 1 && month <= 12 ? names[month - 1] : "???";
 }
 
-int pulsmonth(dbhandle* h, const char* name, const char* month, std::string& line)
+int pulsmonth(db::dbhandle* h, const char* name, const char* month, std::string& line)
 {
     cellrec cell;
     startcell(cell);
@@ -210,7 +210,7 @@ void putpulsobs(const char* type)
     std::putchar('\n');
 }
 
-void pulsline(dbhandle* h, const char* name, int year, int month, const char* type)
+void pulsline(db::dbhandle* h, const char* name, int year, int month, const char* type)
 {
     clearcodes(lpvobs);
     std::string line = namefield(name);

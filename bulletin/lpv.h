@@ -40,10 +40,10 @@ void fmtcell(std::string& line, const cellrec& cell);
 
 // Appends the three cells of one month of the star to line and gives the month's count of
 // counted records.
-int lpvmonth(dbhandle* h, const char* name, const char* month, std::string& line);
+int lpvmonth(db::dbhandle* h, const char* name, const char* month, std::string& line);
 // bltnmira's line of a star: name, nine cells over the three months ending with the given
 // one, " (comment) " and the codes; nothing when the star has no counted record.
-void lpvline(dbhandle* h, const char* name, int year, int month, const char* comment);
+void lpvline(db::dbhandle* h, const char* name, int year, int month, const char* comment);
 // The end of bltnmira's line: " (%s) " with the comment, the sorted codes joined by ",", a
 // line feed.
 void putlpvobs(const char* comment);
@@ -54,9 +54,9 @@ void pulsmonths(int year, int month, int years[12], int months[12]);
 // The name of a month 1 to 12.
 const char* monthname(int month);
 // Appends the cell of one month of the star to line and gives its count of counted records.
-int pulsmonth(dbhandle* h, const char* name, const char* month, std::string& line);
+int pulsmonth(db::dbhandle* h, const char* name, const char* month, std::string& line);
 // bltnpuls' two lines of a star: name and twelve cells, then the type and the codes.
-void pulsline(dbhandle* h, const char* name, int year, int month, const char* type);
+void pulsline(db::dbhandle* h, const char* name, int year, int month, const char* type);
 // The second line: " (%s)" with the type, blanks up to column 8, the sorted codes joined by
 // "," with a line feed and 8 blanks after a comma that carries the count past 75.
 void putpulsobs(const char* type);

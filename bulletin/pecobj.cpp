@@ -15,7 +15,7 @@ bool counted(const obsrec& rec)
     return rec.mark != 'E' && band != 'B' && band != 'R' && band != 'I';
 }
 
-int pecsummary(dbhandle* h, const char* name, const char* month, monthrec& mr)
+int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& mr)
 {
     mr.minpos = 1000.0;
     mr.maxpos = -1000.0;
@@ -30,7 +30,7 @@ int pecsummary(dbhandle* h, const char* name, const char* month, monthrec& mr)
     clearcodes(obslist);
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
-    cursor c;
+    db::cursor c;
     if (seekabove(h, c, key) != 0)
         return 0;
     while (below(c, upper)) {
@@ -58,13 +58,13 @@ int pecsummary(dbhandle* h, const char* name, const char* month, monthrec& mr)
                 addcode(rec.obs);
             }
         }
-        if (getnext(h, &c) != 0)
+        if (db::getnext(h, &c) != 0)
             break;
     }
     return mr.npos + mr.nlim;
 }
 
-void pecmonth(dbhandle* h, const char* name, const char* month, std::string type,
+void pecmonth(db::dbhandle* h, const char* name, const char* month, std::string type,
               const char* clauses)
 {
     monthrec mr;
@@ -142,11 +142,11 @@ namespace {
 // The day-by-day list of a peculiar object: a day entry for each day of the month, the
 // codes of each day's positive observations added, a line feed once the nominal count
 // passes 80. Gives the count.
-int pecdays(dbhandle* h, const char* name, const char* month, int count)
+int pecdays(db::dbhandle* h, const char* name, const char* month, int count)
 {
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
-    cursor c;
+    db::cursor c;
     if (seekabove(h, c, key) != 0)
         return count;
     while (below(c, upper)) {
@@ -169,7 +169,7 @@ int pecdays(dbhandle* h, const char* name, const char* month, int count)
 
 }  // namespace
 
-void pecline(dbhandle* h, const char* name, const char* month, std::string& type,
+void pecline(db::dbhandle* h, const char* name, const char* month, std::string& type,
              const monthrec& mr, const char* clauses)
 {
     if (mr.npos + mr.nlim <= 0)

@@ -31,9 +31,9 @@ bool counted(const obsrec& rec);
 
 // Empties the star's observer list and summarises its counted records of the month, adding
 // their observer codes. Gives npos + nlim.
-int pecsummary(dbhandle* h, const char* name, const char* month, monthrec& mr);
+int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& mr);
 // bltn's peculiar-object line: the month summary and, when it counted any record, pecline.
-void pecmonth(dbhandle* h, const char* name, const char* month, std::string type,
+void pecmonth(db::dbhandle* h, const char* name, const char* month, std::string type,
               const char* clauses);
 
 // The first state word whose clause holds, with its comma and without the blank ("at
@@ -46,5 +46,5 @@ int statewords(const monthrec& mr, const char* clauses);
 
 // Writes the line: name field (Greek glyphs), type field, state word, one of the compact
 // forms or the day-by-day list, and the observer codes.
-void pecline(dbhandle* h, const char* name, const char* month, std::string& type,
+void pecline(db::dbhandle* h, const char* name, const char* month, std::string& type,
              const monthrec& mr, const char* clauses);

@@ -7,6 +7,8 @@
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
 
+namespace db {
+
 namespace {
 
 [[noreturn]] void creationerror()
@@ -75,3 +77,5 @@ void createdb(const char* name)
     if (fs.close(dbf) != 0) ok = false;
     if (!ok) creationerror();
 }
+
+}  // namespace db

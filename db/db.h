@@ -16,6 +16,8 @@
 #include "db/dbname.h"
 #include "db/page.h"
 
+namespace db {
+
 struct dbhandle;
 
 // A position in key order. The caller writes and reads only key; slot, fpos and index are
@@ -62,3 +64,5 @@ int scankeys(dbhandle* h, cursor* c, const char* upper,
 int dbinsert(dbhandle* h, const char* text);
 // Deletes the key text: 0 deleted, 1 not present or refused, -1 failure.
 int dbdelete(dbhandle* h, const char* text);
+
+}  // namespace db

@@ -4,6 +4,8 @@
 
 #include "platform/env.h"
 
+namespace db {
+
 int setdbname(const char* name, dbnames& out)
 {
     const char* base = name && *name ? name : platform::getenv("DB2");
@@ -21,3 +23,5 @@ int setdbname(const char* name, dbnames& out)
     out.ctlname = text + ".CTL";
     return 0;
 }
+
+}  // namespace db

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+namespace db {
+
 // The two paths of a database: the base name + ".DBF" and + ".CTL".
 struct dbnames {
     std::string dbfname;
@@ -16,3 +18,5 @@ int setdbname(const char* name, dbnames& out);
 // writes "DB name=%s\n" with the .DBF path on standard output. Returns only on success; every
 // failure ends the program with status 1 after its message on standard error.
 void createdb(const char* name);
+
+}  // namespace db

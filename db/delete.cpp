@@ -7,6 +7,8 @@
 #include "db/engine.h"
 #include "platform/dosfile.h"
 
+namespace db {
+
 namespace {
 
 void moveentries(uint8_t* dst, int to, const uint8_t* src, int from, int count)
@@ -327,3 +329,5 @@ int disproot(dbhandle* h, int32_t pos)
         abortdb(h);
     return 0;
 }
+
+}  // namespace db

@@ -15,6 +15,8 @@
 #include "db/db.h"
 #include "db/journal.h"
 
+namespace db {
+
 constexpr int MAXCACHE = 39;
 // The largest nextpos a 32-bit signed position can hold; the last page lies just below it.
 constexpr int32_t MAXNEXTPOS = INT32_MAX - PAGESIZE + 1;
@@ -30,7 +32,7 @@ struct pagebuf {
 };
 
 struct dbhandle {
-    ::fcb fcb;            // the current control block; the .CTL file gets it at close
+    db::fcb fcb;          // the current control block; the .CTL file gets it at close
     std::string dbfname;  // base name + ".DBF"
     std::string ctlname;  // base name + ".CTL"
     int fd;               // the page file, open for the handle's life
@@ -120,7 +122,7 @@ void closeerr(FILE* f);
 void errreport(dbhandle* h, const char* routine);
 void pagereport(const uint8_t* page, const char* routine);
 void dumppage(FILE* f, const pagebuf* b);
-[[noreturn]] void fcbbroken(const ::fcb& f);
+[[noreturn]] void fcbbroken(const db::fcb& f);
 // Releases the handle's memory and page file without writing anything back; the session's
 // side file is discarded.
 void dropdb(dbhandle* h);
@@ -130,3 +132,5 @@ void dbdamage(dbhandle* h);
 // The deepest a descent from the root can go: a tree of 2^31 bytes of pages is at most five
 // levels deep, so anything deeper is a loop in a damaged tree.
 constexpr int MAXDEPTH = 16;
+
+}  // namespace db

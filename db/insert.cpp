@@ -4,6 +4,8 @@
 #include "db/engine.h"
 #include "platform/dosfile.h"
 
+namespace db {
+
 namespace {
 
 // Moves count entries of a page from index from to index to (the blocks may overlap).
@@ -389,3 +391,5 @@ int roomforinsert(dbhandle* h, int slot)
     std::fputs("page file full - key not inserted\n", stderr);
     return -1;
 }
+
+}  // namespace db

@@ -9,6 +9,8 @@
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
 
+namespace db {
+
 namespace {
 
 constexpr char HEADMAGIC[8] = {'D', 'B', 'W', 'A', 'L', 0, 0, 1};
@@ -364,3 +366,5 @@ void waldiscard(dbhandle* h)
     j.slots.clear();
     j.order.clear();
 }
+
+}  // namespace db

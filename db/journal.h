@@ -47,6 +47,8 @@
 
 #include "db/page.h"
 
+namespace db {
+
 struct dbhandle;
 
 // The side file of a handle.
@@ -92,3 +94,5 @@ int walcommit(dbhandle* h);
 // Forgets the session's writes: the page file is cut back and the side file removed, so the
 // database is as it was before the session. Releases nothing else.
 void waldiscard(dbhandle* h);
+
+}  // namespace db

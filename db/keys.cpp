@@ -1,5 +1,7 @@
 #include "db/page.h"
 
+namespace db {
+
 const char lowkey[KEYLEN] = {};
 
 const char highkey[KEYLEN] = {
@@ -16,3 +18,5 @@ void mkentry(entry& e, const char* text)
     std::memcpy(e.key, text, strnlen(text, KEYLEN - 1));
     e.lowptr = -1;
 }
+
+}  // namespace db

@@ -42,6 +42,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace db {
+
 constexpr int32_t PAGESIZE = 16384;
 constexpr int MAXDATA = 254;
 constexpr int KEYLEN = 60;
@@ -172,3 +174,5 @@ extern const char highkey[KEYLEN];
 
 // Builds an entry from a text: the first 59 bytes of it, zero-padded, lowptr -1.
 void mkentry(entry& e, const char* text);
+
+}  // namespace db

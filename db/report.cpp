@@ -8,6 +8,8 @@
 #include "platform/progexit.h"
 #include "platform/textio.h"
 
+namespace db {
+
 namespace {
 
 // The printer stream when errfile handed it out; it is never closed here.
@@ -101,7 +103,7 @@ void pagereport(const uint8_t* page, const char* routine)
     closeerr(f);
 }
 
-[[noreturn]] void fcbbroken(const ::fcb& fc)
+[[noreturn]] void fcbbroken(const db::fcb& fc)
 {
     std::fputs("fatal error - fcb broken\n", stderr);
     FILE* f = errfile("chkfcb", "w", false);
@@ -118,3 +120,5 @@ void pagereport(const uint8_t* page, const char* routine)
     }
     platform::progexit(1);
 }
+
+}  // namespace db

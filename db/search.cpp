@@ -3,6 +3,8 @@
 
 #include "db/engine.h"
 
+namespace db {
+
 int dsearch(const char* key, const uint8_t* page, int* index)
 {
     entry e;
@@ -334,3 +336,5 @@ int scankeys(dbhandle* h, cursor* c, const char* upper,
         fn(c->key);
     }
 }
+
+}  // namespace db

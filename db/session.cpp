@@ -9,6 +9,8 @@
 #include "platform/progexit.h"
 #include "platform/runstatus.h"
 
+namespace db {
+
 int wantedslots(int kb)
 {
     if (kb < 0) kb = 100;
@@ -164,7 +166,7 @@ int loadfcb(dbhandle* h)
 
 void chkfcb(dbhandle* h)
 {
-    const ::fcb& f = h->fcb;
+    const db::fcb& f = h->fcb;
     // delpos names a page that exists, so it lies below nextpos; and at open, a page file
     // that reaches beyond nextpos holds pages the control block does not know (a run that
     // never closed): both are broken control blocks.
@@ -175,7 +177,7 @@ void chkfcb(dbhandle* h)
                  h->basesize <= f.nextpos;
     if (sound) return;
     // Nothing is written back: the memory goes, the files stay as they are.
-    ::fcb copy = f;
+    db::fcb copy = f;
     dropdb(h);
     fcbbroken(copy);
 }
@@ -350,3 +352,5 @@ int freeslot(dbhandle* h, int slot)
     h->victim = static_cast<int16_t>(slot);
     return 0;
 }
+
+}  // namespace db

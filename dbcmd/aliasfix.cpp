@@ -18,7 +18,7 @@ int main()
             std::fprintf(stderr, "too long - %s\n", line.c_str());
             continue;
         }
-        char out[KEYLEN];
+        char out[db::KEYLEN];
         if (aliasline(out, line.c_str(), 100, 0) != 0)
             std::fprintf(stderr, "rename error - %s\n", line.c_str());
         std::fputs(out, stdout);

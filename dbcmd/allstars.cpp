@@ -5,9 +5,9 @@
 
 int main()
 {
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
     allstarswalk(db);
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

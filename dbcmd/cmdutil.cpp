@@ -43,5 +43,6 @@ std::string spaceword(const std::string& text)
 
 bool keytext(const std::string& text)
 {
-    return text.size() <= static_cast<size_t>(KEYLEN - 1) && text.find('\0') == std::string::npos;
+    return text.size() <= static_cast<size_t>(db::KEYLEN - 1) &&
+           text.find('\0') == std::string::npos;
 }

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "input file not exist - %s\n", argv[1]);
         return platform::endrun(0);
     }
-    dbhandle* db = opendb(nullptr, 200);
+    db::dbhandle* db = db::opendb(nullptr, 200);
     if (!db) {
         std::fclose(list);
         return platform::endrun(1);
@@ -31,6 +31,6 @@ int main(int argc, char** argv)
     dropwalk(db, list, alias);
     std::fclose(list);
     if (alias) closealias();
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // A bound as the cursor holds it: its first 59 bytes.
-std::string cut(const std::string& text) { return text.substr(0, KEYLEN - 1); }
+std::string cut(const std::string& text) { return text.substr(0, db::KEYLEN - 1); }
 
 void putkey(const char* key)
 {
@@ -19,15 +19,15 @@ void putkey(const char* key)
 
 }  // namespace
 
-void stobswalk(dbhandle* db, const char* name, const char* since)
+void stobswalk(db::dbhandle* db, const char* name, const char* since)
 {
     std::string lower = cut(std::string(name) + " " + (since ? since : ""));
-    cursor c;
-    setkey(c, (std::string(name) + " \x7f").c_str());
+    db::cursor c;
+    db::setkey(c, (std::string(name) + " \x7f").c_str());
     double newest = -10000.0;
     int run = 0, written = 0;
     obsrec rec;
-    while (getprev(db, &c) == 0) {
+    while (db::getprev(db, &c) == 0) {
         if (std::strcmp(c.key, lower.c_str()) < 0) break;
         if (parseline(rec, c.key) != 0) break;
         if (newest < 0.0) newest = rec.m.jd;
@@ -43,14 +43,14 @@ void stobswalk(dbhandle* db, const char* name, const char* since)
     }
 }
 
-void stlastwalk(dbhandle* db, const char* name, int32_t n)
+void stlastwalk(db::dbhandle* db, const char* name, int32_t n)
 {
     std::string lower = cut(std::string(name) + " ");
-    cursor c;
-    setkey(c, (std::string(name) + " \x7f").c_str());
+    db::cursor c;
+    db::setkey(c, (std::string(name) + " \x7f").c_str());
     int32_t written = 0;
     obsrec rec;
-    while (written < n && getprev(db, &c) == 0) {
+    while (written < n && db::getprev(db, &c) == 0) {
         if (std::strcmp(c.key, lower.c_str()) < 0) break;
         if (parseline(rec, c.key) != 0) break;
         putkey(c.key);
@@ -58,17 +58,17 @@ void stlastwalk(dbhandle* db, const char* name, int32_t n)
     }
 }
 
-void spanwalk(dbhandle* db, cursor& c, const std::string& name, const std::string& lower,
+void spanwalk(db::dbhandle* db, db::cursor& c, const std::string& name, const std::string& lower,
               const std::string& upper)
 {
-    setkey(c, (name + " " + lower).c_str());
-    scankeys(db, &c, (name + " " + upper + "\x7f").c_str(), putkey);
+    db::setkey(c, (name + " " + lower).c_str());
+    db::scankeys(db, &c, (name + " " + upper + "\x7f").c_str(), putkey);
 }
 
-void spanall(dbhandle* db, const std::string& lower, const std::string& upper)
+void spanall(db::dbhandle* db, const std::string& lower, const std::string& upper)
 {
-    cursor c;
-    if (getfirst(db, &c) != 0) return;
+    db::cursor c;
+    if (db::getfirst(db, &c) != 0) return;
     for (;;) {
         std::string star = headword(c.key);
         if (star.size() <= SPANNAME) spanwalk(db, c, star, lower, upper);
@@ -78,16 +78,16 @@ void spanall(dbhandle* db, const std::string& lower, const std::string& upper)
         // A cursor sent back before the star (a damaged page) would start the walk again:
         // every star is walked once, in key order, so the walk ends here.
         if (here < star) return;
-        setkey(c, (here == star ? star + " \x7f" : here).c_str());
-        if (getnext(db, &c) != 0) return;
+        db::setkey(c, (here == star ? star + " \x7f" : here).c_str());
+        if (db::getnext(db, &c) != 0) return;
     }
 }
 
-void spanlist(dbhandle* db, FILE* list, const std::string& lower, const std::string& upper)
+void spanlist(db::dbhandle* db, FILE* list, const std::string& lower, const std::string& upper)
 {
     platform::LineReader lines(list);
     std::string line;
-    cursor c;
+    db::cursor c;
     while (lines.next(line)) {
         chopline(line);
         std::string star = headword(line);
@@ -96,13 +96,13 @@ void spanlist(dbhandle* db, FILE* list, const std::string& lower, const std::str
     }
 }
 
-void allstarswalk(dbhandle* db)
+void allstarswalk(db::dbhandle* db)
 {
-    cursor c;
-    if (getfirst(db, &c) != 0) return;
+    db::cursor c;
+    if (db::getfirst(db, &c) != 0) return;
     do {
         std::string star = headword(c.key);
         putkey(star.c_str());
-        setkey(c, (star + " \x7f").c_str());
-    } while (getnext(db, &c) == 0);
+        db::setkey(c, (star + " \x7f").c_str());
+    } while (db::getnext(db, &c) == 0);
 }

@@ -23,21 +23,21 @@ constexpr size_t SPANDATE = 14;
 // stobs' walk: the star's records newest first, back to the date text since (none: all).
 // It stops before a record that parseline refuses, a sixth fainter-than record in a row, or
 // a fainter-than record more than 20 days older than the newest record, and after 100.
-void stobswalk(dbhandle* db, const char* name, const char* since);
+void stobswalk(db::dbhandle* db, const char* name, const char* since);
 // stlast's walk: the star's last n records, newest first; stops before a refused record.
-void stlastwalk(dbhandle* db, const char* name, int32_t n);
+void stlastwalk(db::dbhandle* db, const char* name, int32_t n);
 
 // obsspan's range walk of one star: every key from the star's key lower, upper (a whole upper
 // day is included) in key order. The cursor is left on the first key beyond the range, or
 // holds the high end when the data ended.
-void spanwalk(dbhandle* db, cursor& c, const std::string& name, const std::string& lower,
+void spanwalk(db::dbhandle* db, db::cursor& c, const std::string& name, const std::string& lower,
               const std::string& upper);
 // The range walk for every star of the database, star by star; stars with names longer than
 // 40 characters are passed over.
-void spanall(dbhandle* db, const std::string& lower, const std::string& upper);
+void spanall(db::dbhandle* db, const std::string& lower, const std::string& upper);
 // The range walk for the star of each line of list (the text up to its first blank), in file
 // order; names longer than 40 characters are passed over.
-void spanlist(dbhandle* db, FILE* list, const std::string& lower, const std::string& upper);
+void spanlist(db::dbhandle* db, FILE* list, const std::string& lower, const std::string& upper);
 
 // Every star name of the database once, in key order.
-void allstarswalk(dbhandle* db);
+void allstarswalk(db::dbhandle* db);

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 
     platform::LineReader lines(stdin);
     std::string line;
-    char type[KEYLEN];
+    char type[db::KEYLEN];
     while (lines.next(line)) {
         chopline(line);
         if (getvartype(type, headword(line).c_str(), 200) != 0) continue;

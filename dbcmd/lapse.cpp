@@ -35,16 +35,16 @@ void lapsekeys(const std::string& name, const char* date, int32_t days, std::str
     upper = name + " " + date + "\x7f";
 }
 
-int lapsecheck(dbhandle* db, const std::string& name, const char* date, int32_t days,
+int lapsecheck(db::dbhandle* db, const std::string& name, const char* date, int32_t days,
                std::string& last)
 {
     std::string lower, upper;
     lapsekeys(name, date, days, lower, upper);
-    cursor c;
-    setkey(c, lower.c_str());
-    if (getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) <= 0) return 0;
-    setkey(c, lower.c_str());
-    if (getprev(db, &c) != 0) return 0;
+    db::cursor c;
+    db::setkey(c, lower.c_str());
+    if (db::getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) <= 0) return 0;
+    db::setkey(c, lower.c_str());
+    if (db::getprev(db, &c) != 0) return 0;
     last = c.key;
     // The key before the window is this star's only when its first word is the name.
     if (last.compare(0, last.find(' '), name) != 0) return 0;

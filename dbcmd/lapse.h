@@ -20,7 +20,7 @@ void lapsekeys(const std::string& name, const char* date, int32_t days, std::str
 // 1 when the star has no key in its window and last holds its last key before the window;
 // 0 when it was observed in the window, or when no key of its own lies before the window (the
 // key before L then belongs to another star or is the low end of the data).
-int lapsecheck(dbhandle* db, const std::string& name, const char* date, int32_t days,
+int lapsecheck(db::dbhandle* db, const std::string& name, const char* date, int32_t days,
                std::string& last);
 
 // The full line of lapse and lapse2: the display name padded to 10 characters, " | ", the

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 #ifdef LAPSE_LIST
     std::string path = syspath(LAPSE_LIST);
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     FILE* list = platform::dosfopen(path, "r");
     if (!list) {
         std::fprintf(stderr, "%s not exist\n", path.c_str());
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(1);
     }
 
@@ -70,6 +70,6 @@ int main(int argc, char** argv)
 #endif
     }
     std::fclose(list);
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

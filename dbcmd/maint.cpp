@@ -7,7 +7,7 @@
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
-void dropwalk(dbhandle* db, FILE* list, bool alias)
+void dropwalk(db::dbhandle* db, FILE* list, bool alias)
 {
     platform::LineReader lines(list);
     std::string line;
@@ -17,13 +17,13 @@ void dropwalk(dbhandle* db, FILE* list, bool alias)
             std::printf("not exist: %s\n", line.c_str());
             continue;
         }
-        char key[KEYLEN];
+        char key[db::KEYLEN];
         if (alias) {
             aliasline(key, line.c_str(), 100, 1);
         } else {
             std::strcpy(key, line.c_str());
         }
-        int r = dbdelete(db, key);
+        int r = db::dbdelete(db, key);
         if (r == 1) {
             std::printf("not exist: %s\n", key);
         } else if (r == -1) {
@@ -32,25 +32,25 @@ void dropwalk(dbhandle* db, FILE* list, bool alias)
     }
 }
 
-void purgewalk(dbhandle* db, FILE* list)
+void purgewalk(db::dbhandle* db, FILE* list)
 {
     platform::LineReader lines(list);
     std::string line;
     while (lines.next(line)) {
         chopline(line);
-        if (keytext(line)) dbdelete(db, line.c_str());
+        if (keytext(line)) db::dbdelete(db, line.c_str());
     }
 }
 
-int replkey(dbhandle* db, const char* oldkey, const char* newkey)
+int replkey(db::dbhandle* db, const char* oldkey, const char* newkey)
 {
-    if (dbdelete(db, oldkey) != 0) return -1;
-    if (dbinsert(db, newkey) == 0) return 0;
-    dbinsert(db, oldkey);
+    if (db::dbdelete(db, oldkey) != 0) return -1;
+    if (db::dbinsert(db, newkey) == 0) return 0;
+    db::dbinsert(db, oldkey);
     return RENREFUSED;
 }
 
-int renrange(dbhandle* db, const char* oldname, const char* newname)
+int renrange(db::dbhandle* db, const char* oldname, const char* newname)
 {
     if (std::strcmp(oldname, newname) == 0) return 0;
     unsigned char first = static_cast<unsigned char>(newname[0]);
@@ -59,11 +59,11 @@ int renrange(dbhandle* db, const char* oldname, const char* newname)
         return RENREFUSED;
     }
     std::string upper = std::string(oldname) + " \x7f";
-    cursor c;
-    setkey(c, (std::string(oldname) + " ").c_str());
-    while (getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
-        char renamed[KEYLEN];
-        std::memcpy(renamed, c.key, KEYLEN);
+    db::cursor c;
+    db::setkey(c, (std::string(oldname) + " ").c_str());
+    while (db::getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
+        char renamed[db::KEYLEN];
+        std::memcpy(renamed, c.key, db::KEYLEN);
         if (replname(renamed, newname) != 0) {
             std::printf("too long - %s\n", c.key);
             continue;

@@ -8,16 +8,16 @@
 // trailing blanks kept). With alias set each line is first renamed through ALIAS (messages
 // on). A line that is no key, or one longer than a key, deletes nothing. On standard output:
 // "not exist: %s" for a line not deleted, "deletion failed: %s" for a failed deletion.
-void dropwalk(dbhandle* db, FILE* list, bool alias);
+void dropwalk(db::dbhandle* db, FILE* list, bool alias);
 // purge's walk: as dropwalk without ALIAS and without any report.
-void purgewalk(dbhandle* db, FILE* list);
+void purgewalk(db::dbhandle* db, FILE* list);
 
 // Results of renrange and replkey besides 0 and -1 (a deletion failed).
 constexpr int RENREFUSED = -2;  // the new name, or a renamed key, was refused: nothing lost
 
 // Replaces the key oldkey by newkey: -1 when oldkey cannot be deleted; RENREFUSED when newkey
 // is not inserted, after oldkey was put back; 0 done.
-int replkey(dbhandle* db, const char* oldkey, const char* newkey);
+int replkey(db::dbhandle* db, const char* oldkey, const char* newkey);
 // Stores every record of star oldname again under newname, one at a time. 0 when done (also
 // for equal names). A record whose renamed key would be too long keeps its old name after
 // "too long - %s" with its key on standard output. Stops with -1 after "deletion failed: %s"
@@ -25,4 +25,4 @@ int replkey(dbhandle* db, const char* oldkey, const char* newkey);
 // that is empty, holds a blank or begins with a byte of 0x7F or more is refused before any
 // change, after "illegal new name - %s" on standard error: such keys could not be stored, or
 // would stay inside the old star's range and be renamed again.
-int renrange(dbhandle* db, const char* oldname, const char* newname);
+int renrange(db::dbhandle* db, const char* oldname, const char* newname);

@@ -10,6 +10,6 @@ int main(int argc, char** argv)
         std::fputs("usage: newdb dbname\n", stderr);
         return platform::endrun(0);
     }
-    createdb(argv[1]);
+    db::createdb(argv[1]);
     return platform::endrun(0);
 }

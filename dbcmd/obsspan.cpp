@@ -17,7 +17,7 @@ int main(int argc, char** argv)
                    stderr);
         return platform::endrun(0);
     }
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 
     // lower-upper; an option without '-' is both bounds, so it names one day (or year ...).
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     std::string upper = dash == std::string::npos ? option : option.substr(dash + 1);
     if (lower.size() > SPANDATE || upper.size() > SPANDATE) {
         std::fputs("too long parameter\n", stderr);
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(0);
     }
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         FILE* list = platform::dosfopen(argv[2], "r");
         if (!list) {
             std::fprintf(stderr, "starlist(%s) open error\n", argv[2]);
-            closedb(db);
+            db::closedb(db);
             return platform::endrun(1);
         }
         spanlist(db, list, lower, upper);
@@ -43,6 +43,6 @@ int main(int argc, char** argv)
     } else {
         spanall(db, lower, upper);
     }
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

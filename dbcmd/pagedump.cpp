@@ -15,8 +15,8 @@ bool letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 void listkeys(const uint8_t* page, int n)
 {
     for (int i = 0; i < n; ++i) {
-        const char* k = pg::key(page, i);
-        std::fwrite(k, 1, strnlen(k, KEYLEN), stdout);
+        const char* k = db::pg::key(page, i);
+        std::fwrite(k, 1, strnlen(k, db::KEYLEN), stdout);
         std::putchar('\n');
     }
 }
@@ -26,11 +26,11 @@ void listkeys(const uint8_t* page, int n)
 void listsuspect(const uint8_t* page)
 {
     std::fputs("number error, all listed here\n", stdout);
-    for (int i = 0; i < MAXDATA; ++i) {
-        const unsigned char* k = pg::entryat(page, i);
+    for (int i = 0; i < db::MAXDATA; ++i) {
+        const unsigned char* k = db::pg::entryat(page, i);
         if (!letter(k[0])) continue;
         int len = 0;
-        while (len < KEYLEN && k[len] >= 0x20 && k[len] < 0x7F) ++len;
+        while (len < db::KEYLEN && k[len] >= 0x20 && k[len] < 0x7F) ++len;
         std::fwrite(k, 1, len, stdout);
         std::putchar('\n');
     }
@@ -51,18 +51,18 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
-    static uint8_t page[PAGESIZE];
-    for (int32_t pos = 0;; pos += PAGESIZE) {
+    static uint8_t page[db::PAGESIZE];
+    for (int32_t pos = 0;; pos += db::PAGESIZE) {
         // A short last page shows zeros, never the keys of the page before it.
         std::memset(page, 0, sizeof page);
         if (fs.seek(fd, pos, platform::whence::set) < 0) break;
-        if (fs.read(fd, page, PAGESIZE) <= 0) break;
-        int n = pg::ndata(page);
-        if (n >= 1 && n <= MAXDATA)
+        if (fs.read(fd, page, db::PAGESIZE) <= 0) break;
+        int n = db::pg::ndata(page);
+        if (n >= 1 && n <= db::MAXDATA)
             listkeys(page, n);
         else
             listsuspect(page);
-        if (pos > INT32_MAX - PAGESIZE) break;
+        if (pos > INT32_MAX - db::PAGESIZE) break;
     }
     fs.close(fd);
     return platform::endrun(0);

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "input file not exist - %s\n", fname.c_str());
         return platform::endrun(0);
     }
-    dbhandle* db = opendb(dbname.c_str(), 200);
+    db::dbhandle* db = db::opendb(dbname.c_str(), 200);
     if (!db) {
         std::fclose(list);
         return platform::endrun(1);
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
     purgewalk(db, list);
     std::fputc('\n', stderr);
-    closedb(db);
+    db::closedb(db);
     std::fclose(list);
     return platform::endrun(0);
 }

@@ -12,11 +12,11 @@ int main(int argc, char** argv)
         std::fputs("Usage:  rekey oldname newname\n", stderr);
         return platform::endrun(0);
     }
-    dbhandle* db = opendb(nullptr, 200);
+    db::dbhandle* db = db::opendb(nullptr, 200);
     if (!db) return platform::endrun(1);
     int r = renrange(db, argv[1], argv[2]);
     if (r != 0) std::fputs("rename failed\n", stderr);
-    closedb(db);
+    db::closedb(db);
     // A refused name or key changed nothing for that record: the rename did not happen.
     return platform::endrun(r == RENREFUSED ? 1 : 0);
 }

@@ -16,9 +16,9 @@ int main(int argc, char** argv)
     }
     int32_t n = atoi32(argv[2]);
     if (n <= 0) n = 10;
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
     stlastwalk(db, argv[1], n);
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

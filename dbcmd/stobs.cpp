@@ -15,9 +15,9 @@ int main(int argc, char** argv)
                    stderr);
         return platform::endrun(0);
     }
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
     stobswalk(db, argv[1], argc > 2 ? argv[2] : "");
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

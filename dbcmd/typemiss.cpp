@@ -10,7 +10,7 @@
 
 int main()
 {
-    dbhandle* db = opensysdb("VARTYPE", 100);
+    db::dbhandle* db = opensysdb("VARTYPE", 100);
     if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
@@ -19,6 +19,6 @@ int main()
         std::string star = headword(line);
         if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

@@ -11,7 +11,7 @@
 
 int main()
 {
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
@@ -23,6 +23,6 @@ int main()
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

@@ -14,7 +14,7 @@ int main(int argc, char**)
         std::fputs("Usage: untyped <filename.p [>outfile]\n", stderr);
         return platform::endrun(0);
     }
-    dbhandle* db = opensysdb("VARTYPE", 100);
+    db::dbhandle* db = opensysdb("VARTYPE", 100);
     if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
@@ -24,6 +24,6 @@ int main(int argc, char**)
         std::string star = headword(line.substr(1));
         if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
-    closedb(db);
+    db::closedb(db);
     return platform::endrun(0);
 }

@@ -7,7 +7,7 @@
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
-void setvtype(dbhandle* db, const char* name, const char* type)
+void setvtype(db::dbhandle* db, const char* name, const char* type)
 {
     if (std::strlen(name) + std::strlen(type) > static_cast<size_t>(VTYPEMAX)) {
         std::fputs("too long name\n", stderr);
@@ -17,25 +17,26 @@ void setvtype(dbhandle* db, const char* name, const char* type)
         std::fputs("illegal space in name\n", stderr);
         return;
     }
-    cursor c;
-    setkey(c, name);
-    if (getnext(db, &c) == 0 && headword(c.key) == name) {
+    db::cursor c;
+    db::setkey(c, name);
+    if (db::getnext(db, &c) == 0 && headword(c.key) == name) {
         std::fputs("already exists - changed\n", stderr);
-        dbdelete(db, c.key);
+        db::dbdelete(db, c.key);
     }
-    dbinsert(db, (std::string(name) + " " + type).c_str());
+    db::dbinsert(db, (std::string(name) + " " + type).c_str());
 }
 
-void delvtype(dbhandle* db, const char* name)
+void delvtype(db::dbhandle* db, const char* name)
 {
     if (std::strlen(name) > static_cast<size_t>(VDELMAX)) {
         std::fputs("too long name\r\n", stderr);
         return;
     }
     std::string upper = std::string(name) + " \x7f";
-    cursor c;
-    setkey(c, (std::string(name) + " ").c_str());
-    while (getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) dbdelete(db, c.key);
+    db::cursor c;
+    db::setkey(c, (std::string(name) + " ").c_str());
+    while (db::getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0)
+        db::dbdelete(db, c.key);
 }
 
 void clearlist(strlist& l) { l.n = 0; }
@@ -97,6 +98,6 @@ int matchlist(const strlist& pats, const strlist& types)
 
 void prtype(const char* name, int kb)
 {
-    char type[KEYLEN];
+    char type[db::KEYLEN];
     if (getvartype(type, name, kb) == 0) std::printf("%s %s\n", name, type);
 }

@@ -14,10 +14,10 @@ constexpr int VDELMAX = 37;
 // Sets the type of a star: "too long name" or "illegal space in name" on standard error and
 // nothing changed when the two are too long or either holds a blank; "already exists -
 // changed" when the first key after the name is the star's (that one key is replaced).
-void setvtype(dbhandle* db, const char* name, const char* type);
+void setvtype(db::dbhandle* db, const char* name, const char* type);
 // Deletes every entry of a star (keys whose first word is the name); "too long name" with CR
 // LF on standard error and nothing deleted for a name longer than 37 characters.
-void delvtype(dbhandle* db, const char* name);
+void delvtype(db::dbhandle* db, const char* name);
 
 // A list of strings: the type patterns of kindpick, or the alternatives of one type. At most
 // 99 entries, held one after the other with their NULs in a text area, 4095 bytes in all.

@@ -13,11 +13,11 @@ int main()
     grinit();
     gcls();
     msinit();
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 
     if (askparam(&run) != 0) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(0);
     }
 

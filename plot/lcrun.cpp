@@ -218,16 +218,16 @@ int batchparam(lcrun* run, int argc, char** argv)
     return 0;
 }
 
-int countobs(dbhandle* h, const char* name, int fntflag, const char* datelo,
+int countobs(db::dbhandle* h, const char* name, int fntflag, const char* datelo,
              const char* datehi)
 {
     if (!starexist(h, name)) return 0;
     std::string lower = std::string(name) + ' ' + datelo;
     std::string upper = std::string(name) + ' ' + datehi + " \x7f";
-    cursor c;
-    setkey(c, lower.c_str());
+    db::cursor c;
+    db::setkey(c, lower.c_str());
     int n = 0;
-    while (getnext(h, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
+    while (db::getnext(h, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
         obsrec obs;
         std::memset(&obs, 0, sizeof obs);
         if (parseobs(obs, c.key) != 0 || obs.mark == 'E') continue;
@@ -265,21 +265,21 @@ void renplus(const char* path)
     platform::dosrename(path, to);
 }
 
-int firstplot(dbhandle* h, lcrun* run)
+int firstplot(db::dbhandle* h, lcrun* run)
 {
     plotopts& o = run->o;
     if (o.star[0] == 0) {
         firststar(h);
     } else {
-        cursor c;
-        setkey(c, std::string(o.star).c_str());
-        if (getnext(h, &c) != 0) return -1;
-        char name[KEYLEN];
+        db::cursor c;
+        db::setkey(c, std::string(o.star).c_str());
+        if (db::getnext(h, &c) != 0) return -1;
+        char name[db::KEYLEN];
         firstword(name, c.key);
         copycut(o.star, name, sizeof o.star - 1);
         setstar(h, o.star);
     }
-    char name[KEYLEN];
+    char name[db::KEYLEN];
     if (curstar(name) != 0) return -1;
     copycut(o.star, name, sizeof o.star - 1);
     return 0;
@@ -307,11 +307,11 @@ namespace {
 void drawtitle(const lcrun* run)
 {
     const plotopts& o = run->o;
-    char type[KEYLEN] = {0};
+    char type[db::KEYLEN] = {0};
     if (o.build == LCPRINT || std::strlen(o.star) <= 10) {
         if (getvartype(type, o.star, 70) != 0) type[0] = 0;
     }
-    char title[DISPLEN + KEYLEN + 4];
+    char title[DISPLEN + db::KEYLEN + 4];
     dispname(title, o.star);
     if (type[0]) {
         std::strcat(title, " (");
@@ -345,7 +345,7 @@ void gifout(const lcrun* run)
 }
 
 // lcprint's output: the hard copy, the legend on the printer and the form feeds.
-void hardcopy(dbhandle* h, lcrun* run, const plotscale* frame)
+void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
 {
     const plotopts& o = run->o;
     rect r{0, 639, int16_t(o.win.y0 - 40), int16_t(o.win.y1 + 29)};
@@ -367,7 +367,7 @@ void hardcopy(dbhandle* h, lcrun* run, const plotscale* frame)
 }
 
 // Screen mode: the legend under the plot and the key wait. 0 after ESC, else 1.
-int screenout(dbhandle* h, lcrun* run, const plotscale* frame)
+int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
 {
     const plotopts& o = run->o;
     int row = (o.win.y1 + 30) / 16 + 1;
@@ -390,7 +390,7 @@ int screenout(dbhandle* h, lcrun* run, const plotscale* frame)
 
 }  // namespace
 
-void starloop(dbhandle* h, lcrun* run)
+void starloop(db::dbhandle* h, lcrun* run)
 {
     plotopts& o = run->o;
     for (;;) {
@@ -421,7 +421,7 @@ void starloop(dbhandle* h, lcrun* run)
                 break;
             }
         }
-        char next[KEYLEN];
+        char next[db::KEYLEN];
         if ((run->dir == 1 ? nextstar(next) : prevstar(next)) != 0) break;
         copycut(o.star, next, sizeof o.star - 1);
         if (setstar(h, o.star) != 0) break;
@@ -436,9 +436,9 @@ void starloop(dbhandle* h, lcrun* run)
     }
 }
 
-void lcend(dbhandle* h)
+void lcend(db::dbhandle* h)
 {
-    closedb(h);
+    db::closedb(h);
     scrclear();
     gcls();
 }

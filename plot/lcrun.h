@@ -61,7 +61,7 @@ void pickwin(lcrun* run);
 // The number of observations of the star between the two key bounds that the plot would
 // show: keys after "name datelo" and before "name datehi \x7f" that parse and have no mark E,
 // fainter-than ones only with fntflag 1.
-int countobs(dbhandle* h, const char* name, int fntflag, const char* datelo,
+int countobs(db::dbhandle* h, const char* name, int fntflag, const char* datelo,
              const char* datehi);
 // 1 when something exists under the path (readable or not, a dangling link too), else 0.
 int fexist(const char* path);
@@ -77,11 +77,11 @@ void renplus(const char* path);
 
 // Makes the first star current (the database's first, or the first after the start text):
 // 0 with its name in run->o.star, or -1 when there is none.
-int firstplot(dbhandle* h, lcrun* run);
+int firstplot(db::dbhandle* h, lcrun* run);
 // The loop over the stars from the current one; returns at its end, after ESC or at the end
 // of the keys.
-void starloop(dbhandle* h, lcrun* run);
+void starloop(db::dbhandle* h, lcrun* run);
 // Screen mode's key wait: 1 or -1 for the direction, 0 for ESC (also at the end of the keys).
 int keywait();
 // The end of a run: the database closed, the console and the planes cleared.
-void lcend(dbhandle* h);
+void lcend(db::dbhandle* h);

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     grinit();
     gcls();
     msinit();
-    dbhandle* db = opendb(nullptr, 100);
+    db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 
     int ok;
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
         ok = askparam(&run);
     }
     if (ok != 0) {
-        closedb(db);
+        db::closedb(db);
         return platform::endrun(0);
     }
 

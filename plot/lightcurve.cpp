@@ -58,16 +58,16 @@ std::string keyat(const char* name, double jd)
 
 }  // namespace
 
-int magrange(dbhandle* h, starsum* summary, const char* name)
+int magrange(db::dbhandle* h, starsum* summary, const char* name)
 {
     summary->magmin = -10000.0;
     summary->magmax = -10000.0;
     if (!starexist(h, name)) return -1;
     int16_t smallest = 10000, largest = -10000, count = 0;
     std::string upper = std::string(name) + " \x7f";
-    cursor c;
-    setkey(c, name);
-    while (getnext(h, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
+    db::cursor c;
+    db::setkey(c, name);
+    while (db::getnext(h, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
         const char* w = magword(c.key);
         if (!w) continue;
         if (*w == '<') w++;
@@ -154,15 +154,15 @@ void plotobs_cb(const char* key)
     plotobs1(scanframe, &obs, scanfnt);
 }
 
-void plotobs(dbhandle* h, const plotscale* frame, const char* name, int fntflag)
+void plotobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag)
 {
     std::string lower = keyat(name, xtojd(frame, frame->r2.x0));
     std::string upper = keyat(name, xtojd(frame, frame->r2.x1));
     scanframe = frame;
     scanfnt = fntflag;
-    cursor c;
-    setkey(c, lower.c_str());
-    scankeys(h, &c, upper.c_str(), [](const char* key) { plotobs_cb(key); });
+    db::cursor c;
+    db::setkey(c, lower.c_str());
+    db::scankeys(h, &c, upper.c_str(), [](const char* key) { plotobs_cb(key); });
 }
 
 void drawaxes(const plotscale* frame)
@@ -173,7 +173,7 @@ void drawaxes(const plotscale* frame)
     dtaxis(frame);
 }
 
-int drawlc(dbhandle* h, plotscale* frame, const plotrange* range, rect window,
+int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, rect window,
            const char* name, int fntflag)
 {
     if (mkscale(frame, range, window) != 0) return -1;
@@ -194,23 +194,23 @@ void clrrange(starsum* summary)
     summary->nobs = 0;
 }
 
-int jdrange(dbhandle* h, starsum* summary, const char* name)
+int jdrange(db::dbhandle* h, starsum* summary, const char* name)
 {
     summary->jdfirst = summary->jdlast = -10000.0;
     if (!starexist(h, name)) return -1;
     obsrec obs;
     std::memset(&obs, 0, sizeof obs);
-    cursor c;
-    setkey(c, name);
-    if (getnext(h, &c) != 0 || parseline(obs, c.key) != 0) return -1;
+    db::cursor c;
+    db::setkey(c, name);
+    if (db::getnext(h, &c) != 0 || parseline(obs, c.key) != 0) return -1;
     summary->jdfirst = obs.m.jd;
-    setkey(c, (std::string(name) + " \x7f").c_str());
-    if (getprev(h, &c) != 0 || parseline(obs, c.key) != 0) return -1;
+    db::setkey(c, (std::string(name) + " \x7f").c_str());
+    if (db::getprev(h, &c) != 0 || parseline(obs, c.key) != 0) return -1;
     summary->jdlast = obs.m.jd;
     return 0;
 }
 
-int starrange(dbhandle* h, starsum* summary, const char* name)
+int starrange(db::dbhandle* h, starsum* summary, const char* name)
 {
     if (jdrange(h, summary, name) != 0) return -1;
     return magrange(h, summary, name);

@@ -19,13 +19,13 @@ struct starsum {
 
 // Builds the frame and draws it with its axes and the star's observations: 0, or -1 from
 // mkscale with nothing drawn.
-int drawlc(dbhandle* h, plotscale* frame, const plotrange* range, rect window,
+int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, rect window,
            const char* name, int fntflag);
 // The brightest and faintest magnitude over all records of the star, read from the key text
 // in tenths: 0, or -1 when the star has no record. Nothing counted gives 0.0 to 10.0.
-int magrange(dbhandle* h, starsum* summary, const char* name);
+int magrange(db::dbhandle* h, starsum* summary, const char* name);
 // Draws the star's observations inside the frame's date span, in date order.
-void plotobs(dbhandle* h, const plotscale* frame, const char* name, int fntflag);
+void plotobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag);
 // The callback of plotobs's scan and one parsed observation.
 void plotobs_cb(const char* key);
 void plotobs1(const plotscale* frame, const obsrec* obs, int fntflag);
@@ -39,9 +39,9 @@ void drawaxes(const plotscale* frame);
 
 // Offered by the module, used by no program.
 // Julian Dates of the star's first and last record: 0, or -1.
-int jdrange(dbhandle* h, starsum* summary, const char* name);
+int jdrange(db::dbhandle* h, starsum* summary, const char* name);
 // jdrange, then magrange: 0, or -1 when either fails.
-int starrange(dbhandle* h, starsum* summary, const char* name);
+int starrange(db::dbhandle* h, starsum* summary, const char* name);
 // Every field -10000.0, nobs 0.
 void clrrange(starsum* summary);
 // The magnitude of a record line; -10000.0 when it has none.

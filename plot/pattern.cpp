@@ -270,7 +270,7 @@ void tallycb(const char* key)
     tallyone(&obs, tallyfnt);
 }
 
-void tallyobs(dbhandle* h, const plotscale* frame, const char* name, int fntflag, FILE* stream)
+void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag, FILE* stream)
 {
     clrpatcnt();
     char lo[15], hi[15];
@@ -279,9 +279,9 @@ void tallyobs(dbhandle* h, const plotscale* frame, const char* name, int fntflag
     std::string lower = std::string(name) + ' ' + lo;
     std::string upper = std::string(name) + ' ' + hi;
     tallyfnt = fntflag;
-    cursor c;
-    setkey(c, lower.c_str());
-    scankeys(h, &c, upper.c_str(), [](const char* key) { tallycb(key); });
+    db::cursor c;
+    db::setkey(c, lower.c_str());
+    db::scankeys(h, &c, upper.c_str(), [](const char* key) { tallycb(key); });
     prnpatcnt(stream);
 }
 

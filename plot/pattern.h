@@ -62,7 +62,7 @@ void clrpatcnt();
 // to a line, and a line end after the last; nothing while no pattern is in use.
 void prnpatcnt(FILE* stream);
 // Counts per observer the observations the plot of the star shows and writes the legend.
-void tallyobs(dbhandle* h, const plotscale* frame, const char* name, int fntflag,
+void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag,
               FILE* stream);
 // The callback of tallyobs's scan, and the test of one observation (as plotobs1 draws it).
 void tallycb(const char* key);

@@ -9,9 +9,9 @@
 namespace {
 
 struct starpos {
-    char prev[KEYLEN];
-    char cur[KEYLEN];
-    char next[KEYLEN];
+    char prev[db::KEYLEN];
+    char cur[db::KEYLEN];
+    char next[db::KEYLEN];
 };
 
 starpos pos = {};
@@ -25,32 +25,32 @@ int copyname(char* out, const char* name)
 
 }  // namespace
 
-void nbrstar(dbhandle* h)
+void nbrstar(db::dbhandle* h)
 {
     if (!pos.cur[0]) return;
-    cursor c;
-    setkey(c, (std::string(pos.cur) + " \x7f").c_str());
-    if (getnext(h, &c) == 0)
+    db::cursor c;
+    db::setkey(c, (std::string(pos.cur) + " \x7f").c_str());
+    if (db::getnext(h, &c) == 0)
         firstword(pos.next, c.key);
     else
         pos.next[0] = 0;
-    setkey(c, std::string(pos.cur).c_str());
-    if (getprev(h, &c) == 0)
+    db::setkey(c, std::string(pos.cur).c_str());
+    if (db::getprev(h, &c) == 0)
         firstword(pos.prev, c.key);
     else
         pos.prev[0] = 0;
 }
 
-void firststar(dbhandle* h)
+void firststar(db::dbhandle* h)
 {
-    cursor c;
-    setkey(c, "");
+    db::cursor c;
+    db::setkey(c, "");
     pos = starpos{};
-    if (getfirst(h, &c) == 0) firstword(pos.cur, c.key);
+    if (db::getfirst(h, &c) == 0) firstword(pos.cur, c.key);
     nbrstar(h);
 }
 
-int setstar(dbhandle* h, const char* name)
+int setstar(db::dbhandle* h, const char* name)
 {
     if (!starexist(h, name)) return -1;
     firstword(pos.cur, name);

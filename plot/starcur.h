@@ -9,15 +9,15 @@
 #include "db/db.h"
 
 // Makes the database's first star current (none for an empty database).
-void firststar(dbhandle* h);
+void firststar(db::dbhandle* h);
 // Makes the star current: 0, or -1 with the cursor unchanged when no key has it as its first
 // word.
-int setstar(dbhandle* h, const char* name);
+int setstar(db::dbhandle* h, const char* name);
 // Copy the name into out (at least 60 bytes): 0, or -1 when that name is empty.
 int curstar(char* out);
 int prevstar(char* out);
 int nextstar(char* out);
 // Finds prev and next for the current star.
-void nbrstar(dbhandle* h);
+void nbrstar(db::dbhandle* h);
 // For tests: the cursor of a fresh program, all three names empty.
 void clrstar();

@@ -15,23 +15,23 @@ constexpr int DEFAULTKB = 70;
 enum class openstate { nottried, open, failed };
 
 struct vartypestate {
-    dbhandle* h = nullptr;
+    db::dbhandle* h = nullptr;
     openstate state = openstate::nottried;
     // The last successful lookup.
-    char name[KEYLEN] = "";
-    char type[KEYLEN] = "";
+    char name[db::KEYLEN] = "";
+    char type[db::KEYLEN] = "";
     int result = -1;
 };
 vartypestate vartype;
 
 struct aliasstate {
-    dbhandle* h = nullptr;
+    db::dbhandle* h = nullptr;
     openstate state = openstate::nottried;
 };
 aliasstate alias;
 
 // Opens a system database on its first use; false when it is not open (now or from before).
-bool ensureopen(dbhandle*& h, openstate& state, const char* name, int kb)
+bool ensureopen(db::dbhandle*& h, openstate& state, const char* name, int kb)
 {
     if (state == openstate::nottried) {
         h = opensysdb(name, kb > 0 ? kb : DEFAULTKB);
@@ -43,8 +43,8 @@ bool ensureopen(dbhandle*& h, openstate& state, const char* name, int kb)
 // Copies at most KEYLEN - 1 characters of text into out (KEYLEN bytes).
 void copykey(char* out, const char* text)
 {
-    std::strncpy(out, text, KEYLEN - 1);
-    out[KEYLEN - 1] = '\0';
+    std::strncpy(out, text, db::KEYLEN - 1);
+    out[db::KEYLEN - 1] = '\0';
 }
 
 // line with its first word replaced by word, into out: 0, or -1 when that would exceed 59
@@ -53,7 +53,7 @@ int renamed(std::string& out, const char* line, const char* word)
 {
     size_t first = std::strcspn(line, " ");
     const char* rest = line + first;
-    if (std::strlen(rest) + std::strlen(word) > static_cast<size_t>(KEYLEN - 1))
+    if (std::strlen(rest) + std::strlen(word) > static_cast<size_t>(db::KEYLEN - 1))
         return -1;
     out = std::string(word) + rest;
     return 0;
@@ -75,14 +75,14 @@ std::string syspath(const char* name)
     return path;
 }
 
-dbhandle* opensysdb(const char* name, int kb)
+db::dbhandle* opensysdb(const char* name, int kb)
 {
     if (name == nullptr) {
         std::fputs("illegal function call - opensysdb\n", stderr);
         std::fputs("null pointer not allowed\n", stderr);
         return nullptr;
     }
-    return opendb(syspath(name).c_str(), kb);
+    return db::opendb(syspath(name).c_str(), kb);
 }
 
 int getvartype(char* out, const char* name, int kb)
@@ -94,18 +94,18 @@ int getvartype(char* out, const char* name, int kb)
         std::strcpy(out, vartype.type);
         return vartype.result;
     }
-    if (std::strlen(name) >= KEYLEN - 1)
+    if (std::strlen(name) >= db::KEYLEN - 1)
         return -1;
-    cursor c;
-    setkey(c, name);
-    if (getnext(vartype.h, &c) != 0)
+    db::cursor c;
+    db::setkey(c, name);
+    if (db::getnext(vartype.h, &c) != 0)
         return -1;
     if (firstword(c.key) != name)
         return -1;
     const char* blank = std::strchr(c.key, ' ');
     if (blank == nullptr)
         return -1;
-    firstword(out, KEYLEN, blank + 1);
+    firstword(out, db::KEYLEN, blank + 1);
     copykey(vartype.name, name);
     copykey(vartype.type, out);
     vartype.result = 0;
@@ -116,19 +116,19 @@ int closevartype()
 {
     if (vartype.state != openstate::open)
         return -1;
-    closedb(vartype.h);
+    db::closedb(vartype.h);
     vartype.h = nullptr;
     vartype.state = openstate::nottried;
     return 0;
 }
 
-int starexist(dbhandle* h, const char* name)
+int starexist(db::dbhandle* h, const char* name)
 {
-    if (h == nullptr || std::strlen(name) >= static_cast<size_t>(KEYLEN))
+    if (h == nullptr || std::strlen(name) >= static_cast<size_t>(db::KEYLEN))
         return 0;
-    cursor c;
-    setkey(c, name);
-    if (getnext(h, &c) != 0)
+    db::cursor c;
+    db::setkey(c, name);
+    if (db::getnext(h, &c) != 0)
         return 0;
     return firstword(c.key) == name ? 1 : 0;
 }
@@ -139,7 +139,7 @@ int aliasname(char* out, const char* name, int kb, int verbose)
     if (!ensureopen(alias.h, alias.state, "ALIAS", kb))
         return -1;
     std::string current = name;
-    bool toolong = std::strlen(name) >= static_cast<size_t>(KEYLEN);
+    bool toolong = std::strlen(name) >= static_cast<size_t>(db::KEYLEN);
     int steps = 0;
     while (steps < 10) {
         if (toolong || !starexist(alias.h, current.c_str())) {
@@ -149,9 +149,9 @@ int aliasname(char* out, const char* name, int kb, int verbose)
         }
         if (verbose)
             std::printf("    renamed  %s\n", name);
-        cursor c;
-        setkey(c, current.c_str());
-        if (getnext(alias.h, &c) != 0)
+        db::cursor c;
+        db::setkey(c, current.c_str());
+        if (db::getnext(alias.h, &c) != 0)
             break;
         const char* blank = std::strchr(c.key, ' ');
         if (blank == nullptr || blank[1] == '\0') {
@@ -162,7 +162,7 @@ int aliasname(char* out, const char* name, int kb, int verbose)
         while (*p == ' ')
             ++p;
         size_t len = std::strcspn(p, " ");
-        if (len == 0 || len >= static_cast<size_t>(KEYLEN))
+        if (len == 0 || len >= static_cast<size_t>(db::KEYLEN))
             break;
         current.assign(p, len);
         ++steps;
@@ -186,7 +186,7 @@ int aliasline(char* out, size_t size, const char* in, int kb, int verbose)
         return -1;
     }
     std::memcpy(out, in, len + 1);
-    char newname[KEYLEN];
+    char newname[db::KEYLEN];
     if (aliasname(newname, firstword(in).c_str(), kb, verbose) != 0)
         return 0;
     std::string line;
@@ -203,7 +203,7 @@ int closealias()
 {
     if (alias.state != openstate::open)
         return -1;
-    closedb(alias.h);
+    db::closedb(alias.h);
     alias.h = nullptr;
     alias.state = openstate::nottried;
     return 0;

@@ -16,7 +16,7 @@ std::string syspath(const char* name);
 // Opens the database at syspath(name) with a cache of kb kilobytes (opendb). nullptr after
 // opendb's message, or after "illegal function call - opensysdb" and "null pointer not
 // allowed" on standard error when name is null.
-dbhandle* opensysdb(const char* name, int kb);
+db::dbhandle* opensysdb(const char* name, int kb);
 
 // The variable type of a star from VARTYPE: 0 with the type (the word after the key's first
 // blank) in out (at least KEYLEN bytes), or -1 with out empty. The last successful lookup is
@@ -27,7 +27,7 @@ int closevartype();
 
 // 1 when some key of the database has name as its first word, else 0 (also for a null handle
 // and for a name of 60 characters or more, which no key can hold).
-int starexist(dbhandle* h, const char* name);
+int starexist(db::dbhandle* h, const char* name);
 
 // Follows name through ALIAS, at most 10 renamings: 0 when it was mapped to a new name, -1
 // when not; out (at least KEYLEN bytes) receives the resulting name (a name of 60 characters

@@ -20,8 +20,8 @@
 
 namespace {
 
-void chkprev(dbhandle* db, const char* prevkey, const obsrec& nw, const char* line);
-void rename(dbhandle* alias, char* line);
+void chkprev(db::dbhandle* db, const char* prevkey, const obsrec& nw, const char* line);
+void rename(db::dbhandle* alias, char* line);
 
 }  // namespace
 
@@ -42,15 +42,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "input file not exist - %s\n", fname);
         return platform::endrun(1);
     }
-    dbhandle* db = opendb(nullptr, 200);
+    db::dbhandle* db = db::opendb(nullptr, 200);
     if (!db)
         return platform::endrun(1);
-    dbhandle* alias = nullptr;
+    db::dbhandle* alias = nullptr;
     if (aliasmode) {
         // SYS2 followed directly by the name: SYS2 ends in '\' or ':' for a system directory.
         const char* sys = platform::getenv("SYS2");
         std::string path = std::string(sys ? sys : "") + "ALIAS";
-        alias = opendb(path.c_str(), 80);
+        alias = db::opendb(path.c_str(), 80);
         if (!alias)
             return platform::endrun(1);
     }
@@ -65,33 +65,33 @@ int main(int argc, char** argv)
             std::printf("err data %3d %s\n", code, text.c_str());
             continue;
         }
-        char line[KEYLEN];
+        char line[db::KEYLEN];
         std::snprintf(line, sizeof line, "%s", text.c_str());
         if (alias)
             rename(alias, line);
 
         obsrec nw{};
         parseline(nw, line);
-        cursor c;
-        setkey(c, std::string(line).c_str());
-        if (getprev(db, &c) != 0) {
+        db::cursor c;
+        db::setkey(c, std::string(line).c_str());
+        if (db::getprev(db, &c) != 0) {
             if (!starexist(db, firstword(line).c_str()))
                 std::printf("    new star %s\n", line);
         } else {
-            char prevkey[KEYLEN + 1];
-            std::memcpy(prevkey, c.key, KEYLEN);
-            prevkey[KEYLEN] = '\0';
+            char prevkey[db::KEYLEN + 1];
+            std::memcpy(prevkey, c.key, db::KEYLEN);
+            prevkey[db::KEYLEN] = '\0';
             chkprev(db, prevkey, nw, line);
         }
-        int r = dbinsert(db, line);
+        int r = db::dbinsert(db, line);
         if (r != 0) {
             std::fprintf(stderr, "insert error %d - %s\n", r, line);
             status = 1;
         }
     }
     if (alias)
-        closedb(alias);
-    closedb(db);
+        db::closedb(alias);
+    db::closedb(db);
     std::fclose(report);
     return platform::endrun(status);
 }
@@ -101,7 +101,7 @@ namespace {
 // Notes a line whose star has no record yet, or whose magnitude differs by 21 magnitudes or
 // more from the record before it of the same star (in the direction a fainter-than limit
 // allows).
-void chkprev(dbhandle* db, const char* prevkey, const obsrec& nw, const char* line)
+void chkprev(db::dbhandle* db, const char* prevkey, const obsrec& nw, const char* line)
 {
     obsrec prev{};
     parseline(prev, prevkey);
@@ -131,19 +131,19 @@ void chkprev(dbhandle* db, const char* prevkey, const obsrec& nw, const char* li
 // Renames the line's star through ALIAS in one step: the new name is the first word after
 // the blank of the key that has the star as its first word. A line that would reach 60
 // characters keeps its old name.
-void rename(dbhandle* alias, char* line)
+void rename(db::dbhandle* alias, char* line)
 {
     std::string w = firstword(line);
     if (!starexist(alias, w.c_str()))
         return;
     std::printf("    renamed  %s\n", line);
-    cursor c;
-    setkey(c, w.c_str());
-    if (getnext(alias, &c) != 0)
+    db::cursor c;
+    db::setkey(c, w.c_str());
+    if (db::getnext(alias, &c) != 0)
         return;
-    char key[KEYLEN + 1];
-    std::memcpy(key, c.key, KEYLEN);
-    key[KEYLEN] = '\0';
+    char key[db::KEYLEN + 1];
+    std::memcpy(key, c.key, db::KEYLEN);
+    key[db::KEYLEN] = '\0';
     if (firstword(key) != w)
         return;
     const char* blank = std::strchr(key, ' ');

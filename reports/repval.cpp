@@ -20,10 +20,10 @@ namespace {
 
 // The star of a line against the observation database and VARTYPE (level 2) and its
 // magnitude against the star's previous record (level 3).
-void chkstar(dbhandle* db, const repopts& o, long lineno, const char* line)
+void chkstar(db::dbhandle* db, const repopts& o, long lineno, const char* line)
 {
-    char name[KEYLEN];
-    char type[KEYLEN];
+    char name[db::KEYLEN];
+    char type[db::KEYLEN];
     firstword(name, line);
     int typed = getvartype(type, name, 60);
     if (!starexist(db, name)) {
@@ -36,15 +36,15 @@ void chkstar(dbhandle* db, const repopts& o, long lineno, const char* line)
     }
     if (o.level <= 2)
         return;
-    cursor c;
-    setkey(c, line);
-    if (getprev(db, &c) != 0) {
+    db::cursor c;
+    db::setkey(c, line);
+    if (db::getprev(db, &c) != 0) {
         std::printf("line %ld prev data error: %s\n", lineno, line);
         return;
     }
-    char prev[KEYLEN + 1];
-    std::memcpy(prev, c.key, KEYLEN);
-    prev[KEYLEN] = '\0';
+    char prev[db::KEYLEN + 1];
+    std::memcpy(prev, c.key, db::KEYLEN);
+    prev[db::KEYLEN] = '\0';
     if (firstword(prev) != name) {
         std::printf("line %ld first obs: %s\n", lineno, line);
         return;
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     char today[16];
     std::snprintf(today, sizeof today, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
 
-    dbhandle* db = nullptr;
+    db::dbhandle* db = nullptr;
     int error = 0;
     std::string refmonth;  // YYYYMM of the first good line
     long lineno = 1;
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         }
         if (o.level > 1) {
             if (!db) {
-                db = opendb(nullptr, 100);
+                db = db::opendb(nullptr, 100);
                 if (!db) {
                     std::fputs("DB open error: no chekc will be made\n", stderr);
                     o.level = 1;
@@ -102,6 +102,6 @@ int main(int argc, char** argv)
         }
     }
     if (db)
-        closedb(db);
+        db::closedb(db);
     return platform::endrun(error);
 }

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         if (o.level <= 1)
             continue;
         std::string name = firstword(line);
-        char type[KEYLEN];
+        char type[db::KEYLEN];
         if (getvartype(type, name.c_str(), 200) != 0) {
             std::printf("line %ld new star: %s\n", lineno, line);
             continue;

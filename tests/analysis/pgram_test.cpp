@@ -369,7 +369,7 @@ TEST(Loadstar, DatesBoundTheKeys)
         "VARX 20000601 90 A",
     };
     for (auto& f : kittest::obsdb(lines)) kittest::writefile(dir.path() + "/" + f.first, f.second);
-    dbhandle* h = opendb("OBS", 100);
+    db::dbhandle* h = db::opendb("OBS", 100);
     ASSERT_TRUE(h);
     pgalloc();
     struct row {
@@ -395,7 +395,7 @@ TEST(Loadstar, DatesBoundTheKeys)
         }
     }
     EXPECT_EQ(loadstar(nullptr, "VAR", "", ""), -1);
-    closedb(h);
+    db::closedb(h);
 }
 
 TEST(Xtoper, ColumnsToPeriods)

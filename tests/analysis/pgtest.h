@@ -51,11 +51,11 @@ inline std::map<std::string, std::string> obsdb(const std::vector<std::string>& 
     scopeddir dir;
     {
         capturefd out(stdout);
-        createdb("OBS");
+        db::createdb("OBS");
     }
-    dbhandle* h = opendb("OBS", 100);
-    for (const std::string& l : lines) dbinsert(h, l.c_str());
-    closedb(h);
+    db::dbhandle* h = db::opendb("OBS", 100);
+    for (const std::string& l : lines) db::dbinsert(h, l.c_str());
+    db::closedb(h);
     return {{"OBS.DBF", dir.file("OBS.DBF")}, {"OBS.CTL", dir.file("OBS.CTL")}};
 }
 

@@ -13,12 +13,12 @@ namespace bltntest {
 void makedb(const std::string& path, const std::vector<std::string>& keys)
 {
     std::fflush(stdout);
-    createdb(path.c_str());
-    dbhandle* h = opendb(path.c_str(), 100);
+    db::createdb(path.c_str());
+    db::dbhandle* h = db::opendb(path.c_str(), 100);
     ASSERT_NE(h, nullptr);
     for (const std::string& k : keys)
-        ASSERT_EQ(dbinsert(h, k.c_str()), 0) << k;
-    closedb(h);
+        ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
+    db::closedb(h);
 }
 
 kittest::progrun runbltn(const std::string& program, const std::vector<std::string>& args,

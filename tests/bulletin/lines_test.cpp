@@ -24,13 +24,13 @@ namespace {
 // A database of its own in a scoped directory, opened for the test.
 struct tinydb {
     kittest::scopeddir dir;
-    dbhandle* h = nullptr;
+    db::dbhandle* h = nullptr;
     explicit tinydb(const std::vector<std::string>& keys)
     {
         bltntest::makedb(dir.path() + "/T", keys);
-        h = opendb((dir.path() + "/T").c_str(), 100);
+        h = db::opendb((dir.path() + "/T").c_str(), 100);
     }
-    ~tinydb() { closedb(h); }
+    ~tinydb() { db::closedb(h); }
 };
 
 void clearall()
@@ -98,12 +98,12 @@ TEST(Lines, KeyRanges)
     std::string key = monthkey("CYGSS", "199905");
     EXPECT_EQ(key, "CYGSS 199905");
     std::string upper = upperof(key);
-    cursor c;
+    db::cursor c;
     std::vector<std::string> got;
     ASSERT_EQ(seekabove(db.h, c, key), 0);
     while (below(c, upper)) {
         got.push_back(c.key);
-        if (getnext(db.h, &c) != 0)
+        if (db::getnext(db.h, &c) != 0)
             break;
     }
     EXPECT_EQ(got, (std::vector<std::string>{"CYGSS 19990501 101 B", "CYGSS 19990531 102 C"}));
@@ -237,10 +237,10 @@ TEST(Days, SummaryAndEntry)
         keys.push_back("X 19990131 150 Z");  // a later day, not part of the summary
         keys.push_back("W 19990101 150 Z");  // another star before
         tinydb db(keys);
-        cursor cur;
-        setkey(cur, c.keys.front().c_str());
-        ASSERT_EQ(getprev(db.h, &cur), 0);
-        ASSERT_EQ(getnext(db.h, &cur), 0) << c.what;
+        db::cursor cur;
+        db::setkey(cur, c.keys.front().c_str());
+        ASSERT_EQ(db::getprev(db.h, &cur), 0);
+        ASSERT_EQ(db::getnext(db.h, &cur), 0) << c.what;
         dayrec day;
         ASSERT_EQ(daysum(db.h, cur, day, 1), 0) << c.what;
         std::string text;
@@ -256,8 +256,8 @@ TEST(Days, CodesAddedAndFailures)
 {
     clearall();
     tinydb db({"X 19990101 120 A", "X 19990101 <130 B", "X 19990101 1.2.3 C", "X 1999 1 D"});
-    cursor cur;
-    setkey(cur, "X 19990101 120 A");
+    db::cursor cur;
+    db::setkey(cur, "X 19990101 120 A");
     dayrec day;
     ASSERT_EQ(daysumpos(db.h, cur, day), 0);
     EXPECT_EQ(obslist.codes, (std::vector<std::string>{"A"})) << "positives only";
@@ -267,12 +267,12 @@ TEST(Days, CodesAddedAndFailures)
     EXPECT_EQ(obslist.codes.size(), 2u);
     EXPECT_EQ(std::string(cur.key), "X 19990101 120 A") << "the caller's cursor stays";
     // A key whose date word is short, and a key without a blank.
-    setkey(cur, "X 1999");
+    db::setkey(cur, "X 1999");
     EXPECT_EQ(daysum(db.h, cur, day, 0), -1);
-    setkey(cur, "X");
+    db::setkey(cur, "X");
     EXPECT_EQ(daysum(db.h, cur, day, 0), -1);
     // A day without any key of its own.
-    setkey(cur, "X 19990102 120 A");
+    db::setkey(cur, "X 19990102 120 A");
     EXPECT_EQ(daysum(db.h, cur, day, 0), -1);
 }
 

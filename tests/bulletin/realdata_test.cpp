@@ -80,12 +80,12 @@ TEST(RealData, SSCygOutburstListing)
         GTEST_SKIP() << "the shared observations are not here";
     kittest::scopeddir dir;
     bltntest::makedb(dir.path() + "/T", keys);
-    dbhandle* h = opendb((dir.path() + "/T").c_str(), 100);
+    db::dbhandle* h = db::opendb((dir.path() + "/T").c_str(), 100);
     ASSERT_NE(h, nullptr);
     CaptureStdout();
     ugburst(h, "CYGSS", "200909", 100);  // brighter than 10.0
     std::string out = GetCapturedStdout();
-    closedb(h);
+    db::closedb(h);
 
     // The first record brighter than 10.0 is of the 21st; from it every day to the 30th, with
     // no look-back, since every day before had a positive observation.

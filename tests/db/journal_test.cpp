@@ -38,9 +38,9 @@ struct sweep {
 
     sweep()
     {
-        dbhandle* h = db.open();
-        for (int i = 0; i < 6000; i += 2) EXPECT_EQ(dbinsert(h, knum(i).c_str()), 0);
-        closedb(h);
+        db::dbhandle* h = db.open();
+        for (int i = 0; i < 6000; i += 2) EXPECT_EQ(db::dbinsert(h, knum(i).c_str()), 0);
+        db::closedb(h);
         before = db.fs.data;
         beforekeys = db.check().keys;
         std::set<std::string> after(beforekeys.begin(), beforekeys.end());
@@ -49,11 +49,11 @@ struct sweep {
         afterkeys.assign(after.begin(), after.end());
     }
 
-    static void session(dbhandle* h)
+    static void session(db::dbhandle* h)
     {
-        for (int i = 1; i < 3000; i += 2) dbinsert(h, knum(i).c_str());
-        for (int i = 0; i < 6000; i += 8) dbdelete(h, knum(i).c_str());
-        closedb(h);
+        for (int i = 1; i < 3000; i += 2) db::dbinsert(h, knum(i).c_str());
+        for (int i = 0; i < 6000; i += 8) db::dbdelete(h, knum(i).c_str());
+        db::closedb(h);
     }
 
     // Runs the session with every write from the n-th on failing: the status it ended with.
@@ -63,7 +63,7 @@ struct sweep {
         db.fs.writesleft = n;
         kittest::capturefd err(stderr);
         int status = exitstatus([&] {
-            dbhandle* h = db.open(kbfor3());
+            db::dbhandle* h = db.open(kbfor3());
             if (h) session(h);
         });
         db.fs.writesleft = -1;
@@ -96,16 +96,16 @@ TEST(Atomic, AFullDiskAtAnyWriteLeavesTheBeforeOrTheAfterSet)
             kittest::capturefd err(stderr);
             s.db.fs.writesleft = 0;
             exitstatus([&] {
-                if (dbhandle* h = s.db.open()) closedb(h);
+                if (db::dbhandle* h = s.db.open()) db::closedb(h);
             });
             s.db.fs.writesleft = -1;
         }
         // The next program that opens it settles what the run left.
         {
             kittest::capturefd err(stderr);
-            dbhandle* h = s.db.open();
+            db::dbhandle* h = s.db.open();
             ASSERT_NE(h, nullptr) << what << ": " << err.text();
-            closedb(h);
+            db::closedb(h);
         }
         EXPECT_FALSE(s.db.fs.exists("T.WAL")) << what;
         auto r = s.db.check(false);
@@ -132,25 +132,25 @@ TEST(Atomic, DamageDiscardsTheSession)
     kittest::scopeddir dir;
     kittest::capturefd err(stderr);
     // The leaf after the one that holds K004000 gets a broken header.
-    dbhandle* h = s.db.open();
-    cursor c;
-    setkey(c, knum(4000).c_str());
-    ASSERT_EQ(getnext(h, &c), 0);
-    int32_t next = pg::next(slotpage(h, c.slot));
-    closedb(h);
+    db::dbhandle* h = s.db.open();
+    db::cursor c;
+    db::setkey(c, knum(4000).c_str());
+    ASSERT_EQ(db::getnext(h, &c), 0);
+    int32_t next = db::pg::next(db::slotpage(h, c.slot));
+    db::closedb(h);
     ASSERT_NE(next, -1);
-    pg::setndata(s.db.fs.data["T.DBF"].data() + next, 0);
+    db::pg::setndata(s.db.fs.data["T.DBF"].data() + next, 0);
     auto damaged = s.db.fs.data;
 
     platform::clearfailure();
     h = s.db.open(sweep::kbfor3());
-    for (int i = 1; i < 2000; i += 2) ASSERT_EQ(dbinsert(h, knum(i).c_str()), 0);
+    for (int i = 1; i < 2000; i += 2) ASSERT_EQ(db::dbinsert(h, knum(i).c_str()), 0);
     ASSERT_TRUE(s.db.fs.exists("T.WAL")) << "pages went to the side file";
-    setkey(c, knum(4000).c_str());
-    while (getnext(h, &c) == 0) {
+    db::setkey(c, knum(4000).c_str());
+    while (db::getnext(h, &c) == 0) {
     }
     EXPECT_NE(err.text().find("broken page - readpage\n"), std::string::npos);
-    closedb(h);
+    db::closedb(h);
     EXPECT_TRUE(platform::failurenoted());
     platform::clearfailure();
     EXPECT_EQ(s.db.fs.data, damaged) << "the files are as the session found them";
@@ -174,23 +174,24 @@ TEST(Atomic, SideFileLeftBehind)
         std::map<std::string, std::vector<uint8_t>> left;
         // Run until closedb has written the commit record (or all slots), then take the files
         // as they are at that moment: the failing writes stand for the kill.
-        dbhandle* h = s.db.open(sweep::kbfor3());
-        for (int i = 1; i < 3000; i += 2) dbinsert(h, knum(i).c_str());
-        for (int i = 0; i < 6000; i += 8) dbdelete(h, knum(i).c_str());
-        for (int k = 0; k < h->nused; k++) writepage(h, h->cache[k]);
+        db::dbhandle* h = s.db.open(sweep::kbfor3());
+        for (int i = 1; i < 3000; i += 2) db::dbinsert(h, knum(i).c_str());
+        for (int i = 0; i < 6000; i += 8) db::dbdelete(h, knum(i).c_str());
+        for (int k = 0; k < h->nused; k++) db::writepage(h, h->cache[k]);
         if (c.committed) {
             s.db.fs.failwrite.insert("T.CTL");
-            exitstatus([&] { closedb(h); });
+            exitstatus([&] { db::closedb(h); });
             s.db.fs.failwrite.clear();
         } else {
             left = s.db.fs.data;
-            dropdb(h);  // the side file is discarded by the handle: put it back as the kill left it
+            // the side file is discarded by the handle: put it back as the kill left it
+            db::dropdb(h);
             s.db.fs.data = left;
         }
         ASSERT_TRUE(s.db.fs.exists("T.WAL")) << c.what;
-        dbhandle* again = s.db.open();
+        db::dbhandle* again = s.db.open();
         ASSERT_NE(again, nullptr) << c.what << err.text();
-        closedb(again);
+        db::closedb(again);
         EXPECT_FALSE(s.db.fs.exists("T.WAL")) << c.what;
         if (c.committed)
             EXPECT_EQ(s.db.fs.data, after) << c.what;
@@ -207,30 +208,30 @@ TEST(Locks, OneWriterAtATimeAndACommitWaitsForReaders)
     kittest::capturefd err(stderr);
 
     // A second writer while the first holds the write lock: it ends, changing nothing.
-    dbhandle* first = db.open();
-    dbhandle* second = db.open();
+    db::dbhandle* first = db.open();
+    db::dbhandle* second = db.open();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    walbegin(first);
-    ASSERT_EQ(dbinsert(second, "B"), 0);
-    EXPECT_EQ(exitstatus([&] { closedb(second); }), 1);
+    db::walbegin(first);
+    ASSERT_EQ(db::dbinsert(second, "B"), 0);
+    EXPECT_EQ(exitstatus([&] { db::closedb(second); }), 1);
     EXPECT_NE(err.text().find("database being changed by another program, nothing changed - T.DBF\n"),
               std::string::npos);
-    ASSERT_EQ(dbinsert(first, "A"), 0);
-    closedb(first);
+    ASSERT_EQ(db::dbinsert(first, "A"), 0);
+    db::closedb(first);
     auto keys = db.check().keys;
     EXPECT_EQ(keys.front(), "A");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "B"), 0);
 
     // A commit while a reader has the database open: it does not count.
     auto committed = db.fs.data;
-    dbhandle* reader = db.open();
-    dbhandle* writer = db.open();
-    ASSERT_EQ(dbinsert(writer, "C"), 0);
-    EXPECT_EQ(exitstatus([&] { closedb(writer); }), 1);
+    db::dbhandle* reader = db.open();
+    db::dbhandle* writer = db.open();
+    ASSERT_EQ(db::dbinsert(writer, "C"), 0);
+    EXPECT_EQ(exitstatus([&] { db::closedb(writer); }), 1);
     EXPECT_NE(err.text().find("database in use by another program, nothing changed - T.DBF\n"),
               std::string::npos);
-    closedb(reader);
+    db::closedb(reader);
     EXPECT_EQ(db.fs.data, committed);
     (void)before;
 }
@@ -242,19 +243,19 @@ TEST(Locks, OnTheHostASecondWriterWaitsThenGivesUp)
     kittest::scopeddir dir;
     {
         kittest::capturefd out(stdout);
-        createdb("H");
+        db::createdb("H");
     }
-    dbhandle* first = opendb("H", 100);
-    dbhandle* second = opendb("H", 100);
+    db::dbhandle* first = db::opendb("H", 100);
+    db::dbhandle* second = db::opendb("H", 100);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr) << "readers share the database";
-    walbegin(first);
+    db::walbegin(first);
     kittest::capturefd err(stderr);
-    ASSERT_EQ(dbinsert(second, "B"), 0);
-    EXPECT_EQ(exitstatus([&] { closedb(second); }), 1);
+    ASSERT_EQ(db::dbinsert(second, "B"), 0);
+    EXPECT_EQ(exitstatus([&] { db::closedb(second); }), 1);
     EXPECT_EQ(err.text(), "database being changed by another program, nothing changed - H.DBF\n");
-    ASSERT_EQ(dbinsert(first, "A"), 0);
-    closedb(first);
+    ASSERT_EQ(db::dbinsert(first, "A"), 0);
+    db::closedb(first);
     EXPECT_FALSE(kittest::readfile(dir.path() + "/H.DBF").find("A") == std::string::npos);
     EXPECT_EQ(platform::dosexists("H.WAL"), false);
 }
@@ -264,18 +265,18 @@ TEST(Opendb, ControlBlocksThatCannotBeRight)
     // Each is a broken control block: the run ends with status 1 and changes nothing.
     struct {
         const char* what;
-        fcb f;
+        db::fcb f;
         int pages;  // pages in the page file
     } cases[] = {
-        {"pages beyond nextpos (a run that never closed)", {0, PAGESIZE, -1}, 3},
-        {"delpos at nextpos", {0, 2 * PAGESIZE, 2 * PAGESIZE}, 2},
-        {"rootpos at nextpos", {PAGESIZE, PAGESIZE, -1}, 1},
+        {"pages beyond nextpos (a run that never closed)", {0, db::PAGESIZE, -1}, 3},
+        {"delpos at nextpos", {0, 2 * db::PAGESIZE, 2 * db::PAGESIZE}, 2},
+        {"rootpos at nextpos", {db::PAGESIZE, db::PAGESIZE, -1}, 1},
     };
     for (const auto& c : cases) {
         kittest::scopeddir dir;
         memdb db;
-        db.fs.data["T.DBF"].resize(static_cast<size_t>(c.pages) * PAGESIZE);
-        putfcb(db.fs.data["T.CTL"].data(), c.f);
+        db.fs.data["T.DBF"].resize(static_cast<size_t>(c.pages) * db::PAGESIZE);
+        db::putfcb(db.fs.data["T.CTL"].data(), c.f);
         auto before = db.fs.data;
         kittest::capturefd err(stderr);
         EXPECT_EQ(exitstatus([&] { db.open(); }), 1) << c.what;
@@ -285,10 +286,10 @@ TEST(Opendb, ControlBlocksThatCannotBeRight)
     }
     // A page file shorter than nextpos is a database whose last pages were never written.
     memdb shortfile;
-    putfcb(shortfile.fs.data["T.CTL"].data(), fcb{0, 3 * PAGESIZE, -1});
-    dbhandle* h = shortfile.open();
+    db::putfcb(shortfile.fs.data["T.CTL"].data(), db::fcb{0, 3 * db::PAGESIZE, -1});
+    db::dbhandle* h = shortfile.open();
     EXPECT_NE(h, nullptr);
-    if (h) closedb(h);
+    if (h) db::closedb(h);
 }
 
 TEST(Readpage, BrokenPageHeadersAreDamage)
@@ -300,15 +301,15 @@ TEST(Readpage, BrokenPageHeadersAreDamage)
         std::function<void(uint8_t*)> damage;
         const char* field;
     } cases[] = {
-        {"PAGEATR 2", [](uint8_t* p) { pg::setpageatr(p, 2); }, "PAGEATR"},
-        {"NDATA 0", [](uint8_t* p) { pg::setndata(p, 0); }, "NDATA"},
-        {"NDATA 255", [](uint8_t* p) { pg::setndata(p, 255); }, "NDATA"},
-        {"NDATA -1", [](uint8_t* p) { pg::setndata(p, -1); }, "NDATA"},
-        {"ROOT itself", [](uint8_t* p) { pg::setroot(p, 16384); }, "ROOT"},
-        {"ROOT misaligned", [](uint8_t* p) { pg::setroot(p, 100); }, "ROOT"},
-        {"PREV beyond nextpos", [](uint8_t* p) { pg::setprev(p, 1 << 20); }, "PREV"},
-        {"NEXT itself", [](uint8_t* p) { pg::setnext(p, 16384); }, "NEXT"},
-        {"all zeros", [](uint8_t* p) { std::memset(p, 0, PAGESIZE); }, "NDATA"},
+        {"PAGEATR 2", [](uint8_t* p) { db::pg::setpageatr(p, 2); }, "PAGEATR"},
+        {"NDATA 0", [](uint8_t* p) { db::pg::setndata(p, 0); }, "NDATA"},
+        {"NDATA 255", [](uint8_t* p) { db::pg::setndata(p, 255); }, "NDATA"},
+        {"NDATA -1", [](uint8_t* p) { db::pg::setndata(p, -1); }, "NDATA"},
+        {"ROOT itself", [](uint8_t* p) { db::pg::setroot(p, 16384); }, "ROOT"},
+        {"ROOT misaligned", [](uint8_t* p) { db::pg::setroot(p, 100); }, "ROOT"},
+        {"PREV beyond nextpos", [](uint8_t* p) { db::pg::setprev(p, 1 << 20); }, "PREV"},
+        {"NEXT itself", [](uint8_t* p) { db::pg::setnext(p, 16384); }, "NEXT"},
+        {"all zeros", [](uint8_t* p) { std::memset(p, 0, db::PAGESIZE); }, "NDATA"},
     };
     for (const auto& c : cases) {
         kittest::scopeddir dir;
@@ -317,14 +318,14 @@ TEST(Readpage, BrokenPageHeadersAreDamage)
         c.damage(db.fs.data["T.DBF"].data() + 16384);
         platform::clearfailure();
         kittest::capturefd err(stderr);
-        dbhandle* h = db.open();
+        db::dbhandle* h = db.open();
         ASSERT_NE(h, nullptr) << c.what;
-        cursor cur;
-        setkey(cur, "");
+        db::cursor cur;
+        db::setkey(cur, "");
         int n = 0;
-        while (getnext(h, &cur) == 0) n++;
+        while (db::getnext(h, &cur) == 0) n++;
         EXPECT_EQ(n, 126) << c.what << ": the walk ends at the damage";
-        closedb(h);
+        db::closedb(h);
         EXPECT_EQ(err.text().rfind("broken page - readpage\n", 0), 0u) << c.what << err.text();
         EXPECT_NE(dir.file("readpage.err").find(std::string("broken field = ") + c.field),
                   std::string::npos)
@@ -348,12 +349,12 @@ TEST(Srcdown, ALoopInTheIndexIsDamageNotAnEndlessDescent)
     memdb db;
     kittest::twoleaves(db);
     // The root (32768) names itself as the child of its last entry.
-    pg::setlowptr(db.fs.data["T.DBF"].data() + 32768, 2, 32768);
+    db::pg::setlowptr(db.fs.data["T.DBF"].data() + 32768, 2, 32768);
     auto before = db.fs.data;
     kittest::capturefd err(stderr);
-    dbhandle* h = db.open();
+    db::dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(exitstatus([&] { dbinsert(h, "K000300"); }), 1);
+    EXPECT_EQ(exitstatus([&] { db::dbinsert(h, "K000300"); }), 1);
     EXPECT_EQ(err.text(), "descent loop - srcdown\n");
     EXPECT_NE(dir.file("srcdown.err").find("error: descent loop\nnew entry = K000300\nentry lowptr = 32768\n"),
               std::string::npos);
@@ -373,7 +374,7 @@ TEST(Getnext, AWalkThatCannotGoOnIsDamage)
         const char* err;
         const char* file;
     } cases[] = {
-        {"the middle leaf's NEXT leads back to the first", [](uint8_t* f) { pg::setnext(f + 16384, 0); },
+        {"the middle leaf's NEXT leads back to the first", [](uint8_t* f) { db::pg::setnext(f + 16384, 0); },
          253, "level chain broken - getnext\n", "getnext.err"},
         {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; }, 126,
          "broken page - readpage\n", "readpage.err"},
@@ -393,13 +394,13 @@ TEST(Getnext, AWalkThatCannotGoOnIsDamage)
         c.damage(db.fs.data["T.DBF"].data());
         platform::clearfailure();
         kittest::capturefd err(stderr);
-        dbhandle* h = db.open();
-        cursor cur;
-        setkey(cur, "");
+        db::dbhandle* h = db.open();
+        db::cursor cur;
+        db::setkey(cur, "");
         int n = 0;
-        while (getnext(h, &cur) == 0 && n < 1000) n++;
+        while (db::getnext(h, &cur) == 0 && n < 1000) n++;
         EXPECT_EQ(n, c.keys) << c.what;
-        closedb(h);
+        db::closedb(h);
         EXPECT_EQ(err.text(), c.err) << c.what;
         EXPECT_NE(dir.file(c.file), "") << c.what;
         EXPECT_TRUE(platform::failurenoted()) << c.what;

@@ -36,7 +36,7 @@ std::string randomkey(std::mt19937& rng, bool shortkeys)
     return k;
 }
 
-std::string stored(const std::string& text) { return text.substr(0, KEYLEN - 1); }
+std::string stored(const std::string& text) { return text.substr(0, db::KEYLEN - 1); }
 
 // A key of the model near a random text (the model must not be empty).
 std::string pick(const model& m, std::mt19937& rng)
@@ -44,20 +44,20 @@ std::string pick(const model& m, std::mt19937& rng)
     auto it = m.lower_bound(stored(randomkey(rng, false)));
     return it == m.end() ? *m.begin() : *it;
 }
-std::string str(const cursor& c) { return std::string(c.key, strnlen(c.key, KEYLEN)); }
+std::string str(const db::cursor& c) { return std::string(c.key, strnlen(c.key, db::KEYLEN)); }
 
 // Compares the database's walks with the model.
-void verify(dbhandle* h, const model& m, std::mt19937& rng, const std::string& what)
+void verify(db::dbhandle* h, const model& m, std::mt19937& rng, const std::string& what)
 {
     std::vector<std::string> fwd, back;
-    cursor c;
-    setkey(c, "");
-    while (getnext(h, &c) == 0) fwd.push_back(str(c));
+    db::cursor c;
+    db::setkey(c, "");
+    while (db::getnext(h, &c) == 0) fwd.push_back(str(c));
     ASSERT_EQ(fwd, std::vector<std::string>(m.begin(), m.end())) << what << ": getnext walk";
     // Start above every key the generator makes: "~" then 0xFF bytes.
     std::string start = "~" + std::string(58, '\xff');
-    setkey(c, start.c_str());
-    while (getprev(h, &c) == 0) back.push_back(str(c));
+    db::setkey(c, start.c_str());
+    while (db::getprev(h, &c) == 0) back.push_back(str(c));
     std::vector<std::string> want;
     for (auto it = m.begin(); it != m.end(); ++it)
         if (*it < start) want.push_back(*it);
@@ -67,25 +67,25 @@ void verify(dbhandle* h, const model& m, std::mt19937& rng, const std::string& w
     for (int t = 0; t < 30; t++) {
         std::string from = stored(randomkey(rng, false));
         if (!m.empty() && t % 2) from = pick(m, rng);
-        setkey(c, from.c_str());
+        db::setkey(c, from.c_str());
         auto up = m.upper_bound(from);
-        int r = getnext(h, &c);
+        int r = db::getnext(h, &c);
         ASSERT_EQ(r, up == m.end() ? -1 : 0) << what << ": next after " << from;
         if (r == 0) {
             ASSERT_EQ(str(c), *up) << what;
         }
-        setkey(c, from.c_str());
+        db::setkey(c, from.c_str());
         auto lo = m.lower_bound(from);
-        r = getprev(h, &c);
+        r = db::getprev(h, &c);
         ASSERT_EQ(r, lo == m.begin() ? -1 : 0) << what << ": prev before " << from;
         if (r == 0) {
             ASSERT_EQ(str(c), *std::prev(lo)) << what;
         }
 
         std::string upper = from + std::string(1 + rng() % 3, static_cast<char>(0x40 + rng() % 60));
-        setkey(c, from.c_str());
+        db::setkey(c, from.c_str());
         std::vector<std::string> got;
-        int s = scankeys(h, &c, upper.c_str(), [&](const char* k) { got.emplace_back(k); });
+        int s = db::scankeys(h, &c, upper.c_str(), [&](const char* k) { got.emplace_back(k); });
         std::vector<std::string> inrange(m.upper_bound(from), m.upper_bound(stored(upper)));
         ASSERT_EQ(got, inrange) << what << ": scan " << from << " .. " << upper;
         ASSERT_EQ(s < 0, m.upper_bound(stored(upper)) == m.end()) << what;
@@ -139,15 +139,15 @@ TEST_P(Model, InsertDeleteAgainstASet)
     if (sc.load == order::sorted) std::sort(keys.begin(), keys.end());
     if (sc.load == order::reversed) std::sort(keys.rbegin(), keys.rend());
 
-    dbhandle* h = db.open(kbfor(sc.slots));
+    db::dbhandle* h = db.open(kbfor(sc.slots));
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->ncache, sc.slots);
     for (const auto& k : keys) {
-        ASSERT_EQ(dbinsert(h, k.c_str()), 0) << k;
+        ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
         m.insert(k);
     }
     verify(h, m, rng, "after the load");
-    closedb(h);
+    db::closedb(h);
     int depth = 0;
     checkfiles(db, m, "after the load", &depth);
     EXPECT_EQ(depth, sc.depth);
@@ -162,15 +162,15 @@ TEST_P(Model, InsertDeleteAgainstASet)
         }
         if (rng() % 5 < 3) {
             int want = m.count(k) ? 0 : 1;
-            ASSERT_EQ(dbdelete(h, k.c_str()), want) << "delete " << k;
+            ASSERT_EQ(db::dbdelete(h, k.c_str()), want) << "delete " << k;
             m.erase(k);
         } else {
-            ASSERT_EQ(dbinsert(h, k.c_str()), 0) << "insert " << k;
+            ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << "insert " << k;
             m.insert(k);
         }
         if (i % 2500 == 2499) verify(h, m, rng, "during the mixed run");
     }
-    closedb(h);
+    db::closedb(h);
     checkfiles(db, m, "after the mixed run");
 
     // Empty it in random order: however deep it was, a root leaf of the sentinels remains.
@@ -178,18 +178,18 @@ TEST_P(Model, InsertDeleteAgainstASet)
     std::vector<std::string> left(m.begin(), m.end());
     std::shuffle(left.begin(), left.end(), rng);
     for (size_t i = 0; i < left.size(); i++) {
-        ASSERT_EQ(dbdelete(h, left[i].c_str()), 0) << left[i];
+        ASSERT_EQ(db::dbdelete(h, left[i].c_str()), 0) << left[i];
         m.erase(left[i]);
         if (i % 5000 == 4999) {
             verify(h, m, rng, "while emptying");
         }
     }
     verify(h, m, rng, "empty");
-    closedb(h);
+    db::closedb(h);
     checkfiles(db, m, "empty");
     const uint8_t* root = db.page(db.ctlfield(0));
-    EXPECT_EQ(pg::pageatr(root), 1);
-    EXPECT_EQ(pg::ndata(root), 2);
+    EXPECT_EQ(db::pg::pageatr(root), 1);
+    EXPECT_EQ(db::pg::ndata(root), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Model, ::testing::ValuesIn(scenarios),

@@ -23,14 +23,14 @@ TEST(KeyOrder, UnsignedBytesProperPrefixFirst)
         {"8-bit byte after 0x7E", "a\xe0", "a~", 1},
         {"equal", "CYGSS 19900101", "CYGSS 19900101", 0},
         {"CYGSS2 after the CYGSS range", "CYGSS2 1", "CYGSS \x7f", 1},
-        {"highkey above any text", highkey, "~~~~", 1},
+        {"highkey above any text", db::highkey, "~~~~", 1},
         {"lowkey below any text", "", "A", -1},
     };
     for (const auto& c : cases) {
-        char a[KEYLEN] = {}, b[KEYLEN] = {};
-        c.a.copy(a, KEYLEN - 1);
-        c.b.copy(b, KEYLEN - 1);
-        EXPECT_EQ(sign(keycmp(a, b)), c.order) << c.what;
+        char a[db::KEYLEN] = {}, b[db::KEYLEN] = {};
+        c.a.copy(a, db::KEYLEN - 1);
+        c.b.copy(b, db::KEYLEN - 1);
+        EXPECT_EQ(sign(db::keycmp(a, b)), c.order) << c.what;
     }
 }
 
@@ -42,11 +42,11 @@ TEST(KeyOrder, WholeFieldsCompareAsBytes)
     std::mt19937 rng(7);
     const char alphabet[] = {'A', 'B', ' ', 'a', '\x7e', '\x7f', '\x80', '\xff', '\0'};
     auto field = [&](std::string& f) {
-        f.assign(KEYLEN, '\0');
-        int len = static_cast<int>(rng() % KEYLEN);
+        f.assign(db::KEYLEN, '\0');
+        int len = static_cast<int>(rng() % db::KEYLEN);
         for (int i = 0; i < len; i++) f[i] = alphabet[rng() % 9];
         if (rng() % 3 == 0)  // stale bytes after the NUL
-            for (int i = len + 1; i < KEYLEN; i++) f[i] = alphabet[rng() % 8];
+            for (int i = len + 1; i < db::KEYLEN; i++) f[i] = alphabet[rng() % 8];
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     std::string a, b;
@@ -54,52 +54,52 @@ TEST(KeyOrder, WholeFieldsCompareAsBytes)
         field(a);
         if (rng() % 2) {
             b = a;  // the same up to some byte, then other bytes
-            int at = static_cast<int>(rng() % KEYLEN);
-            for (int i = at; i < KEYLEN; i++)
+            int at = static_cast<int>(rng() % db::KEYLEN);
+            for (int i = at; i < db::KEYLEN; i++)
                 if (rng() % 2) b[i] = alphabet[rng() % 9];
         } else {
             field(b);
         }
-        ASSERT_EQ(sign(fieldcmp(a.data(), b.data())), sign(keycmp(a.data(), b.data())))
+        ASSERT_EQ(sign(db::fieldcmp(a.data(), b.data())), sign(db::keycmp(a.data(), b.data())))
             << t << ": " << a << " / " << b;
     }
 }
 
 TEST(KeyRules, EndKeysAndSentinels)
 {
-    EXPECT_TRUE(endkey(""));
-    EXPECT_TRUE(endkey("\x7f"));
-    EXPECT_TRUE(endkey("\x80x"));
-    EXPECT_TRUE(endkey(highkey));
-    EXPECT_FALSE(endkey("A"));
-    EXPECT_FALSE(endkey(" "));
-    EXPECT_EQ(static_cast<unsigned char>(highkey[0]), 0x7F);
-    for (int i = 1; i < 59; ++i) EXPECT_EQ(static_cast<unsigned char>(highkey[i]), 0xFF) << i;
-    EXPECT_EQ(highkey[59], 0);
+    EXPECT_TRUE(db::endkey(""));
+    EXPECT_TRUE(db::endkey("\x7f"));
+    EXPECT_TRUE(db::endkey("\x80x"));
+    EXPECT_TRUE(db::endkey(db::highkey));
+    EXPECT_FALSE(db::endkey("A"));
+    EXPECT_FALSE(db::endkey(" "));
+    EXPECT_EQ(static_cast<unsigned char>(db::highkey[0]), 0x7F);
+    for (int i = 1; i < 59; ++i) EXPECT_EQ(static_cast<unsigned char>(db::highkey[i]), 0xFF) << i;
+    EXPECT_EQ(db::highkey[59], 0);
 }
 
 TEST(MkEntry, KeepsTheFirst59BytesZeroPadded)
 {
-    entry e;
-    mkentry(e, std::string(70, 'k').c_str());
+    db::entry e;
+    db::mkentry(e, std::string(70, 'k').c_str());
     EXPECT_EQ(std::string(e.key), std::string(59, 'k'));
     EXPECT_EQ(e.lowptr, -1);
-    mkentry(e, "AB");
-    for (int i = 2; i < KEYLEN; ++i) EXPECT_EQ(e.key[i], 0);
+    db::mkentry(e, "AB");
+    for (int i = 2; i < db::KEYLEN; ++i) EXPECT_EQ(e.key[i], 0);
 }
 
 TEST(LittleEndian, FieldsRoundTrip)
 {
     uint8_t b[4];
-    put32(b, -2);
+    db::put32(b, -2);
     EXPECT_EQ(b[0], 0xFE);
     EXPECT_EQ(b[3], 0xFF);
-    EXPECT_EQ(get32(b), -2);
-    put32(b, 16384);
+    EXPECT_EQ(db::get32(b), -2);
+    db::put32(b, 16384);
     EXPECT_EQ(b[0], 0x00);
     EXPECT_EQ(b[1], 0x40);
-    put16(b, -1);
-    EXPECT_EQ(get16(b), -1);
+    db::put16(b, -1);
+    EXPECT_EQ(db::get16(b), -1);
 }
 
 TEST(NameRule, CutsTheLastComponentAtItsFirstDot)
@@ -125,8 +125,8 @@ TEST(NameRule, CutsTheLastComponentAtItsFirstDot)
     for (const auto& c : cases) {
         kittest::mapenv env;
         if (c.db2) env.vars["DB2"] = c.db2;
-        dbnames n;
-        int rc = setdbname(c.name, n);
+        db::dbnames n;
+        int rc = db::setdbname(c.name, n);
         if (!c.dbf) {
             EXPECT_EQ(rc, -1) << (c.name ? c.name : "(none)");
             continue;
@@ -146,7 +146,7 @@ TEST(CreateDb, FailedWriteIsACreationError)
     testing::internal::CaptureStdout();
     int status = -1;
     try {
-        createdb("OBS");
+        db::createdb("OBS");
     } catch (const kittest::programexit& e) {
         status = e.status;
     }
@@ -164,7 +164,7 @@ TEST(CreateDb, ReadOnlyTargetIsACreationError)
     testing::internal::CaptureStdout();
     int status = -1;
     try {
-        createdb("OBS");
+        db::createdb("OBS");
     } catch (const kittest::programexit& e) {
         status = e.status;
     }

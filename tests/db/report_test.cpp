@@ -33,19 +33,19 @@ const char* const damagedroot =
 struct damaged : ::testing::Test {
     kittest::scopeddir dir;
     memdb db;
-    dbhandle* h = nullptr;
+    db::dbhandle* h = nullptr;
     void SetUp() override
     {
         kittest::twoleaves(db);
         uint8_t* root = db.fs.data["T.DBF"].data() + 32768;
-        std::memset(pg::entryat(root, 2), 0, KEYLEN);
-        std::memcpy(pg::entryat(root, 2), "K000300", 7);
+        std::memset(db::pg::entryat(root, 2), 0, db::KEYLEN);
+        std::memcpy(db::pg::entryat(root, 2), "K000300", 7);
         h = db.open();
         ASSERT_NE(h, nullptr);
     }
     void TearDown() override
     {
-        if (h) closedb(h);
+        if (h) db::closedb(h);
     }
     // Runs fn, which must end the program; its status.
     int ends(const std::function<void()>& fn)
@@ -65,7 +65,7 @@ TEST_F(damaged, KeyTheDescentCannotPlace)
 {
     kittest::capturefd err(stderr);
     std::string before = db.dbf();
-    EXPECT_EQ(ends([&] { dbinsert(h, "K000400"); }), 1);
+    EXPECT_EQ(ends([&] { db::dbinsert(h, "K000400"); }), 1);
     EXPECT_EQ(err.text(), "illegal data - srcdown\n");
     EXPECT_EQ(dir.file("srcdown.err"), std::string("error: illegal data\n"
                                                    "new entry = K000400\n"
@@ -79,9 +79,9 @@ TEST_F(damaged, KeyTheDescentCannotPlace)
 TEST_F(damaged, IllegalCacheNumber)
 {
     kittest::capturefd err(stderr);
-    entry e;
-    mkentry(e, "K000001");
-    EXPECT_EQ(ends([&] { srcdown(h, 5, e); }), 1);
+    db::entry e;
+    db::mkentry(e, "K000001");
+    EXPECT_EQ(ends([&] { db::srcdown(h, 5, e); }), 1);
     EXPECT_EQ(err.text(), "illegal cache number - 5 srcdown\n");
     EXPECT_EQ(dir.file("srcdown.err"), std::string("error: illegal cache number - 5\n"
                                                    "new entry = K000001\n"
@@ -93,13 +93,13 @@ TEST_F(damaged, IllegalCacheNumber)
 
 TEST_F(damaged, FindingsAnsweredMinusOne)
 {
-    entry absent;
-    mkentry(absent, "ZZZ");
-    entry far;
-    mkentry(far, "K000400");
-    entry badptr;
-    mkentry(badptr, "K000001");
-    badptr.lowptr = 7 * PAGESIZE;
+    db::entry absent;
+    db::mkentry(absent, "ZZZ");
+    db::entry far;
+    db::mkentry(far, "K000400");
+    db::entry badptr;
+    db::mkentry(badptr, "K000001");
+    badptr.lowptr = 7 * db::PAGESIZE;
     const std::string cache = "***  cache no.0  ***\n" + std::string(damagedroot);
     const std::string rootpage = "error report -- %s -- possible disorder in page\n"
                                  "number of data = 3\n"
@@ -117,31 +117,33 @@ TEST_F(damaged, FindingsAnsweredMinusOne)
         const char* err;
         std::string file;
     } cases[] = {
-        {"chlwlnk", [&] { return chlwlnk(h, 32768, absent); },
+        {"chlwlnk", [&] { return db::chlwlnk(h, 32768, absent); },
          "Illegal usage - not a member - chlwlnk\n",
          "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
          "--- error report chlwlnk ---\n\n" + cache},
-        {"chprevpt", [&] { return chprevpt(h, 100, 0); }, "illegal position access - chprevpt\n",
+        {"chprevpt", [&] { return db::chprevpt(h, 100, 0); },
+         "illegal position access - chprevpt\n",
          "error: bad ref ptr -- chprevpt\nref ptr = 100\n--- error report chprevpt ---\n\n" + cache},
-        {"chnextpt", [&] { return chnextpt(h, 16390, 0); },
+        {"chnextpt", [&] { return db::chnextpt(h, 16390, 0); },
          "illegal position access - chnextpt\n",
          "error: bad ref ptr -- chnextpt\nref ptr = 16390\n--- error report chnextpt ---\n\n" +
              cache},
-        {"insert", [&] { return insert(h->cache[0], absent, 9); }, "illegal insertion - insert\n",
+        {"insert", [&] { return db::insert(h->cache[0], absent, 9); },
+         "illegal insertion - insert\n",
          "error: insert error\ninsert position = 9\ninsert data = ZZZ\n" + pagerep("insert")},
         {"insentry",
          [&] {
              int32_t p;
-             entry l, r;
-             return insentry(h, h->cache[0], far, &p, &l, &r);
+             db::entry l, r;
+             return db::insentry(h, h->cache[0], far, &p, &l, &r);
          },
          "illegal insert - insentry\n",
          "error: insertin position error -- insentry\ndata = K000400\nposition = 3\n" +
              pagerep("insentry") + "--- error report insentry ---\n\n" + cache},
-        {"chlwkey", [&] { return chkeyup(h, 32768, badptr); }, "illegal ref ptr - chlwkey\n",
+        {"chlwkey", [&] { return db::chkeyup(h, 32768, badptr); }, "illegal ref ptr - chlwkey\n",
          "error: no coresponding ref ptr in page\nref ptr = 114688\n" + pagerep("chlwkey") +
              "--- error report chlwkey ---\n\n" + cache},
-        {"lvldown", [&] { return lvldown(h); }, "illegal call - lvldown\n",
+        {"lvldown", [&] { return db::lvldown(h); }, "illegal call - lvldown\n",
          "--- error report lvldown ---\n\n" + cache},
     };
     for (const auto& c : cases) {
@@ -155,15 +157,15 @@ TEST_F(damaged, FindingsAnsweredMinusOne)
 TEST_F(damaged, OwnLinesEmptyTheFileAppendOnlyReportsGrow)
 {
     kittest::capturefd err(stderr);
-    entry absent;
-    mkentry(absent, "ZZZ");
-    chlwlnk(h, 32768, absent);
+    db::entry absent;
+    db::mkentry(absent, "ZZZ");
+    db::chlwlnk(h, 32768, absent);
     std::string once = dir.file("chlwlnk.err");
-    chlwlnk(h, 32768, absent);
+    db::chlwlnk(h, 32768, absent);
     EXPECT_EQ(dir.file("chlwlnk.err"), once) << "the second finding replaces the first";
-    lvldown(h);
+    db::lvldown(h);
     std::string first = dir.file("lvldown.err");
-    lvldown(h);
+    db::lvldown(h);
     EXPECT_EQ(dir.file("lvldown.err"), first + first);
 }
 
@@ -172,11 +174,11 @@ TEST_F(damaged, ReportsGoToThePrinterWhenTheFileCannotBeOpened)
     ::mkdir("chlwlnk.err", 0755);  // a directory of that name: the file cannot be opened
     ::mkdir("insert.err", 0755);
     kittest::printercapture prn;
-    entry absent;
-    mkentry(absent, "ZZZ");
+    db::entry absent;
+    db::mkentry(absent, "ZZZ");
     {
         kittest::capturefd err(stderr);
-        EXPECT_EQ(chlwlnk(h, 32768, absent), -1);
+        EXPECT_EQ(db::chlwlnk(h, 32768, absent), -1);
         EXPECT_EQ(err.text(), "Illegal usage - not a member - chlwlnk\n"
                               "error report open failure\n"
                               "report is directed to printer\n");
@@ -187,7 +189,7 @@ TEST_F(damaged, ReportsGoToThePrinterWhenTheFileCannotBeOpened)
     std::string sofar = prn.text();
     {
         kittest::capturefd err(stderr);
-        EXPECT_EQ(insert(h->cache[0], absent, 9), -1);
+        EXPECT_EQ(db::insert(h->cache[0], absent, 9), -1);
         EXPECT_EQ(err.text(), "illegal insertion - insert\n") << "no notice for own lines";
     }
     EXPECT_EQ(prn.text().substr(sofar.size()),
@@ -203,8 +205,8 @@ TEST_F(damaged, ALinkInTheWayIsNeverWrittenThrough)
     // opened, with the notices where the routine writes them.
     const std::string kept = "a file the reports must not touch\n";
     kittest::writefile("kept.txt", kept);
-    entry absent;
-    mkentry(absent, "ZZZ");
+    db::entry absent;
+    db::mkentry(absent, "ZZZ");
     const std::string cache = "***  cache no.0  ***\n" + std::string(damagedroot);
     const std::string notices = "error report open failure\nreport is directed to printer\n";
     struct {
@@ -216,24 +218,24 @@ TEST_F(damaged, ALinkInTheWayIsNeverWrittenThrough)
         std::string err, printed;
     } cases[] = {
         {"own lines (w) and the cache report (a), link to a file", "chlwlnk.err", "kept.txt",
-         [&] { return chlwlnk(h, 32768, absent); }, -1,
+         [&] { return db::chlwlnk(h, 32768, absent); }, -1,
          "Illegal usage - not a member - chlwlnk\n" + notices,
          "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
          "--- error report chlwlnk ---\n\n" + cache},
         {"the cache report alone, dangling link", "lvldown.err", "made-lvldown.txt",
-         [&] { return lvldown(h); }, -1, "illegal call - lvldown\n" + notices,
+         [&] { return db::lvldown(h); }, -1, "illegal call - lvldown\n" + notices,
          "--- error report lvldown ---\n\n" + cache},
         {"own lines and the page report, no notice, link to a file", "insert.err", "kept.txt",
-         [&] { return insert(h->cache[0], absent, 9); }, -1, "illegal insertion - insert\n",
+         [&] { return db::insert(h->cache[0], absent, 9); }, -1, "illegal insertion - insert\n",
          "error: insert error\ninsert position = 9\ninsert data = ZZZ\n"
          "error report -- insert -- possible disorder in page\nnumber of data = 3\n"
          "  0: \n  1: K000125\n  2: K000300\n"},
         {"a fatal finding (last: it closes the database), dangling link", "srcdown.err",
          "made-srcdown.txt",
          [&] {
-             entry e;
-             mkentry(e, "K000400");
-             return ends([&] { srcdown(h, 0, e); });
+             db::entry e;
+             db::mkentry(e, "K000400");
+             return ends([&] { db::srcdown(h, 0, e); });
          },
          1,
          "illegal data - srcdown\n" + notices,
@@ -260,13 +262,13 @@ TEST(Errreport, ListsEverySlotInUse)
     kittest::scopeddir dir;
     memdb db;
     kittest::twoleaves(db);
-    dbhandle* h = db.open(60);
-    loadpage(h, 0);
-    loadpage(h, 16384);
-    freeslot(h, 2);
-    pg::setndata(slotpage(h, 1), 2);  // keep the dump short
-    touch(h->cache[1]);
-    errreport(h, "test");
+    db::dbhandle* h = db.open(60);
+    db::loadpage(h, 0);
+    db::loadpage(h, 16384);
+    db::freeslot(h, 2);
+    db::pg::setndata(db::slotpage(h, 1), 2);  // keep the dump short
+    db::touch(h->cache[1]);
+    db::errreport(h, "test");
     std::string t = dir.file("test.err");
     EXPECT_EQ(t.substr(t.find("***  cache no.1")),
               "***  cache no.1  ***\n"
@@ -276,8 +278,8 @@ TEST(Errreport, ListsEverySlotInUse)
               "***  cache no.2  ***\n"
               "FPOS = 16384\nPAGEATR = 1\nCHANGE = 2\nCHANGE = Deleted\n\n");
     EXPECT_EQ(t.find("cache no.3"), std::string::npos);
-    h->cache[1]->change = UNCHANGED;
-    closedb(h);
+    h->cache[1]->change = db::UNCHANGED;
+    db::closedb(h);
 }
 
 TEST(Dumppage, SuspectPagesAreClamped)
@@ -295,16 +297,16 @@ TEST(Dumppage, SuspectPagesAreClamped)
         {"key without NUL", 1, 0, true, 1},
     };
     for (const auto& c : cases) {
-        auto* b = new pagebuf();
+        auto* b = new db::pagebuf();
         b->fpos = 0;
         b->change = c.change;
-        pg::setndata(b->page, c.ndata);
-        for (int i = 0; i < MAXDATA; i++) std::memcpy(pg::entryat(b->page, i), "KEY", 3);
-        if (c.nonul) std::memset(pg::entryat(b->page, 0), 'x', 64);
+        db::pg::setndata(b->page, c.ndata);
+        for (int i = 0; i < db::MAXDATA; i++) std::memcpy(db::pg::entryat(b->page, i), "KEY", 3);
+        if (c.nonul) std::memset(db::pg::entryat(b->page, 0), 'x', 64);
         char* buf = nullptr;
         size_t len = 0;
         FILE* f = open_memstream(&buf, &len);
-        dumppage(f, b);
+        db::dumppage(f, b);
         std::fclose(f);
         std::string t(buf, len);
         std::free(buf);
@@ -326,15 +328,15 @@ TEST(Pageudf, NothingToMoveIsReported)
     kittest::scopeddir dir;
     memdb db;
     kittest::twoleaves(db);
-    dbhandle* h = db.open();
-    int s = loadpage(h, 16384);  // 128 entries
+    db::dbhandle* h = db.open();
+    int s = db::loadpage(h, 16384);  // 128 entries
     *h->work = *h->cache[s];
     h->work->fpos = 0;
     kittest::capturefd err(stderr);
-    EXPECT_EQ(pageudf(h, s, h->work, 2), -1);
+    EXPECT_EQ(db::pageudf(h, s, h->work, 2), -1);
     EXPECT_EQ(err.text(), "illegal usage - pageudf\n");
     EXPECT_EQ(dir.file("pageudf.err").rfind("--- error report pageudf ---\n\n", 0), 0u);
-    closedb(h);
+    db::closedb(h);
 }
 
 }  // namespace

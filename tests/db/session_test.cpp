@@ -15,15 +15,15 @@ void addpages(memdb& db, int n)
 {
     auto& f = db.fs.data["T.DBF"];
     for (int k = 1; k <= n; k++) {
-        std::vector<uint8_t> p(PAGESIZE, 0);
-        pg::setpageatr(p.data(), 1);
-        pg::setroot(p.data(), -1);
-        pg::setprev(p.data(), -1);
-        pg::setnext(p.data(), -1);
-        pg::setndata(p.data(), 1);
+        std::vector<uint8_t> p(db::PAGESIZE, 0);
+        db::pg::setpageatr(p.data(), 1);
+        db::pg::setroot(p.data(), -1);
+        db::pg::setprev(p.data(), -1);
+        db::pg::setnext(p.data(), -1);
+        db::pg::setndata(p.data(), 1);
         f.insert(f.end(), p.begin(), p.end());
     }
-    put32(db.fs.data["T.CTL"].data() + 4, (n + 1) * PAGESIZE);
+    db::put32(db.fs.data["T.CTL"].data() + 4, (n + 1) * db::PAGESIZE);
 }
 
 TEST(Opendb, CacheSizeFromKilobytes)
@@ -38,7 +38,7 @@ TEST(Opendb, CacheSizeFromKilobytes)
     for (const auto& c : cases) {
         memdb db;
         kittest::capturefd err(stderr);
-        dbhandle* h = db.open(c.kb);
+        db::dbhandle* h = db.open(c.kb);
         if (c.slots == 0) {
             EXPECT_EQ(h, nullptr) << c.kb;
             EXPECT_EQ(err.text(), "No memory\n") << c.kb;
@@ -50,7 +50,7 @@ TEST(Opendb, CacheSizeFromKilobytes)
         EXPECT_EQ(h->victim, 1);
         EXPECT_EQ(h->cache[0]->fpos, 0);
         EXPECT_EQ(err.text(), "") << c.kb;
-        closedb(h);
+        db::closedb(h);
     }
 }
 
@@ -75,7 +75,7 @@ TEST(Opendb, Failures)
         if (c.remove) db.fs.data.erase(c.remove);
         if (std::string(c.what) == "empty page file") db.fs.data["T.DBF"].clear();
         kittest::capturefd err(stderr);
-        EXPECT_EQ(opendb(c.name, 100), nullptr) << c.what;
+        EXPECT_EQ(db::opendb(c.name, 100), nullptr) << c.what;
         EXPECT_EQ(err.text(), c.err) << c.what;
     }
 }
@@ -84,17 +84,17 @@ TEST(Opendb, NameRuleOpensTheSameFiles)
 {
     for (const char* name : {"T", "T.DBF", "T.X"}) {
         memdb db;
-        dbhandle* h = opendb(name, 100);
+        db::dbhandle* h = db::opendb(name, 100);
         ASSERT_NE(h, nullptr) << name;
         EXPECT_EQ(h->dbfname, "T.DBF");
         EXPECT_EQ(h->ctlname, "T.CTL");
-        closedb(h);
+        db::closedb(h);
     }
     memdb db;
     db.env.vars["DB2"] = "T";
-    dbhandle* h = opendb(nullptr, 100);
+    db::dbhandle* h = db::opendb(nullptr, 100);
     ASSERT_NE(h, nullptr);
-    closedb(h);
+    db::closedb(h);
 }
 
 TEST(Chkfcb, BrokenControlBlockEndsWithoutWriting)
@@ -115,13 +115,13 @@ TEST(Chkfcb, BrokenControlBlockEndsWithoutWriting)
     for (const auto& c : cases) {
         kittest::scopeddir dir;
         memdb db;
-        putfcb(db.fs.data["T.CTL"].data(), fcb{c.rootpos, c.nextpos, c.delpos});
+        db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{c.rootpos, c.nextpos, c.delpos});
         std::string before = db.dbf() + db.ctl();
         kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
         int status = -1;
         try {
-            opendb("T", 100);
+            db::opendb("T", 100);
         } catch (const kittest::programexit& e) {
             status = e.status;
         }
@@ -142,10 +142,10 @@ TEST(Chkfcb, DelposFiveInBothColumns)
 {
     kittest::scopeddir dir;
     memdb db;
-    putfcb(db.fs.data["T.CTL"].data(), fcb{0, 16384, 5});
+    db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{0, 16384, 5});
     kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    EXPECT_THROW(opendb("T", 100), kittest::programexit);
+    EXPECT_THROW(db::opendb("T", 100), kittest::programexit);
     EXPECT_EQ(dir.file("chkfcb.err"), "rootpos =          0          0\n"
                                       "nextpos =      16384       4000\n"
                                       "delpos  =          5          5\n");
@@ -155,65 +155,65 @@ TEST(Cache, StrictTurnAndFreedSlot)
 {
     memdb db;
     addpages(db, 9);
-    dbhandle* h = db.open(100);  // 6 slots
+    db::dbhandle* h = db.open(100);  // 6 slots
     ASSERT_NE(h, nullptr);
-    for (int k = 1; k <= 5; k++) EXPECT_EQ(loadpage(h, k * PAGESIZE), k);
-    EXPECT_EQ(loadpage(h, 3 * PAGESIZE), 3) << "a cached page is found, not read";
+    for (int k = 1; k <= 5; k++) EXPECT_EQ(db::loadpage(h, k * db::PAGESIZE), k);
+    EXPECT_EQ(db::loadpage(h, 3 * db::PAGESIZE), 3) << "a cached page is found, not read";
     // Slot 1 changed: reusing it writes it back first.
-    pg::setndata(slotpage(h, 1), 7);
-    touch(h->cache[1]);
-    EXPECT_EQ(loadpage(h, 6 * PAGESIZE), 1);
-    EXPECT_EQ(pg::ndata(kittest::sessionpage(h, PAGESIZE).data()), 7);
-    EXPECT_EQ(loadpage(h, 7 * PAGESIZE), 2);
+    db::pg::setndata(db::slotpage(h, 1), 7);
+    db::touch(h->cache[1]);
+    EXPECT_EQ(db::loadpage(h, 6 * db::PAGESIZE), 1);
+    EXPECT_EQ(db::pg::ndata(kittest::sessionpage(h, db::PAGESIZE).data()), 7);
+    EXPECT_EQ(db::loadpage(h, 7 * db::PAGESIZE), 2);
     EXPECT_EQ(h->victim, 3);
     // A freed slot is taken next, and nothing of it is written back.
-    pg::setndata(slotpage(h, 4), 9);
-    touch(h->cache[4]);
-    EXPECT_EQ(freeslot(h, 4), 0);
-    EXPECT_EQ(loadpage(h, 8 * PAGESIZE), 4);
-    EXPECT_EQ(pg::ndata(kittest::sessionpage(h, 4 * PAGESIZE).data()), 1);
+    db::pg::setndata(db::slotpage(h, 4), 9);
+    db::touch(h->cache[4]);
+    EXPECT_EQ(db::freeslot(h, 4), 0);
+    EXPECT_EQ(db::loadpage(h, 8 * db::PAGESIZE), 4);
+    EXPECT_EQ(db::pg::ndata(kittest::sessionpage(h, 4 * db::PAGESIZE).data()), 1);
     EXPECT_EQ(h->victim, 4) << "taking a free slot leaves the victim";
-    EXPECT_EQ(loadpage(h, 9 * PAGESIZE), 4);
+    EXPECT_EQ(db::loadpage(h, 9 * db::PAGESIZE), 4);
     EXPECT_EQ(h->victim, 5);
-    EXPECT_EQ(freeslot(h, 0), -1);
-    EXPECT_EQ(freeslot(h, 6), -1);
-    EXPECT_EQ(findcache(h, 2 * PAGESIZE), -1);
-    EXPECT_EQ(findcache(h, 0), 0);
-    closedb(h);
-    EXPECT_EQ(pg::ndata(db.page(PAGESIZE)), 7) << "in place once closed";
-    EXPECT_EQ(pg::ndata(db.page(4 * PAGESIZE)), 1);
+    EXPECT_EQ(db::freeslot(h, 0), -1);
+    EXPECT_EQ(db::freeslot(h, 6), -1);
+    EXPECT_EQ(db::findcache(h, 2 * db::PAGESIZE), -1);
+    EXPECT_EQ(db::findcache(h, 0), 0);
+    db::closedb(h);
+    EXPECT_EQ(db::pg::ndata(db.page(db::PAGESIZE)), 7) << "in place once closed";
+    EXPECT_EQ(db::pg::ndata(db.page(4 * db::PAGESIZE)), 1);
 }
 
 TEST(Cache, FailedReadLeavesTheSlotFree)
 {
     memdb db;
     addpages(db, 3);
-    dbhandle* h = db.open(60);  // 3 slots
+    db::dbhandle* h = db.open(60);  // 3 slots
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(loadpage(h, PAGESIZE), 1);
-    EXPECT_EQ(loadpage(h, 2 * PAGESIZE), 2);
+    EXPECT_EQ(db::loadpage(h, db::PAGESIZE), 1);
+    EXPECT_EQ(db::loadpage(h, 2 * db::PAGESIZE), 2);
     kittest::capturefd err(stderr);
     db.fs.readsleft = 0;
-    EXPECT_EQ(loadpage(h, 3 * PAGESIZE), -1);
+    EXPECT_EQ(db::loadpage(h, 3 * db::PAGESIZE), -1);
     EXPECT_EQ(err.text(), "FILE read failed\n");
-    EXPECT_EQ(h->cache[1]->change, FREEBUF);
+    EXPECT_EQ(h->cache[1]->change, db::FREEBUF);
     EXPECT_EQ(h->cache[1]->fpos, -1);
-    EXPECT_EQ(findcache(h, PAGESIZE), -1) << "the evicted page is not claimed";
+    EXPECT_EQ(db::findcache(h, db::PAGESIZE), -1) << "the evicted page is not claimed";
     db.fs.readsleft = -1;
-    EXPECT_EQ(loadpage(h, PAGESIZE), 1);
-    closedb(h);
+    EXPECT_EQ(db::loadpage(h, db::PAGESIZE), 1);
+    db::closedb(h);
 }
 
 TEST(Readpage, MisalignedPositionEndsTheRun)
 {
     memdb db;
-    dbhandle* h = db.open();
+    db::dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
     kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
     int status = -1;
     try {
-        loadpage(h, 100);
+        db::loadpage(h, 100);
     } catch (const kittest::programexit& e) {
         status = e.status;
     }
@@ -225,13 +225,13 @@ TEST(Closedb, ReadOnlySessionLeavesTheFilesAlone)
 {
     memdb db;
     std::string before = db.dbf() + db.ctl();
-    dbhandle* h = db.open();
+    db::dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
     db.fs.writesleft = 0;  // any write would fail, and end the run
-    cursor c;
-    setkey(c, "");
-    EXPECT_EQ(getnext(h, &c), -1);
-    closedb(h);
+    db::cursor c;
+    db::setkey(c, "");
+    EXPECT_EQ(db::getnext(h, &c), -1);
+    db::closedb(h);
     EXPECT_EQ(db.dbf() + db.ctl(), before);
 }
 
@@ -239,15 +239,15 @@ TEST(Closedb, AFailedPageWriteIsFatalAndChangesNothing)
 {
     memdb db;
     std::string before = db.dbf() + db.ctl();
-    dbhandle* h = db.open();
+    db::dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
-    for (int i = 0; i < 300; i++) ASSERT_EQ(dbinsert(h, kittest::knum(i).c_str()), 0);
+    for (int i = 0; i < 300; i++) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
     db.fs.writesleft = 2;  // the side file's header and one page get through, the next does not
     kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
     int status = -1;
     try {
-        closedb(h);
+        db::closedb(h);
     } catch (const kittest::programexit& e) {
         status = e.status;
     }
@@ -272,9 +272,9 @@ TEST(Closedb, ControlFileFailures)
     for (const auto& c : cases) {
         memdb db;
         std::string ctlbefore = db.ctl();
-        dbhandle* h = db.open();
+        db::dbhandle* h = db.open();
         ASSERT_NE(h, nullptr);
-        for (int i = 0; i < 300; i++) ASSERT_EQ(dbinsert(h, kittest::knum(i).c_str()), 0);
+        for (int i = 0; i < 300; i++) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
         std::vector<uint8_t> saved = db.fs.data["T.CTL"];
         if (c.gone)
             db.fs.data.erase("T.CTL");
@@ -284,7 +284,7 @@ TEST(Closedb, ControlFileFailures)
         kittest::capturefd err(stderr);
         int status = -1;
         try {
-            closedb(h);
+            db::closedb(h);
         } catch (const kittest::programexit& e) {
             status = e.status;
         }
@@ -294,9 +294,9 @@ TEST(Closedb, ControlFileFailures)
         db.fs.failwrite.clear();
         EXPECT_EQ(db.ctl(), ctlbefore) << c.what;
         EXPECT_TRUE(db.fs.exists("T.WAL")) << c.what << ": the committed run waits there";
-        dbhandle* again = db.open();
+        db::dbhandle* again = db.open();
         ASSERT_NE(again, nullptr) << c.what;
-        closedb(again);
+        db::closedb(again);
         EXPECT_FALSE(db.fs.exists("T.WAL")) << c.what;
         auto r = db.check();
         EXPECT_EQ(r.text(), "") << c.what;
@@ -308,18 +308,18 @@ TEST(Getcache, FailedWriteBackIsFatal)
 {
     memdb db;
     addpages(db, 4);
-    dbhandle* h = db.open(60);
+    db::dbhandle* h = db.open(60);
     ASSERT_NE(h, nullptr);
-    loadpage(h, PAGESIZE);
-    loadpage(h, 2 * PAGESIZE);
-    pg::setndata(slotpage(h, 1), 2);
-    touch(h->cache[1]);
+    db::loadpage(h, db::PAGESIZE);
+    db::loadpage(h, 2 * db::PAGESIZE);
+    db::pg::setndata(db::slotpage(h, 1), 2);
+    db::touch(h->cache[1]);
     db.fs.writesleft = 1;  // the side file's header gets through, the page does not
     kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
     int status = -1;
     try {
-        loadpage(h, 3 * PAGESIZE);
+        db::loadpage(h, 3 * db::PAGESIZE);
     } catch (const kittest::programexit& e) {
         status = e.status;
     }
@@ -335,9 +335,9 @@ TEST(Chkfcb, BrokenAtCloseWritesNothingBack)
 {
     kittest::scopeddir dir;
     memdb db;
-    dbhandle* h = db.open();
+    db::dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(dbinsert(h, "A"), 0);  // a changed root page
+    ASSERT_EQ(db::dbinsert(h, "A"), 0);  // a changed root page
     h->fcb.nextpos = 100;
     h->changed = 1;
     std::string before = db.dbf() + db.ctl();
@@ -345,7 +345,7 @@ TEST(Chkfcb, BrokenAtCloseWritesNothingBack)
     kittest::capturefd err(stderr);
     int status = -1;
     try {
-        closedb(h);
+        db::closedb(h);
     } catch (const kittest::programexit& e) {
         status = e.status;
     }

@@ -23,7 +23,7 @@ void quietcreate(const std::string& base)
     int saved = ::dup(1);
     int null = ::open("/dev/null", O_WRONLY);
     if (saved >= 0 && null >= 0) ::dup2(null, 1);
-    createdb(base.c_str());
+    db::createdb(base.c_str());
     std::fflush(stdout);
     if (saved >= 0) {
         ::dup2(saved, 1);
@@ -39,11 +39,11 @@ files dbfiles(const std::vector<std::string>& keys, const std::string& path)
     std::string dir = kittest::mktempdir();
     std::string base = dir + "/db";
     quietcreate(base);
-    dbhandle* h = opendb(base.c_str(), 200);
+    db::dbhandle* h = db::opendb(base.c_str(), 200);
     if (!h) throw std::runtime_error("fixture database does not open");
     for (const auto& k : keys)
-        if (dbinsert(h, k.c_str()) != 0) ADD_FAILURE() << "fixture key refused: " << k;
-    closedb(h);
+        if (db::dbinsert(h, k.c_str()) != 0) ADD_FAILURE() << "fixture key refused: " << k;
+    db::closedb(h);
     files fs{{path + ".DBF", kittest::readfile(base + ".DBF")},
              {path + ".CTL", kittest::readfile(base + ".CTL")}};
     kittest::rmtree(dir);
@@ -57,12 +57,12 @@ std::vector<std::string> dbkeys(const files& fs, const std::string& path)
     kittest::writefile(base + ".DBF", fs.at(path + ".DBF"));
     kittest::writefile(base + ".CTL", fs.at(path + ".CTL"));
     std::vector<std::string> keys;
-    dbhandle* h = opendb(base.c_str(), 200);
+    db::dbhandle* h = db::opendb(base.c_str(), 200);
     if (!h) throw std::runtime_error("database left by the run does not open");
-    cursor c;
-    setkey(c, "");
-    while (getnext(h, &c) == 0) keys.push_back(c.key);
-    closedb(h);
+    db::cursor c;
+    db::setkey(c, "");
+    while (db::getnext(h, &c) == 0) keys.push_back(c.key);
+    db::closedb(h);
     kittest::rmtree(dir);
     return keys;
 }

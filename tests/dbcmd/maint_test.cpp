@@ -242,20 +242,20 @@ TEST(Rekey, UsageAndDatabase)
 TEST(Replkey, PutsTheOldKeyBackWhenTheNewOneIsRefused)
 {
     kittest::scopeddir dir;
-    createdb("T");
-    dbhandle* db = opendb("T", 100);
+    db::createdb("T");
+    db::dbhandle* db = db::opendb("T", 100);
     ASSERT_NE(db, nullptr);
-    ASSERT_EQ(dbinsert(db, "A 1"), 0);
+    ASSERT_EQ(db::dbinsert(db, "A 1"), 0);
     EXPECT_EQ(replkey(db, "A 1", "\x80 1"), RENREFUSED);
     EXPECT_EQ(replkey(db, "A 1", ""), RENREFUSED);
     EXPECT_EQ(replkey(db, "B 1", "C 1"), -1) << "an old key not present";
     EXPECT_EQ(replkey(db, "A 1", "D 1"), 0);
-    cursor c;
-    setkey(c, "");
+    db::cursor c;
+    db::setkey(c, "");
     keylist keys;
-    while (getnext(db, &c) == 0) keys.push_back(c.key);
+    while (db::getnext(db, &c) == 0) keys.push_back(c.key);
     EXPECT_EQ(keys, keylist{"D 1"});
-    closedb(db);
+    db::closedb(db);
 }
 
 TEST(Replkey, ADeletionThatFailsHalfWayChangesNothing)
@@ -265,28 +265,28 @@ TEST(Replkey, ADeletionThatFailsHalfWayChangesNothing)
     // a position beyond the file, so the sibling cannot be read. dbdelete then answers -1
     // with the key already gone from the leaf: nothing of the session may reach the files.
     kittest::scopeddir dir;
-    createdb("T");
-    dbhandle* db = opendb("T", 100);
+    db::createdb("T");
+    db::dbhandle* db = db::opendb("T", 100);
     ASSERT_NE(db, nullptr);
     keylist all;
     for (int i = 0; i < 381; ++i) all.push_back(obskey("OLD", 2460000.0 + i));
-    for (const auto& k : all) ASSERT_EQ(dbinsert(db, k.c_str()), 0);
-    closedb(db);
+    for (const auto& k : all) ASSERT_EQ(db::dbinsert(db, k.c_str()), 0);
+    db::closedb(db);
     std::string dbf = kittest::readfile("T.DBF");
-    ASSERT_EQ(dbf.size(), 4u * PAGESIZE);
-    ASSERT_EQ(get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60), 16384);
-    put32(reinterpret_cast<uint8_t*>(&dbf[32768 + 16 + 2 * 64 + 60]), 20 * PAGESIZE);
+    ASSERT_EQ(dbf.size(), 4u * db::PAGESIZE);
+    ASSERT_EQ(db::get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60), 16384);
+    db::put32(reinterpret_cast<uint8_t*>(&dbf[32768 + 16 + 2 * 64 + 60]), 20 * db::PAGESIZE);
     kittest::writefile("T.DBF", dbf);
     std::string ctl = kittest::readfile("T.CTL");
 
-    db = opendb("T", 100);
+    db = db::opendb("T", 100);
     ASSERT_NE(db, nullptr);
     {
         kittest::capturefd err(stderr);
         EXPECT_EQ(replkey(db, all[0].c_str(), ("NEW" + all[0].substr(3)).c_str()), -1);
         EXPECT_NE(err.text().find("FILE read failed"), std::string::npos);
     }
-    closedb(db);
+    db::closedb(db);
     EXPECT_EQ(kittest::readfile("T.DBF"), dbf) << "the record is kept under its old name";
     EXPECT_EQ(kittest::readfile("T.CTL"), ctl);
     platform::clearfailure();

@@ -12,16 +12,16 @@ namespace {
 
 std::string newpage()
 {
-    std::string p(PAGESIZE, '\0');
+    std::string p(db::PAGESIZE, '\0');
     auto* b = reinterpret_cast<uint8_t*>(p.data());
-    pg::setpageatr(b, 1);
-    pg::setroot(b, -1);
-    pg::setprev(b, -1);
-    pg::setnext(b, -1);
-    pg::setndata(b, 2);
-    pg::setlowptr(b, 0, -1);
-    std::memcpy(pg::entryat(b, 1), highkey, KEYLEN);
-    pg::setlowptr(b, 1, -1);
+    db::pg::setpageatr(b, 1);
+    db::pg::setroot(b, -1);
+    db::pg::setprev(b, -1);
+    db::pg::setnext(b, -1);
+    db::pg::setndata(b, 2);
+    db::pg::setlowptr(b, 0, -1);
+    std::memcpy(db::pg::entryat(b, 1), db::highkey, db::KEYLEN);
+    db::pg::setlowptr(b, 1, -1);
     return p;
 }
 

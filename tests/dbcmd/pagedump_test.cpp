@@ -16,17 +16,17 @@ namespace {
 // A page with the given count and keys in its first slots.
 std::string page(int16_t ndata, const std::vector<std::string>& keys)
 {
-    std::string p(PAGESIZE, '\0');
+    std::string p(db::PAGESIZE, '\0');
     auto* b = reinterpret_cast<uint8_t*>(p.data());
-    pg::setpageatr(b, 1);
-    pg::setndata(b, ndata);
+    db::pg::setpageatr(b, 1);
+    db::pg::setndata(b, ndata);
     for (size_t i = 0; i < keys.size(); ++i)
-        std::memcpy(pg::entryat(b, static_cast<int>(i)), keys[i].data(),
-                    std::min<size_t>(keys[i].size(), KEYLEN));
+        std::memcpy(db::pg::entryat(b, static_cast<int>(i)), keys[i].data(),
+                    std::min<size_t>(keys[i].size(), db::KEYLEN));
     return p;
 }
 
-std::string highline() { return std::string(highkey, 59) + "\n"; }
+std::string highline() { return std::string(db::highkey, 59) + "\n"; }
 
 TEST(Pagedump, NewDatabase)
 {
@@ -40,7 +40,7 @@ TEST(Pagedump, NewDatabase)
 TEST(Pagedump, PagesInFileOrder)
 {
     std::string file = page(3, {"", "AQLeta 19900101 40 ABC", "CYGSS 1990"}) +
-                       page(2, {"CYGSS 1991", std::string(highkey, 59)});
+                       page(2, {"CYGSS 1991", std::string(db::highkey, 59)});
     auto r = runprog("pagedump", {{"X.DBF"}, {}, "", {{"X.DBF", file}}});
     EXPECT_EQ(r.out, "\nAQLeta 19900101 40 ABC\nCYGSS 1990\nCYGSS 1991\n" + highline());
 }

@@ -30,7 +30,7 @@ constexpr rect LCWIN = {39, 600, 40, 358};
 struct memobs {
     kittest::memfiles fs;
     kittest::mapenv env;
-    dbhandle* h = nullptr;
+    db::dbhandle* h = nullptr;
     explicit memobs(const std::vector<std::string>& keys = {},
                     std::map<std::string, std::string> vars = {})
         : env(vars)
@@ -38,14 +38,14 @@ struct memobs {
         env.vars["DB2"] = "T";
         {
             kittest::capturefd out(stdout);
-            createdb("T");
+            db::createdb("T");
         }
-        h = opendb("T", 100);
-        for (const auto& k : keys) EXPECT_EQ(dbinsert(h, k.c_str()), 0) << k;
+        h = db::opendb("T", 100);
+        for (const auto& k : keys) EXPECT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
     }
     ~memobs()
     {
-        if (h) closedb(h);
+        if (h) db::closedb(h);
     }
     // A text file in the memory files.
     void put(const std::string& path, const std::string& text)
@@ -59,12 +59,12 @@ inline void diskdb(const std::string& path, const std::vector<std::string>& keys
 {
     {
         kittest::capturefd out(stdout);
-        createdb(path.c_str());
+        db::createdb(path.c_str());
     }
-    dbhandle* h = opendb(path.c_str(), 100);
+    db::dbhandle* h = db::opendb(path.c_str(), 100);
     ASSERT_NE(h, nullptr);
-    for (const auto& k : keys) EXPECT_EQ(dbinsert(h, k.c_str()), 0) << k;
-    closedb(h);
+    for (const auto& k : keys) EXPECT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
+    db::closedb(h);
 }
 
 }  // namespace plottest

@@ -106,7 +106,7 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
     kittest::mapenv env({{"SYS2", dbdir + "/SYS/"}});
     kittest::memscreen s;
     freepat();
-    dbhandle* h = opendb((dbdir + "/OBS").c_str(), 100);
+    db::dbhandle* h = db::opendb((dbdir + "/OBS").c_str(), 100);
     starsum sum{};
     magrange(h, &sum, star);
     plotrange range{jd0, jd1, sum.magmin - 2.0, sum.magmax + 2.0};
@@ -122,7 +122,7 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
         gputss("light curve series", 48, 4, 7);
         gputss("drawn by kivalo", int16_t(win.x1 - 120), int16_t(win.y1 + 26), 5);
     }
-    closedb(h);
+    db::closedb(h);
     freepat();
     std::vector<uint8_t> out(640 * 400);
     for (int y = 0; y < 400; y++)

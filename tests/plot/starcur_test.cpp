@@ -60,8 +60,8 @@ TEST(StarCursor, EmptyDatabaseHasNoCurrentStar)
     memobs db({"CYGS 19990101 100 ABC", "CYGSS 19990101 100 ABC"});
     firststar(db.h);
     ASSERT_EQ(nextstar(std::string(64, 0).data()), 0);
-    ASSERT_EQ(dbdelete(db.h, "CYGS 19990101 100 ABC"), 0);
-    ASSERT_EQ(dbdelete(db.h, "CYGSS 19990101 100 ABC"), 0);
+    ASSERT_EQ(db::dbdelete(db.h, "CYGS 19990101 100 ABC"), 0);
+    ASSERT_EQ(db::dbdelete(db.h, "CYGSS 19990101 100 ABC"), 0);
     firststar(db.h);
     names r = look();
     EXPECT_EQ(r.cur, -1);

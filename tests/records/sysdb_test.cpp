@@ -19,13 +19,13 @@ void makedb(const std::string& dir, const char* name, const std::vector<std::str
     std::string base = dir + "/" + name;
     {
         kittest::capturefd quiet(stdout);
-        createdb(base.c_str());
+        db::createdb(base.c_str());
     }
-    dbhandle* h = opendb(base.c_str(), 100);
+    db::dbhandle* h = db::opendb(base.c_str(), 100);
     ASSERT_NE(h, nullptr);
     for (const auto& k : keys)
-        ASSERT_EQ(dbinsert(h, k.c_str()), 0) << k;
-    closedb(h);
+        ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
+    db::closedb(h);
 }
 
 // A system directory of its own, named by SYS2 for the test.
@@ -76,10 +76,10 @@ TEST(Opensysdb, NullNameAndMissingDatabase)
         EXPECT_NE(err.text(), "");  // opendb says why
     }
     makedb(s.dir, "VARTYPE", {"CYGSS UGSS"});
-    dbhandle* h = opensysdb("VARTYPE", 70);
+    db::dbhandle* h = opensysdb("VARTYPE", 70);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(starexist(h, "CYGSS"), 1);
-    closedb(h);
+    db::closedb(h);
 }
 
 TEST(Getvartype, LooksUpTheFirstKeyOfTheStar)
@@ -104,12 +104,12 @@ TEST(Getvartype, LooksUpTheFirstKeyOfTheStar)
         {"AQLV", 0, "UG"},
     };
     for (const auto& c : cases) {
-        char out[KEYLEN];
+        char out[db::KEYLEN];
         std::strcpy(out, "junk");
         EXPECT_EQ(getvartype(out, c.name, 0), c.result) << c.name;
         EXPECT_STREQ(out, c.type) << c.name;
     }
-    char out[KEYLEN];
+    char out[db::KEYLEN];
     std::string name59(59, 'A');
     EXPECT_EQ(getvartype(out, name59.c_str(), 0), -1);
     EXPECT_STREQ(out, "");
@@ -121,7 +121,7 @@ TEST(Getvartype, CacheOutlivesAClose)
 {
     sysdir s;
     makedb(s.dir, "VARTYPE", {"PERBETA EA"});
-    char out[KEYLEN];
+    char out[db::KEYLEN];
     EXPECT_EQ(getvartype(out, "PERBETA", 0), 0);
     EXPECT_STREQ(out, "EA");
     EXPECT_EQ(closevartype(), 0);
@@ -144,7 +144,7 @@ TEST(Getvartype, CacheOutlivesAClose)
 int failedopenrun()
 {
     sysdir s;
-    char out[KEYLEN];
+    char out[db::KEYLEN];
     int first = 0;
     {
         kittest::capturefd err(stderr);
@@ -169,7 +169,7 @@ TEST(Starexist, FirstWordOfSomeKey)
     sysdir s;
     makedb(s.dir, "OBS", {"CYGSS 19990101 123 ABC", "CYGSSX 19990101 123 ABC", "LEOR 2000"});
     makedb(s.dir, "EMPTY", {});
-    dbhandle* h = opendb((s.dir + "/OBS").c_str(), 100);
+    db::dbhandle* h = db::opendb((s.dir + "/OBS").c_str(), 100);
     ASSERT_NE(h, nullptr);
     const struct {
         const char* name;
@@ -182,11 +182,11 @@ TEST(Starexist, FirstWordOfSomeKey)
     EXPECT_EQ(starexist(h, std::string(60, 'C').c_str()), 0);
     EXPECT_EQ(starexist(h, std::string(300, 'C').c_str()), 0);
     EXPECT_EQ(starexist(nullptr, "CYGSS"), 0);
-    closedb(h);
-    dbhandle* e = opendb((s.dir + "/EMPTY").c_str(), 100);
+    db::closedb(h);
+    db::dbhandle* e = db::opendb((s.dir + "/EMPTY").c_str(), 100);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(starexist(e, "CYGSS"), 0);
-    closedb(e);
+    db::closedb(e);
 }
 
 struct aliascase {
@@ -219,7 +219,7 @@ TEST(Aliasname, FollowsRenamings)
     for (const auto& c : cases) {
         sysdir s;
         makedb(s.dir, "ALIAS", c.keys);
-        char out[KEYLEN];
+        char out[db::KEYLEN];
         {
             kittest::capturefd so(stdout);
             EXPECT_EQ(aliasname(out, c.name, 0, 1), c.result) << c.what;
@@ -242,7 +242,7 @@ TEST(Aliasname, LongNamesAndNoAlias)
     std::string longname(80, 'L');
     std::string newname(55, 'N');
     makedb(s.dir, "ALIAS", {"OLD " + newname});
-    char out[KEYLEN];
+    char out[db::KEYLEN];
     EXPECT_EQ(aliasname(out, "OLD", 0, 0), 0);
     EXPECT_EQ(std::string(out), newname);
     // A name no key can hold is never mapped; out gets what fits.
@@ -325,7 +325,7 @@ TEST(Replname, FirstWordReplacedWithinTheKeyLength)
         {"a line beginning with a blank", tail, "CYGSS", 0, "CYGSS" + tail},
     };
     for (const auto& c : cases) {
-        char line[KEYLEN];
+        char line[db::KEYLEN];
         std::memset(line, '#', sizeof line);
         std::strcpy(line, c.line.c_str());
         EXPECT_EQ(replname(line, c.word.c_str()), c.result) << c.what;

@@ -13,12 +13,12 @@ filemap makedb(const std::string& name, const std::vector<std::string>& keys)
     scopeddir dir;
     {
         capturefd out(stdout);
-        createdb(name.c_str());
+        db::createdb(name.c_str());
     }
-    dbhandle* h = opendb(name.c_str(), 100);
+    db::dbhandle* h = db::opendb(name.c_str(), 100);
     for (const std::string& k : keys)
-        dbinsert(h, k.c_str());
-    closedb(h);
+        db::dbinsert(h, k.c_str());
+    db::closedb(h);
     return {{name + ".DBF", dir.file(name + ".DBF")}, {name + ".CTL", dir.file(name + ".CTL")}};
 }
 
