@@ -17,7 +17,7 @@ namespace {
 
 // Pass 1: whether an accepted line was seen, and that line.
 bool seen = false;
-obsrec prevrec;
+records::obsrec prevrec;
 // Pass 2: the entry and corrected magnitude of the previous accepted line.
 int16_t prevent = -1;
 double prevcm = 0.0;
@@ -32,10 +32,10 @@ std::vector<char> cutline(const std::string& line)
 }
 
 // parseobs and the acceptance test; rec is filled.
-bool accepted(obsrec& rec, const char* line)
+bool accepted(records::obsrec& rec, const char* line)
 {
     std::memset(&rec, 0, sizeof rec);
-    if (parseobs(rec, line) != 0) return false;
+    if (records::parseobs(rec, line) != 0) return false;
     return rec.m.flag == ' ' && rec.mark != 'E';
 }
 
@@ -90,7 +90,7 @@ int16_t addobs(const char* obs, const char* mode)
 void scanline(const std::string& whole)
 {
     std::vector<char> buf = cutline(whole);
-    obsrec rec;
+    records::obsrec rec;
     if (!accepted(rec, buf.data())) return;
     int16_t k = findobs(rec.obs, rec.m.mode);
     if (k < 0) k = addobs(rec.obs, rec.m.mode);
@@ -167,7 +167,7 @@ void pdsetcorr()
 void convline(const std::string& line, FILE* out)
 {
     std::vector<char> buf = cutline(line);
-    obsrec rec;
+    records::obsrec rec;
     const char* text = buf.data();
     const char* blank = nullptr;
     int16_t k = -1;

@@ -57,7 +57,7 @@ int asknum(const char* prompt, double* v)
 char pground(const pgpoint* pts, int16_t n)
 {
     double sens = 1.0, s = 0.0, e = 0.0, t = 0.0;
-    scrclear();
+    records::scrclear();
     gcls();
     int r = asknum("start period =", &s);
     if (r > 0) r = asknum("end   period =", &e);
@@ -68,7 +68,7 @@ char pground(const pgpoint* pts, int16_t n)
         std::fputs("illegal input", stderr);
         return 'Y';
     }
-    scrclear();
+    records::scrclear();
     if (askyn("Chnage sensitivity") == 'Y') {
         double v;
         int k = asknum("sensitivity (default 1.0) =", &v);

@@ -43,8 +43,8 @@ int fixpoint(double v, int32_t* out)
 int16_t addpoint(const char* line)
 {
     if (npoints >= PGMAXPTS) return -1;
-    obsrec rec;
-    if (parseline(rec, line) != 0) return 0;
+    records::obsrec rec;
+    if (records::parseline(rec, line) != 0) return 0;
     if (rec.m.flag != ' ' || rec.mark == 'E') return 0;
     // A date that does not convert gives Julian Date 0.0: it has no place in time.
     if (rec.m.jd == 0.0) return 0;
@@ -70,7 +70,7 @@ int16_t readstd(FILE* in)
         if (line.size() > 255) line.resize(255);
         std::vector<char> buf(line.begin(), line.end());
         buf.push_back(0);
-        chopnl(buf.data());
+        records::chopnl(buf.data());
         addpoint(buf.data());
     }
     return npoints;

@@ -16,8 +16,8 @@ int main()
     msinit();
     setmscur(0);
     msmove(8, 40);
-    fkeyoff();
-    scrclear();
+    records::fkeyoff();
+    records::scrclear();
     gcls();
     std::fputs("*** periodogram test version ***\n", stdout);
     mksintab();

@@ -51,23 +51,23 @@ void save(const pgsession& ps)
     std::string name = ps.star.substr(0, 8) + ".PGM";
     std::printf("\nOutput file [%s]:", name.c_str());
     std::fflush(stdout);
-    kbflush();
+    records::kbflush();
     std::string answer = readline("");
     if (!answer.empty()) name = answer;
     msoff();
     savescrn(name.c_str(), 20, 399);
     mson();
-    scrclear();
+    records::scrclear();
 }
 
 void newstar(db::dbhandle* h, pgsession& ps)
 {
-    kbflush();
+    records::kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
     ps.star = readline("\nStar = ");
     platform::termanswer(ps.star);
     if (ps.star.empty()) {
-        scrclear();
+        records::scrclear();
         return;
     }
     ps.start = readline("Start YMD =");
@@ -88,14 +88,14 @@ const rect pgarea = {0, 639, 20, 399};
 void pgloop(db::dbhandle* h)
 {
     pgsession ps;
-    scrclear();
+    records::scrclear();
     drawmenu(pgmenu, 6);
     mson();
     for (;;) {
         msstate st = {0, 0, 0, 0};
         msstat(&st);
         if (st.left) {
-            scrclear();
+            records::scrclear();
             switch (hitmenu(st.x, st.y, pgmenu)) {
             case 1:
                 newstar(h, ps);
@@ -126,7 +126,7 @@ void pgloop(db::dbhandle* h)
         } else if (st.right && ps.plot == 0) {
             ps.plot = rescale(ps, st.y);
         } else if (ps.plot == 0 && st.x != ps.lastx) {
-            scrlocate(0, 1);
+            records::scrlocate(0, 1);
             char text[400];
             std::snprintf(text, sizeof text, "Period %f", xtoper(st.x, pgframe, ps.s, ps.e));
             text[13] = 0;
@@ -164,8 +164,8 @@ int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
 
 void askrange(double& s, double& e, double& t, double& sens)
 {
-    scrclear();
-    kbflush();
+    records::scrclear();
+    records::kbflush();
     double* values[] = {&s, &e, &t};
     const char* prompts[] = {askmin, askmax, askstep};
     bool ok = true;
@@ -206,7 +206,7 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
         std::fputs(inputerr, stderr);
         return -1;
     }
-    scrclear();
+    records::scrclear();
     msoff();
     gclrbox(pgarea);
     gframe(pgframe, 7);
@@ -242,7 +242,7 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
 int rescale(pgsession& ps, int16_t y)
 {
     msoff();
-    scrclear();
+    records::scrclear();
     gclrbox(pgarea);
     double f = double(int16_t(380 - y)) / (380 - 40) * 1.2;
     if (f > 0) ps.sens = ps.sens / f;

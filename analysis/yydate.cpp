@@ -29,15 +29,15 @@ int chkyydate(const char* text)
     for (size_t i = 0; i < len; ++i)
         if (text[i] < '0' || text[i] > yytemplate[i])
             return 0;
-    if (dig2(text + 2) > 12)
+    if (records::dig2(text + 2) > 12)
         return 0;
-    if (dig2(text + 4) > 31)
+    if (records::dig2(text + 4) > 31)
         return 0;
     if (len >= 7) {
         // A seventh digit without an eighth is an incomplete hour: it fails here.
         if (len == 7)
             return 0;
-        int hour = dig2(text + 6);
+        int hour = records::dig2(text + 6);
         if (hour < 9 || hour > 32)
             return 0;
     }
@@ -49,7 +49,7 @@ int32_t yymd2rjd(int yy, int month, int day)
     // Over 1900 to 1999 the count is that of ymd2jd, 2400000 lower: January 0 of 19YY is
     // 15020 + 365 * yy + (yy - 1) / 4 from 1901 on and 15020 in 1900, and 1900 has no
     // February 29 (a 29th of February 1900 is March 1).
-    return ymd2jd(1900 + yy, month, day) - RJDBASE;
+    return records::ymd2jd(1900 + yy, month, day) - RJDBASE;
 }
 
 double yystr2rjd(const char* text)
@@ -59,35 +59,36 @@ double yystr2rjd(const char* text)
     size_t len = std::strlen(text);
     int hour = 21, minute = 0, second = 0;
     if (len >= 8)
-        hour = dig2(text + 6);
+        hour = records::dig2(text + 6);
     if (len >= 10)
-        minute = dig2(text + 8);
+        minute = records::dig2(text + 8);
     if (len >= 12)
-        second = dig2(text + 10);
+        second = records::dig2(text + 10);
     int32_t secs = (hour - 21) * 3600 + minute * 60 + second;
-    return yymd2rjd(dig2(text), dig2(text + 2), dig2(text + 4)) + secs / 86400.0;
+    return yymd2rjd(records::dig2(text), records::dig2(text + 2), records::dig2(text + 4)) +
+           secs / 86400.0;
 }
 
-void rjd2yymd(int32_t n, dtrec* dt)
+void rjd2yymd(int32_t n, records::dtrec* dt)
 {
-    dtrec own;
+    records::dtrec own;
     if (dt == nullptr)
         dt = &own;
     if (n < YYFIRST || n > YYLAST) {
-        jd2ymd(0, dt);  // year, month and day 0, hour 21
+        records::jd2ymd(0, dt);  // year, month and day 0, hour 21
         return;
     }
-    jd2ymd(n + RJDBASE, dt);
+    records::jd2ymd(n + RJDBASE, dt);
     dt->year = static_cast<int16_t>(dt->year - 1900);
 }
 
-void rjd2yydt(double rjd, dtrec* dt)
+void rjd2yydt(double rjd, records::dtrec* dt)
 {
-    dtrec own;
+    records::dtrec own;
     if (dt == nullptr)
         dt = &own;
     int32_t n, s;
-    daysec(rjd, &n, &s);
+    records::daysec(rjd, &n, &s);
     rjd2yymd(n, dt);
     int hour = s / 3600;
     dt->hour = static_cast<int16_t>(hour);
@@ -95,9 +96,9 @@ void rjd2yydt(double rjd, dtrec* dt)
     dt->second = static_cast<int16_t>((s - 3600 * hour) % 60);
 }
 
-int yyparseline(obsrec& rec, const char* line)
+int yyparseline(records::obsrec& rec, const char* line)
 {
-    int result = parseline(rec, line);
+    int result = records::parseline(rec, line);
     // parseline converts the date word once a blank follows it; the two-digit-year count
     // replaces its Julian Date there.
     const char* date = std::strchr(line, ' ');

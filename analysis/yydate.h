@@ -26,12 +26,12 @@ double yystr2rjd(const char* text);
 // Fills year (two digits), month and day of a day number, hour 21, minute and second 0. A day
 // number outside 00 January 1 to 99 December 31 (15021 to 51544) gives year, month and day
 // 0. dt may be null.
-void rjd2yymd(int32_t n, dtrec* dt);
+void rjd2yymd(int32_t n, records::dtrec* dt);
 // Fills all six fields of a day count with its time, rounded to the nearest second as jd2dt
 // does. dt may be null.
-void rjd2yydt(double rjd, dtrec* dt);
+void rjd2yydt(double rjd, records::dtrec* dt);
 
 // parseline for std lines whose date word has a two-digit year: m.jd receives yystr2rjd of
 // the date word (0.0 for a date the check refuses, not a failure); everything else as
 // parseline.
-int yyparseline(obsrec& rec, const char* line);
+int yyparseline(records::obsrec& rec, const char* line);

@@ -18,8 +18,8 @@ int main(int argc, char** argv)
     if (chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
         return platform::endrun(1);
     const char* month = argv[1];
-    int year = getyear(month);
-    int mon = dig2(month + 4);
+    int year = records::getyear(month);
+    int mon = records::dig2(month + 4);
 
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
@@ -30,10 +30,10 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
-    putcvhead(year, mon, ymd2rjd(year, mon, 0));
+    putcvhead(year, mon, records::ymd2rjd(year, mon, 0));
 
     eachstar(ug, [&](const listline& star) {
-        if (starexist(db, star.name.c_str()))
+        if (records::starexist(db, star.name.c_str()))
             ugline(db, star.name.c_str(), month, star.type);
     });
 

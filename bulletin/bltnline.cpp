@@ -19,7 +19,7 @@ int chkmonth(int argc, char** argv, const char* usage, int digits)
         for (int i = 0; i < 6; ++i)
             if (arg[i] < '0' || arg[i] > '9')
                 bad = true;
-        if (!bad && dig2(arg + 4) > 12)
+        if (!bad && records::dig2(arg + 4) > 12)
             bad = true;
     }
     if (bad) {
@@ -31,7 +31,7 @@ int chkmonth(int argc, char** argv, const char* usage, int digits)
 
 FILE* openlist(const char* name)
 {
-    std::string path = syspath(name);
+    std::string path = records::syspath(name);
     FILE* f = platform::dosfopen(path, "r");
     if (f == nullptr) {
         std::fflush(stdout);
@@ -129,7 +129,7 @@ int keyday(const char* key)
     const char* blank = std::strchr(key, ' ');
     if (blank == nullptr || std::strlen(blank) < 9)
         return 0;
-    return dig2(blank + 7);
+    return records::dig2(blank + 7);
 }
 
 void unbar(char* text)

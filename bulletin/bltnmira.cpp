@@ -13,8 +13,8 @@ int main(int argc, char** argv)
 {
     if (chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 0) != 0)
         return platform::endrun(1);
-    int year = getyear(argv[1]);
-    int month = dig2(argv[1] + 4);
+    int year = records::getyear(argv[1]);
+    int month = records::dig2(argv[1] + 4);
 
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)

@@ -31,7 +31,7 @@ int summarise(db::dbhandle* h, const db::cursor& c, dayrec& day, codes add)
     // NAME, blank, YYYYMMDD: the day's lower key, and the same with 0x7F its upper key.
     std::string lower(walk.key, static_cast<size_t>(blank - walk.key) + 9);
     std::string upper = upperof(lower);
-    day.mday = static_cast<int16_t>(dig2(blank + 7));
+    day.mday = static_cast<int16_t>(records::dig2(blank + 7));
     day.minpos = 1000.0;
     day.maxpos = -1000.0;
     day.maxlim = -1000.0;
@@ -43,10 +43,10 @@ int summarise(db::dbhandle* h, const db::cursor& c, dayrec& day, codes add)
     if (seekabove(h, walk, lower) != 0 || std::strcmp(walk.key, upper.c_str()) > 0)
         return -1;
     while (below(walk, upper)) {
-        obsrec rec;
+        records::obsrec rec;
         rec.m.mag = 0;
         rec.m.jd = 0;
-        if (parseobs(rec, walk.key) == 0) {
+        if (records::parseobs(rec, walk.key) == 0) {
             if (rec.m.flag == ' ') {
                 if (rec.m.mag < day.minpos)
                     day.minpos = rec.m.mag;
@@ -79,11 +79,11 @@ void dayline(db::dbhandle* h, const char* name, const char* month, std::string& 
              const char* word, bool plain)
 {
     clearcodes(obslist);
-    char disp[DISPLEN];
+    char disp[records::DISPLEN];
     if (plain)
-        dispplain(disp, name);
+        records::dispplain(disp, name);
     else
-        dispname(disp, name);
+        records::dispname(disp, name);
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
@@ -120,10 +120,10 @@ void dayline(db::dbhandle* h, const char* name, const char* month, std::string& 
 // thres tenths of a magnitude.
 bool burststart(const char* key, int thres)
 {
-    obsrec rec;
+    records::obsrec rec;
     rec.m.mag = 0;
     rec.m.jd = 0;
-    return parseobs(rec, key) == 0 && rec.m.flag == ' ' && rec.mark != 'E' &&
+    return records::parseobs(rec, key) == 0 && rec.m.flag == ' ' && rec.mark != 'E' &&
            rec.m.mag * 10 < thres;
 }
 
@@ -144,11 +144,11 @@ void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool
         if (db::getnext(h, &c) != 0)
             return;
     }
-    char disp[DISPLEN];
+    char disp[records::DISPLEN];
     if (plain)
-        dispplain(disp, name);
+        records::dispplain(disp, name);
     else
-        dispname(disp, name);
+        records::dispname(disp, name);
     int count = putname(disp);
     count += ugbefore(h, c.key);
     while (below(c, upper)) {
@@ -180,7 +180,7 @@ bool keydaynum(const char* key, int32_t& n)
     for (int i = 0; i < 8; ++i)
         if (d[i] < '0' || d[i] > '9')
             return false;
-    n = ymd2jd(getyear(d), dig2(d + 4), dig2(d + 6));
+    n = records::ymd2jd(records::getyear(d), records::dig2(d + 4), records::dig2(d + 6));
     return true;
 }
 

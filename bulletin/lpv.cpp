@@ -8,7 +8,7 @@
 
 codelist lpvobs{{}, MAXCODES, 3};
 
-int visband(const magrec& m)
+int visband(const records::magrec& m)
 {
     char band = m.mode[0];
     return band == 'B' || band == 'I' || band == 'R' || band == 'C' ? 0 : 1;
@@ -61,10 +61,10 @@ int walkmonth(db::dbhandle* h, const char* name, const char* month, F cellof)
     if (seekabove(h, c, key) != 0)
         return 0;
     while (below(c, upper)) {
-        obsrec rec;
+        records::obsrec rec;
         rec.m.mag = 0;
         rec.m.jd = 0;
-        if (parseobs(rec, c.key) == 0 && rec.mark != 'E' && visband(rec.m)) {
+        if (records::parseobs(rec, c.key) == 0 && rec.mark != 'E' && visband(rec.m)) {
             cellrec& cell = cellof(keyday(c.key));
             addcode4(rec.obs);
             if (rec.m.flag == ' ') {
@@ -85,8 +85,8 @@ int walkmonth(db::dbhandle* h, const char* name, const char* month, F cellof)
 // The display name in 11 columns, with a blank after one of 11 or more characters.
 std::string namefield(const char* name)
 {
-    char disp[DISPLEN];
-    dispplain(disp, name);
+    char disp[records::DISPLEN];
+    records::dispplain(disp, name);
     std::string field = strfmt("%-11s", disp);
     if (std::strlen(disp) >= 11)
         field += ' ';

@@ -24,7 +24,7 @@ struct cellrec {
 extern codelist lpvobs;
 
 // 0 when the first letter of the mode is 'B', 'I', 'R' or 'C', else 1.
-int visband(const magrec& m);
+int visband(const records::magrec& m);
 // Adds a code to the star's list unless it is there or the list is full.
 void addcode4(const char* code);
 

@@ -119,7 +119,7 @@ void putkey(FILE* obser)
 
 void putobskey()
 {
-    FILE* obser = platform::dosfopen(syspath("OBSER.LST"), "r");
+    FILE* obser = platform::dosfopen(records::syspath("OBSER.LST"), "r");
     putkey(obser);
     if (obser != nullptr)
         std::fclose(obser);

@@ -9,7 +9,7 @@
 #include "bulletin/obscodes.h"
 #include "records/starname.h"
 
-bool counted(const obsrec& rec)
+bool counted(const records::obsrec& rec)
 {
     char band = rec.m.mode[0];
     return rec.mark != 'E' && band != 'B' && band != 'R' && band != 'I';
@@ -34,10 +34,10 @@ int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& m
     if (seekabove(h, c, key) != 0)
         return 0;
     while (below(c, upper)) {
-        obsrec rec;
+        records::obsrec rec;
         rec.m.mag = 0;
         rec.m.jd = 0;
-        if (parseobs(rec, c.key) == 0 && counted(rec)) {
+        if (records::parseobs(rec, c.key) == 0 && counted(rec)) {
             if (rec.m.flag == ' ') {
                 if (rec.m.mag < mr.minpos)
                     mr.minpos = rec.m.mag;
@@ -174,8 +174,8 @@ void pecline(db::dbhandle* h, const char* name, const char* month, std::string& 
 {
     if (mr.npos + mr.nlim <= 0)
         return;
-    char disp[DISPLEN];
-    dispname(disp, name);
+    char disp[records::DISPLEN];
+    records::dispname(disp, name);
     int count = putname(disp);
     count += puttype(type);
     if (clauses != nullptr)

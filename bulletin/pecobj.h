@@ -27,7 +27,7 @@ struct monthrec {
 };
 
 // Whether a record counts in a month summary.
-bool counted(const obsrec& rec);
+bool counted(const records::obsrec& rec);
 
 // Empties the star's observer list and summarises its counted records of the month, adding
 // their observer codes. Gives npos + nlim.

@@ -14,16 +14,16 @@ int main()
     std::string line;
     while (lines.next(line)) {
         chopline(line);
-        if (line.size() > static_cast<size_t>(STDLINEMAX)) {
+        if (line.size() > static_cast<size_t>(records::STDLINEMAX)) {
             std::fprintf(stderr, "too long - %s\n", line.c_str());
             continue;
         }
         char out[db::KEYLEN];
-        if (aliasline(out, line.c_str(), 100, 0) != 0)
+        if (records::aliasline(out, line.c_str(), 100, 0) != 0)
             std::fprintf(stderr, "rename error - %s\n", line.c_str());
         std::fputs(out, stdout);
         std::fputc('\n', stdout);
     }
-    closealias();
+    records::closealias();
     return platform::endrun(0);
 }

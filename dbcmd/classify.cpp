@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         std::fputs("Usage:  classify name type(or -d)\n", stderr);
         return platform::endrun(0);
     }
-    db::dbhandle* db = opensysdb("VARTYPE", 70);
+    db::dbhandle* db = records::opensysdb("VARTYPE", 70);
     if (!db) return platform::endrun(1);
     const char* arg = argv[2];
     if (arg[0] == '-' && (arg[1] == 'd' || arg[1] == 'D')) {

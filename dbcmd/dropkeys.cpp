@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "deleting %s...\n", argv[1]);
     dropwalk(db, list, alias);
     std::fclose(list);
-    if (alias) closealias();
+    if (alias) records::closealias();
     db::closedb(db);
     return platform::endrun(0);
 }

@@ -26,10 +26,10 @@ void stobswalk(db::dbhandle* db, const char* name, const char* since)
     db::setkey(c, (std::string(name) + " \x7f").c_str());
     double newest = -10000.0;
     int run = 0, written = 0;
-    obsrec rec;
+    records::obsrec rec;
     while (db::getprev(db, &c) == 0) {
         if (std::strcmp(c.key, lower.c_str()) < 0) break;
-        if (parseline(rec, c.key) != 0) break;
+        if (records::parseline(rec, c.key) != 0) break;
         if (newest < 0.0) newest = rec.m.jd;
         if (rec.m.flag == '<') {
             if (newest - rec.m.jd > STOBSAGE) break;
@@ -49,10 +49,10 @@ void stlastwalk(db::dbhandle* db, const char* name, int32_t n)
     db::cursor c;
     db::setkey(c, (std::string(name) + " \x7f").c_str());
     int32_t written = 0;
-    obsrec rec;
+    records::obsrec rec;
     while (written < n && db::getprev(db, &c) == 0) {
         if (std::strcmp(c.key, lower.c_str()) < 0) break;
-        if (parseline(rec, c.key) != 0) break;
+        if (records::parseline(rec, c.key) != 0) break;
         putkey(c.key);
         ++written;
     }

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     char type[db::KEYLEN];
     while (lines.next(line)) {
         chopline(line);
-        if (getvartype(type, headword(line).c_str(), 200) != 0) continue;
+        if (records::getvartype(type, headword(line).c_str(), 200) != 0) continue;
         if (splittype(*types, type) != 0) continue;
         if (matchlist(*pats, *types)) {
             line += '\n';

@@ -30,7 +30,7 @@ void lapsekeys(const std::string& name, const char* date, int32_t days, std::str
                std::string& upper)
 {
     char from[15];
-    jd2str(from, str2jd(date) - days);
+    records::jd2str(from, records::str2jd(date) - days);
     lower = name + " " + from;
     upper = name + " " + date + "\x7f";
 }
@@ -54,8 +54,8 @@ int lapsecheck(db::dbhandle* db, const std::string& name, const char* date, int3
 std::string lapsefull(const std::string& key)
 {
     std::vector<std::string> w = keywords(key, 4);
-    char disp[DISPLEN];
-    dispname(disp, w[0].c_str());
+    char disp[records::DISPLEN];
+    records::dispname(disp, w[0].c_str());
     std::string yymmdd = w[1].size() > 2 ? w[1].substr(2, 6) : "";
     std::string out(std::strlen(disp) + yymmdd.size() + w[2].size() + w[3].size() + 32, '\0');
     int n = std::snprintf(&out[0], out.size(), "%-10s | %s %s %s\n", disp, yymmdd.c_str(),

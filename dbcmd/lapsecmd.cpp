@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 #ifdef LAPSE_LIST
-    std::string path = syspath(LAPSE_LIST);
+    std::string path = records::syspath(LAPSE_LIST);
 #else
     std::string path = argv[1];
 #endif
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         std::string star = spaceword(line);
         if (star.empty()) continue;
         if (!keytext(star)) continue;  // longer than a key: it names no star
-        if (!starexist(db, star.c_str())) continue;
+        if (!records::starexist(db, star.c_str())) continue;
         if (lapsecheck(db, star, date, days, last) != 1) continue;
 #ifdef LAPSE_LASTDATE
         std::fputs(lapselastdate(star, last).c_str(), stdout);

@@ -19,7 +19,7 @@ void dropwalk(db::dbhandle* db, FILE* list, bool alias)
         }
         char key[db::KEYLEN];
         if (alias) {
-            aliasline(key, line.c_str(), 100, 1);
+            records::aliasline(key, line.c_str(), 100, 1);
         } else {
             std::strcpy(key, line.c_str());
         }
@@ -64,7 +64,7 @@ int renrange(db::dbhandle* db, const char* oldname, const char* newname)
     while (db::getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
         char renamed[db::KEYLEN];
         std::memcpy(renamed, c.key, db::KEYLEN);
-        if (replname(renamed, newname) != 0) {
+        if (records::replname(renamed, newname) != 0) {
             std::printf("too long - %s\n", c.key);
             continue;
         }

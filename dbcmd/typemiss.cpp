@@ -10,14 +10,14 @@
 
 int main()
 {
-    db::dbhandle* db = opensysdb("VARTYPE", 100);
+    db::dbhandle* db = records::opensysdb("VARTYPE", 100);
     if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
         chopline(line);
         std::string star = headword(line);
-        if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
+        if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     db::closedb(db);
     return platform::endrun(0);

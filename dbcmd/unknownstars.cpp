@@ -18,7 +18,7 @@ int main()
     while (lines.next(line)) {
         chopline(line);
         std::string star = spaceword(line);
-        if (star.empty() || !starexist(db, star.c_str())) {
+        if (star.empty() || !records::starexist(db, star.c_str())) {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);
         }

@@ -14,7 +14,7 @@ int main(int argc, char**)
         std::fputs("Usage: untyped <filename.p [>outfile]\n", stderr);
         return platform::endrun(0);
     }
-    db::dbhandle* db = opensysdb("VARTYPE", 100);
+    db::dbhandle* db = records::opensysdb("VARTYPE", 100);
     if (!db) return platform::endrun(1);
     platform::LineReader lines(stdin);
     std::string line;
@@ -22,7 +22,7 @@ int main(int argc, char**)
         chopline(line);
         if (line.empty() || line[0] != '#') continue;
         std::string star = headword(line.substr(1));
-        if (!starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
+        if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     db::closedb(db);
     return platform::endrun(0);

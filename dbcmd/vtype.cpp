@@ -99,5 +99,5 @@ int matchlist(const strlist& pats, const strlist& types)
 void prtype(const char* name, int kb)
 {
     char type[db::KEYLEN];
-    if (getvartype(type, name, kb) == 0) std::printf("%s %s\n", name, type);
+    if (records::getvartype(type, name, kb) == 0) std::printf("%s %s\n", name, type);
 }

@@ -75,7 +75,7 @@ bool no(const char* answer) { return answer[0] == 'N' || answer[0] == 'n'; }
 double datejd(const char* answer)
 {
     if (answer[0] == 'J' || answer[0] == 'j') return std::strtod(answer + 1, nullptr);
-    return str2jd(answer);
+    return records::str2jd(answer);
 }
 
 // The dates of a run: each within the calendar's Julian Dates, in order and at least 0.005
@@ -88,8 +88,8 @@ int checkdates(lcrun* run)
         std::fflush(stdout);
         return -1;
     }
-    jd2str(run->datelo, a);
-    jd2str(run->datehi, b);
+    records::jd2str(run->datelo, a);
+    records::jd2str(run->datehi, b);
     return 0;
 }
 
@@ -148,7 +148,7 @@ int askparam(lcrun* run)
     size_t namemax = print ? 59 : 39;
     char answer[256];
 
-    if (print) scrclear();
+    if (print) records::scrclear();
     ask("starting star/string = ", answer, 100);
     copycut(o.star, answer, namemax);
     ask("end      star/string = ", answer, sizeof answer);
@@ -197,19 +197,19 @@ int askparam(lcrun* run)
         ask("wait key-press (Y/N)?", answer, sizeof answer);
         if (no(answer)) o.waitkey = 0;
     }
-    scrclear();
-    fkeyoff();
+    records::scrclear();
+    records::fkeyoff();
     return 0;
 }
 
 int batchparam(lcrun* run, int argc, char** argv)
 {
     plotopts& o = run->o;
-    scrclear();
-    fkeyoff();
+    records::scrclear();
+    records::fkeyoff();
     o.gifdir = argv[1];
-    run->range.jd0 = str2jd(argv[2]);
-    run->range.jd1 = str2jd(argv[3]);
+    run->range.jd0 = records::str2jd(argv[2]);
+    run->range.jd1 = records::str2jd(argv[3]);
     if (checkdates(run) != 0) return -1;
     o.minobs = atoi16(argv[4]);
     copycut(o.star, argc > 5 ? argv[5] : "", sizeof o.star - 1);
@@ -221,16 +221,16 @@ int batchparam(lcrun* run, int argc, char** argv)
 int countobs(db::dbhandle* h, const char* name, int fntflag, const char* datelo,
              const char* datehi)
 {
-    if (!starexist(h, name)) return 0;
+    if (!records::starexist(h, name)) return 0;
     std::string lower = std::string(name) + ' ' + datelo;
     std::string upper = std::string(name) + ' ' + datehi + " \x7f";
     db::cursor c;
     db::setkey(c, lower.c_str());
     int n = 0;
     while (db::getnext(h, &c) == 0 && std::strcmp(c.key, upper.c_str()) < 0) {
-        obsrec obs;
+        records::obsrec obs;
         std::memset(&obs, 0, sizeof obs);
-        if (parseobs(obs, c.key) != 0 || obs.mark == 'E') continue;
+        if (records::parseobs(obs, c.key) != 0 || obs.mark == 'E') continue;
         if (fntflag == 1 || obs.m.flag == ' ') n++;
     }
     return n;
@@ -275,7 +275,7 @@ int firstplot(db::dbhandle* h, lcrun* run)
         db::setkey(c, std::string(o.star).c_str());
         if (db::getnext(h, &c) != 0) return -1;
         char name[db::KEYLEN];
-        firstword(name, c.key);
+        records::firstword(name, c.key);
         copycut(o.star, name, sizeof o.star - 1);
         setstar(h, o.star);
     }
@@ -309,10 +309,10 @@ void drawtitle(const lcrun* run)
     const plotopts& o = run->o;
     char type[db::KEYLEN] = {0};
     if (o.build == LCPRINT || std::strlen(o.star) <= 10) {
-        if (getvartype(type, o.star, 70) != 0) type[0] = 0;
+        if (records::getvartype(type, o.star, 70) != 0) type[0] = 0;
     }
-    char title[DISPLEN + db::KEYLEN + 4];
-    dispname(title, o.star);
+    char title[records::DISPLEN + db::KEYLEN + 4];
+    records::dispname(title, o.star);
     if (type[0]) {
         std::strcat(title, " (");
         std::strcat(title, type);
@@ -372,10 +372,10 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
     const plotopts& o = run->o;
     int row = (o.win.y1 + 30) / 16 + 1;
     std::fflush(stdout);
-    scrlocate(0, int16_t(row < 23 ? row : 23));
+    records::scrlocate(0, int16_t(row < 23 ? row : 23));
     tallyobs(h, frame, o.star, o.fntflag, stdout);
     std::fflush(stdout);
-    scrlocate(0, 0);
+    records::scrlocate(0, 0);
     if (o.waitkey) {
         std::fputs("Hit space or cursor (ESC to end)", stdout);
         std::fflush(stdout);
@@ -383,7 +383,7 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
         if (d == 0) return 0;
         run->dir = d;
     }
-    scrclear();
+    records::scrclear();
     gcls();
     return 1;
 }
@@ -428,17 +428,17 @@ void starloop(db::dbhandle* h, lcrun* run)
         if (kbhit()) {
             if (getch() == KEYESC) {
                 if (kbhit()) getch();
-                kbflush();
+                records::kbflush();
                 break;
             }
         }
-        kbflush();
+        records::kbflush();
     }
 }
 
 void lcend(db::dbhandle* h)
 {
     db::closedb(h);
-    scrclear();
+    records::scrclear();
     gcls();
 }

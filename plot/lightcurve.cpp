@@ -52,7 +52,7 @@ bool markE(const char* key)
 std::string keyat(const char* name, double jd)
 {
     char date[15];
-    jd2str(date, jd);
+    records::jd2str(date, jd);
     return std::string(name) + ' ' + date;
 }
 
@@ -62,7 +62,7 @@ int magrange(db::dbhandle* h, starsum* summary, const char* name)
 {
     summary->magmin = -10000.0;
     summary->magmax = -10000.0;
-    if (!starexist(h, name)) return -1;
+    if (!records::starexist(h, name)) return -1;
     int16_t smallest = 10000, largest = -10000, count = 0;
     std::string upper = std::string(name) + " \x7f";
     db::cursor c;
@@ -127,7 +127,7 @@ void putpattern(rect window, int16_t x, int16_t y, const patrec* pattern)
     }
 }
 
-void plotobs1(const plotscale* frame, const obsrec* obs, int fntflag)
+void plotobs1(const plotscale* frame, const records::obsrec* obs, int fntflag)
 {
     if (obs->m.flag == '<' && fntflag != 1) return;
     if (obs->m.flag == '*' || obs->mark == 'E') return;
@@ -148,9 +148,9 @@ void plotobs_cb(const char* key)
         const char* w = magword(key);
         if (!w || *w == '<') return;
     }
-    obsrec obs;
+    records::obsrec obs;
     std::memset(&obs, 0, sizeof obs);
-    if (parseline(obs, key) != 0) return;
+    if (records::parseline(obs, key) != 0) return;
     plotobs1(scanframe, &obs, scanfnt);
 }
 
@@ -197,15 +197,15 @@ void clrrange(starsum* summary)
 int jdrange(db::dbhandle* h, starsum* summary, const char* name)
 {
     summary->jdfirst = summary->jdlast = -10000.0;
-    if (!starexist(h, name)) return -1;
-    obsrec obs;
+    if (!records::starexist(h, name)) return -1;
+    records::obsrec obs;
     std::memset(&obs, 0, sizeof obs);
     db::cursor c;
     db::setkey(c, name);
-    if (db::getnext(h, &c) != 0 || parseline(obs, c.key) != 0) return -1;
+    if (db::getnext(h, &c) != 0 || records::parseline(obs, c.key) != 0) return -1;
     summary->jdfirst = obs.m.jd;
     db::setkey(c, (std::string(name) + " \x7f").c_str());
-    if (db::getprev(h, &c) != 0 || parseline(obs, c.key) != 0) return -1;
+    if (db::getprev(h, &c) != 0 || records::parseline(obs, c.key) != 0) return -1;
     summary->jdlast = obs.m.jd;
     return 0;
 }

@@ -28,7 +28,7 @@ int magrange(db::dbhandle* h, starsum* summary, const char* name);
 void plotobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag);
 // The callback of plotobs's scan and one parsed observation.
 void plotobs_cb(const char* key);
-void plotobs1(const plotscale* frame, const obsrec* obs, int fntflag);
+void plotobs1(const plotscale* frame, const records::obsrec* obs, int fntflag);
 // The fainter-than mark: a red V with its tip at (x, y), only on black pixels strictly inside
 // the window.
 void fainter(rect window, int16_t x, int16_t y);

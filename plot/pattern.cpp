@@ -157,7 +157,7 @@ int loadpat(const char* path)
         platform::LineReader lines(f);
         std::string line;
         while (lines.next(line)) {
-            chopnl(&line[0]);
+            records::chopnl(&line[0]);
             patrec p;
             if (parsepat(&p, line.c_str()) != 0) continue;
             if (addpat(&p) != 0) break;
@@ -247,7 +247,7 @@ void prnpatcnt(FILE* stream)
     std::fputs("\n", stream);
 }
 
-void tallyone(const obsrec* obs, int fntflag)
+void tallyone(const records::obsrec* obs, int fntflag)
 {
     if (obs->m.flag == '<' && fntflag != 1) return;
     if (obs->m.flag == '*' || obs->mark == 'E') return;
@@ -264,9 +264,9 @@ void tallycb(const char* key)
         const char* b2 = b1 ? std::strchr(b1 + 1, ' ') : nullptr;
         if (!b2 || b2[1] == '<') return;
     }
-    obsrec obs;
+    records::obsrec obs;
     std::memset(&obs, 0, sizeof obs);
-    if (parseobs(obs, key) != 0) return;
+    if (records::parseobs(obs, key) != 0) return;
     tallyone(&obs, tallyfnt);
 }
 
@@ -274,8 +274,8 @@ void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fnt
 {
     clrpatcnt();
     char lo[15], hi[15];
-    jd2str(lo, xtojd(frame, frame->r2.x0));
-    jd2str(hi, xtojd(frame, frame->r2.x1));
+    records::jd2str(lo, xtojd(frame, frame->r2.x0));
+    records::jd2str(hi, xtojd(frame, frame->r2.x1));
     std::string lower = std::string(name) + ' ' + lo;
     std::string upper = std::string(name) + ' ' + hi;
     tallyfnt = fntflag;
@@ -290,7 +290,7 @@ void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fnt
 void savepat()
 {
     char name[256];
-    askat(0, 18, "file name =", name, sizeof name);
+    records::askat(0, 18, "file name =", name, sizeof name);
     FILE* f = platform::dosfopen(name, "w");
     if (!f) {
         std::fputs("open error\n", stderr);

@@ -66,7 +66,7 @@ void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fnt
               FILE* stream);
 // The callback of tallyobs's scan, and the test of one observation (as plotobs1 draws it).
 void tallycb(const char* key);
-void tallyone(const obsrec* obs, int fntflag);
+void tallyone(const records::obsrec* obs, int fntflag);
 // Parses one line of the pattern file: 0, or -1 for a line that is ignored.
 int parsepat(patrec* pattern, const char* line);
 

@@ -7,6 +7,14 @@
 #include "pc98/text.h"
 #include "records/calstep.h"
 
+using records::DTDAY;
+using records::DTHOUR;
+using records::DTMINUTE;
+using records::DTMONTH;
+using records::DTSECOND;
+using records::DTYEAR;
+using records::dtrec;
+
 namespace {
 
 constexpr int16_t AXISCOLOUR = 7;
@@ -273,12 +281,12 @@ int dtminor(int* unit, int step)
 void dtadd(dtrec& rec, int unit, int n)
 {
     switch (unit) {
-    case DTSECOND: addsecs(rec, n); break;
-    case DTMINUTE: addmins(rec, n); break;
-    case DTHOUR: addhours(rec, n); break;
-    case DTDAY: adddays(rec, n); break;
-    case DTMONTH: addmonths(rec, n); break;
-    case DTYEAR: addyears(rec, n); break;
+    case DTSECOND: records::addsecs(rec, n); break;
+    case DTMINUTE: records::addmins(rec, n); break;
+    case DTHOUR: records::addhours(rec, n); break;
+    case DTDAY: records::adddays(rec, n); break;
+    case DTMONTH: records::addmonths(rec, n); break;
+    case DTYEAR: records::addyears(rec, n); break;
     default: break;
     }
 }
@@ -335,7 +343,7 @@ double caljd(const dtrec& rec)
 {
     dtrec t = rec;
     t.hour = int16_t(t.hour + 9);
-    return dt2jd(t, nullptr);
+    return records::dt2jd(t, nullptr);
 }
 
 void clrdtaxis(const plotscale* frame)
@@ -352,13 +360,13 @@ void dtaxis(const plotscale* frame)
     double right = jdright(frame);
 
     dtrec rec;
-    jd2dt(frame->jd0, &rec);
+    records::jd2dt(frame->jd0, &rec);
     rec.hour = int16_t(rec.hour - 9);
     dtrec left = rec;
 
     int unit;
     int step = dtstep(frame, &unit);
-    dtceil(rec, unit, step);
+    records::dtceil(rec, unit, step);
     dtrec context = rec;
     int highest = 0;
     for (;;) {
@@ -379,7 +387,7 @@ void dtaxis(const plotscale* frame)
     rec = left;
     int munit = unit;
     int mstep = dtminor(&munit, step);
-    dtceil(rec, munit, mstep);
+    records::dtceil(rec, munit, mstep);
     for (;;) {
         double jd = caljd(rec);
         if (!(jd < right && jd > 0)) break;

@@ -71,15 +71,15 @@ int dtstep(const plotscale* frame, int* unit);
 // 0 to 5 is left as it is with the step unchanged.
 int dtminor(int* unit, int step);
 // Advances a record by n of the unit; any other unit leaves it unchanged.
-void dtadd(dtrec& rec, int unit, int n);
+void dtadd(records::dtrec& rec, int unit, int n);
 // Draws the label of a tick at (x - offset, y) and returns its level 0 (second) to 5 (year).
-int dtlabel(int16_t x, int16_t y, const dtrec& rec, int unit);
+int dtlabel(int16_t x, int16_t y, const records::dtrec& rec, int unit);
 // The context text of a record at a label level: the fields coarser than it.
-void dtctext(char* out, const dtrec& rec, int level);
+void dtctext(char* out, const records::dtrec& rec, int level);
 // Draws dtctext at (x, y).
-void dtcontext(int16_t x, int16_t y, const dtrec& rec, int level);
+void dtcontext(int16_t x, int16_t y, const records::dtrec& rec, int level);
 // The Julian Date of a record with a UT hour.
-double caljd(const dtrec& rec);
+double caljd(const records::dtrec& rec);
 
 // Clear the strips of one axis.
 void clrjdaxis(const plotscale* frame);

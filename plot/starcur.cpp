@@ -31,12 +31,12 @@ void nbrstar(db::dbhandle* h)
     db::cursor c;
     db::setkey(c, (std::string(pos.cur) + " \x7f").c_str());
     if (db::getnext(h, &c) == 0)
-        firstword(pos.next, c.key);
+        records::firstword(pos.next, c.key);
     else
         pos.next[0] = 0;
     db::setkey(c, std::string(pos.cur).c_str());
     if (db::getprev(h, &c) == 0)
-        firstword(pos.prev, c.key);
+        records::firstword(pos.prev, c.key);
     else
         pos.prev[0] = 0;
 }
@@ -46,14 +46,14 @@ void firststar(db::dbhandle* h)
     db::cursor c;
     db::setkey(c, "");
     pos = starpos{};
-    if (db::getfirst(h, &c) == 0) firstword(pos.cur, c.key);
+    if (db::getfirst(h, &c) == 0) records::firstword(pos.cur, c.key);
     nbrstar(h);
 }
 
 int setstar(db::dbhandle* h, const char* name)
 {
-    if (!starexist(h, name)) return -1;
-    firstword(pos.cur, name);
+    if (!records::starexist(h, name)) return -1;
+    records::firstword(pos.cur, name);
     nbrstar(h);
     return 0;
 }

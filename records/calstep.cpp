@@ -1,6 +1,8 @@
 // Stepping a dtrec by calendar units, field by field with carries.
 #include "records/calstep.h"
 
+namespace records {
+
 namespace {
 
 // Month lengths by month 0 to 12; February is set for the record's year before each use.
@@ -168,3 +170,5 @@ void dtceil(dtrec& dt, int unit, int n)
     if (unit > DTMONTH)
         dt.month = 1;
 }
+
+}  // namespace records

@@ -9,6 +9,8 @@
 #pragma once
 #include "records/dates.h"
 
+namespace records {
+
 // The units of dtceil.
 constexpr int DTSECOND = 0;
 constexpr int DTMINUTE = 1;
@@ -40,3 +42,5 @@ void incyear(dtrec& dt);
 // 0, month 1). A day equal to the month's length first becomes day 0 of the next month. A
 // unit outside 0 to 5 moves no field.
 void dtceil(dtrec& dt, int unit, int n);
+
+}  // namespace records

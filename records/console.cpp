@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 
+namespace records {
+
 void kbflush()
 {
     platform::Keyboard& kb = platform::keyboard();
@@ -43,3 +45,5 @@ void askat(int16_t x, int16_t y, const char* prompt, char* answer, size_t size)
     }
     scrclear();
 }
+
+}  // namespace records

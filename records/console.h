@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace records {
+
 // While a key is waiting, reads it without echo and drops it; returns at once when none is.
 void kbflush();
 // Writes ESC "[2J" to standard error: the text screen is cleared.
@@ -20,3 +22,5 @@ void fkeyoff();
 // standard input into answer (without its line end, cut to size - 1 bytes and NUL-terminated;
 // empty at the end of input) and clears the screen again.
 void askat(int16_t x, int16_t y, const char* prompt, char* answer, size_t size);
+
+}  // namespace records

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace records {
+
 namespace {
 
 // Days before each month, indexed by month 0 to 12 (index 0 equals index 1).
@@ -312,3 +314,5 @@ void rjd2dt(double rjd, dtrec* dt)
     rjd2ymd(n, dt);
     settime(dt, s);
 }
+
+}  // namespace records

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+namespace records {
+
 // A calendar date and time. month 0 reads as January; day 0 is the last day of the previous
 // month; hour follows the UT + 9 convention above (the calendar stepping uses 0 to 23).
 struct dtrec {
@@ -89,3 +91,5 @@ double dt2rjd(const dtrec& dt);
 void rjd2ymd(int32_t n, dtrec* dt);
 // Fills all six fields of an older day count, as jd2dt does for a Julian Date. dt may be null.
 void rjd2dt(double rjd, dtrec* dt);
+
+}  // namespace records

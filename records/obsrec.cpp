@@ -6,6 +6,8 @@
 
 #include "records/dates.h"
 
+namespace records {
+
 namespace {
 
 bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -194,3 +196,5 @@ int countch(const char* text, char ch)
             ++n;
     return n;
 }
+
+}  // namespace records

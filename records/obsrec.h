@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+namespace records {
+
 // One magnitude with its time.
 struct magrec {
     double jd;     // Julian Date; set by parseline, not by parsemag
@@ -59,3 +61,5 @@ std::string firstword(const char* text);
 void chopnl(char* text);
 // The number of times ch occurs in text.
 int countch(const char* text, char ch);
+
+}  // namespace records

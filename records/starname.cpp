@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace records {
+
 namespace {
 
 // The 88 constellation abbreviations, in the byte order of their upper-case forms, which the
@@ -175,3 +177,5 @@ void fmtline(char* out, const char* line)
         o.put(*word);
     o.end();
 }
+
+}  // namespace records

@@ -7,6 +7,8 @@
 // the abbreviation in mixed case: SS Cyg, T  Leo, alpha Lyr.
 #pragma once
 
+namespace records {
+
 // The size of an output buffer of dispname and dispplain: the display form of any name of key
 // length fits; a longer name is cut so that the buffer is never overrun.
 constexpr int DISPLEN = 64;
@@ -33,3 +35,5 @@ constexpr int FMTLEN = 256;
 // 4 - magwidth blanks and the word after it, so that the integer part of a magnitude stands
 // right-aligned in four columns.
 void fmtline(char* out, const char* line);
+
+}  // namespace records

@@ -6,6 +6,8 @@
 #include "records/dates.h"
 #include "records/obsrec.h"
 
+namespace records {
+
 namespace {
 
 // Month lengths by month 0 to 12; February is decided by its own tests.
@@ -117,3 +119,5 @@ int chkdateword(const char* date, size_t len)
     }
     return 0;
 }
+
+}  // namespace records

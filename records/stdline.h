@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+namespace records {
+
 // The longest std line of a report.
 constexpr int STDLINEMAX = 58;
 
@@ -19,3 +21,5 @@ int chkline(const char* line);
 // 12, 7, 8 and 9 a day beyond its month, 10 a bad time part. There is no lower bound: day 0
 // passes in every month (the last day of the month before), month 0 only with day 0.
 int chkdateword(const char* date, size_t len);
+
+}  // namespace records

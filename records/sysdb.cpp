@@ -7,6 +7,8 @@
 #include "platform/env.h"
 #include "records/obsrec.h"
 
+namespace records {
+
 namespace {
 
 constexpr int DEFAULTKB = 70;
@@ -217,3 +219,5 @@ int replname(char* line, const char* word)
     std::memcpy(line, result.c_str(), result.size() + 1);
     return 0;
 }
+
+}  // namespace records

@@ -10,6 +10,8 @@
 
 #include "db/db.h"
 
+namespace records {
+
 // The path of a system file: the value of SYS2, a '\' unless it ends in '\' or ':', and name;
 // the bare name when SYS2 is unset or empty.
 std::string syspath(const char* name);
@@ -50,3 +52,5 @@ int closealias();
 // Replaces the first word of line (a buffer of at least KEYLEN bytes) by word, in place: 0, or
 // -1 with the line unchanged when the result would exceed 59 characters.
 int replname(char* line, const char* word);
+
+}  // namespace records

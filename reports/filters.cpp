@@ -63,7 +63,8 @@ int isdigstr(const std::string& text)
 
 int32_t datenum(const char* text)
 {
-    return ymd2jd(getyear(text), dig2(text + 4), dig2(text + 6));
+    return records::ymd2jd(records::getyear(text), records::dig2(text + 4),
+                           records::dig2(text + 6));
 }
 
 std::string prjdate(const std::string& line)
@@ -78,7 +79,7 @@ std::string prjdate(const std::string& line)
     std::string out;
     if (jd >= 2378496.0 && jd <= 2488069.0) {
         char buf[16];
-        jd2str(buf, jd);
+        records::jd2str(buf, jd);
         out = buf;
     }
     return out + rest + "\n";
@@ -93,6 +94,6 @@ std::string prjd(const std::string& line)
     if (!isdigstr(first))
         return line + "\n";
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%10.4f", str2jd(first.c_str()));
+    std::snprintf(buf, sizeof buf, "%10.4f", records::str2jd(first.c_str()));
     return buf + rest + "\n";
 }

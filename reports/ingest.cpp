@@ -20,7 +20,7 @@
 
 namespace {
 
-void chkprev(db::dbhandle* db, const char* prevkey, const obsrec& nw, const char* line);
+void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, const char* line);
 void rename(db::dbhandle* alias, char* line);
 
 }  // namespace
@@ -70,12 +70,12 @@ int main(int argc, char** argv)
         if (alias)
             rename(alias, line);
 
-        obsrec nw{};
-        parseline(nw, line);
+        records::obsrec nw{};
+        records::parseline(nw, line);
         db::cursor c;
         db::setkey(c, std::string(line).c_str());
         if (db::getprev(db, &c) != 0) {
-            if (!starexist(db, firstword(line).c_str()))
+            if (!records::starexist(db, records::firstword(line).c_str()))
                 std::printf("    new star %s\n", line);
         } else {
             char prevkey[db::KEYLEN + 1];
@@ -101,14 +101,14 @@ namespace {
 // Notes a line whose star has no record yet, or whose magnitude differs by 21 magnitudes or
 // more from the record before it of the same star (in the direction a fainter-than limit
 // allows).
-void chkprev(db::dbhandle* db, const char* prevkey, const obsrec& nw, const char* line)
+void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, const char* line)
 {
-    obsrec prev{};
-    parseline(prev, prevkey);
-    std::string name = firstword(line);
+    records::obsrec prev{};
+    records::parseline(prev, prevkey);
+    std::string name = records::firstword(line);
     // A record before the line of the same star shows the star exists without a search.
-    if (firstword(prevkey) != name) {
-        if (!starexist(db, name.c_str()))
+    if (records::firstword(prevkey) != name) {
+        if (!records::starexist(db, name.c_str()))
             std::printf("    new star %s\n", line);
         return;  // else the earliest line of its star: all its records lie after it
     }
@@ -133,8 +133,8 @@ void chkprev(db::dbhandle* db, const char* prevkey, const obsrec& nw, const char
 // characters keeps its old name.
 void rename(db::dbhandle* alias, char* line)
 {
-    std::string w = firstword(line);
-    if (!starexist(alias, w.c_str()))
+    std::string w = records::firstword(line);
+    if (!records::starexist(alias, w.c_str()))
         return;
     std::printf("    renamed  %s\n", line);
     db::cursor c;
@@ -144,17 +144,17 @@ void rename(db::dbhandle* alias, char* line)
     char key[db::KEYLEN + 1];
     std::memcpy(key, c.key, db::KEYLEN);
     key[db::KEYLEN] = '\0';
-    if (firstword(key) != w)
+    if (records::firstword(key) != w)
         return;
     const char* blank = std::strchr(key, ' ');
     if (!blank)
         return;
     while (*blank == ' ')
         ++blank;
-    std::string nw = firstword(blank);
+    std::string nw = records::firstword(blank);
     if (nw.empty())
         return;
-    if (replname(line, nw.c_str()) != 0)
+    if (records::replname(line, nw.c_str()) != 0)
         std::printf("too long - %s\n", line);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+using records::magrec;
+
 namespace {
 
 constexpr double NOLIMIT = -1000.0;  // a row without a bright limit
@@ -202,8 +204,8 @@ int chkug(const char* name, const magrec& nw, const magrec& prev, long lineno, c
 int magcheck(const char* type, const char* name, const char* line, const char* prev, int jump,
              long lineno, const char* text)
 {
-    obsrec n{}, p{};
-    if (parseline(n, line) != 0 || parseline(p, prev) != 0)
+    records::obsrec n{}, p{};
+    if (records::parseline(n, line) != 0 || records::parseline(p, prev) != 0)
         return 20;
     int row = findrow(type, true);
     if (row == 2)
@@ -213,8 +215,8 @@ int magcheck(const char* type, const char* name, const char* line, const char* p
 
 int magcheck2(const char* type, const char* name, const char* line, const char* prev, int jump)
 {
-    obsrec n{}, p{};
-    if (parseline(n, line) != 0 || parseline(p, prev) != 0)
+    records::obsrec n{}, p{};
+    if (records::parseline(n, line) != 0 || records::parseline(p, prev) != 0)
         return 20;
     if (jump && n.m.jd - p.m.jd < 0.00001)
         return -1;

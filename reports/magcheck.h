@@ -33,23 +33,24 @@ int prefeq(const char* text, const char* prefix);
 // magnitudes and, with a window (days, 0 for none), the time or rate rule holds; else 0.
 // A fainter-than observation against a positive one counts only in the direction that its
 // limit proves (fainter, or brighter than the earlier limit).
-int magjump(const magrec& nw, const magrec& prev, double limit, double window);
+int magjump(const records::magrec& nw, const records::magrec& prev, double limit, double window);
 
 // The row tests: 0, 1 (too bright) or 2 (jump). name is the star's stored name, for the rows
 // with exempt stars; jump switches the jump test on.
-int chkmira(const magrec& nw, const magrec& prev, int jump);
-int chkslow(const magrec& nw, const magrec& prev, int jump);
-int chkpuls(const char* name, const magrec& nw, const magrec& prev, int jump);
-int chkecl(const magrec& nw, const magrec& prev, int jump);
-int chkrcb(const char* name, const magrec& nw, const magrec& prev, int jump);
-int chknl(const magrec& nw, const magrec& prev, int jump);
-int chksdor(const char* name, const magrec& nw, const magrec& prev, int jump);
-int chkzand(const char* name, const magrec& nw, const magrec& prev, int jump);
-int chkagn(const magrec& nw, const magrec& prev, int jump);
+int chkmira(const records::magrec& nw, const records::magrec& prev, int jump);
+int chkslow(const records::magrec& nw, const records::magrec& prev, int jump);
+int chkpuls(const char* name, const records::magrec& nw, const records::magrec& prev, int jump);
+int chkecl(const records::magrec& nw, const records::magrec& prev, int jump);
+int chkrcb(const char* name, const records::magrec& nw, const records::magrec& prev, int jump);
+int chknl(const records::magrec& nw, const records::magrec& prev, int jump);
+int chksdor(const char* name, const records::magrec& nw, const records::magrec& prev, int jump);
+int chkzand(const char* name, const records::magrec& nw, const records::magrec& prev, int jump);
+int chkagn(const records::magrec& nw, const records::magrec& prev, int jump);
 // The dwarf-nova rules: 1 for a non-exempt star seen brighter than 10.0, else 0. It prints
 // "line %ld mag jump: %s" for a change of 11 magnitudes or more and "line %ld possible new
 // outburst: %s" for a star seen at or above its last fainter-than limit, with lineno and text.
-int chkug(const char* name, const magrec& nw, const magrec& prev, long lineno, const char* text);
+int chkug(const char* name, const records::magrec& nw, const records::magrec& prev, long lineno,
+          const char* text);
 
 // Judges line against prev, the star's previous observation, by type: 0, 1, 2, or 20 when
 // either line cannot be parsed. lineno and text are for the messages of the dwarf-nova rules.

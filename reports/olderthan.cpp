@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     }
     std::string ref = argv[1];
     // The date must be one the std line check accepts, so that no table is indexed with it.
-    if (ref.size() != 8 || chkdateword(ref.c_str(), ref.size()) != 0) {
+    if (ref.size() != 8 || records::chkdateword(ref.c_str(), ref.size()) != 0) {
         std::fputs("YYYYMMDD argument error\n", stderr);
         return platform::endrun(1);
     }
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
             continue;
         // Exactly the date words the std line check refuses are passed over; day 00 passes,
         // as the last day of the month before.
-        if (chkdateword(date.c_str(), date.size()) != 0)
+        if (records::chkdateword(date.c_str(), date.size()) != 0)
             continue;
         if (r - datenum(date.c_str()) > days)
             std::printf("%s %s\n", name.c_str(), date.c_str());

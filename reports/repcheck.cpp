@@ -129,8 +129,8 @@ int filterwarn(const char* line)
 int chkstd(const std::string& line)
 {
     if (line.find('\0') == std::string::npos)
-        return chkline(line.c_str());
-    if (line.size() > STDLINEMAX)
+        return records::chkline(line.c_str());
+    if (line.size() > records::STDLINEMAX)
         return 1;
     long blanks = 0;
     for (char c : line)

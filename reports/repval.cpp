@@ -24,9 +24,9 @@ void chkstar(db::dbhandle* db, const repopts& o, long lineno, const char* line)
 {
     char name[db::KEYLEN];
     char type[db::KEYLEN];
-    firstword(name, line);
-    int typed = getvartype(type, name, 60);
-    if (!starexist(db, name)) {
+    records::firstword(name, line);
+    int typed = records::getvartype(type, name, 60);
+    if (!records::starexist(db, name)) {
         std::printf("line %ld new star: %s\n", lineno, line);
         return;
     }
@@ -45,7 +45,7 @@ void chkstar(db::dbhandle* db, const repopts& o, long lineno, const char* line)
     char prev[db::KEYLEN + 1];
     std::memcpy(prev, c.key, db::KEYLEN);
     prev[db::KEYLEN] = '\0';
-    if (firstword(prev) != name) {
+    if (records::firstword(prev) != name) {
         std::printf("line %ld first obs: %s\n", lineno, line);
         return;
     }

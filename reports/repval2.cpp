@@ -40,9 +40,9 @@ int main(int argc, char** argv)
         }
         if (o.level <= 1)
             continue;
-        std::string name = firstword(line);
+        std::string name = records::firstword(line);
         char type[db::KEYLEN];
-        if (getvartype(type, name.c_str(), 200) != 0) {
+        if (records::getvartype(type, name.c_str(), 200) != 0) {
             std::printf("line %ld new star: %s\n", lineno, line);
             continue;
         }

@@ -62,8 +62,8 @@ TEST(Yydate, DayNumbersBothWays)
     EXPECT_EQ(yymd2rjd(99, 0, 1), yymd2rjd(99, 1, 1));
     // Every day of 1900 to 1999 is its Julian Date less 2400000, and comes back.
     for (int32_t n = 15021; n <= 51544; ++n) {
-        dtrec dt{}, yy{};
-        jd2ymd(n + 2400000, &dt);
+        records::dtrec dt{}, yy{};
+        records::jd2ymd(n + 2400000, &dt);
         ASSERT_EQ(yymd2rjd(dt.year - 1900, dt.month, dt.day), n) << n;
         rjd2yymd(n, &yy);
         ASSERT_EQ(yy.year * 10000 + yy.month * 100 + yy.day,
@@ -73,7 +73,7 @@ TEST(Yydate, DayNumbersBothWays)
     }
     const int32_t outside[] = {15020, 51545, 0, 2451180};
     for (int32_t n : outside) {
-        dtrec dt{9, 9, 9, 9, 9, 9};
+        records::dtrec dt{9, 9, 9, 9, 9, 9};
         rjd2yymd(n, &dt);
         EXPECT_EQ(dt.year + dt.month + dt.day, 0) << n;
         EXPECT_EQ(dt.hour, 21) << n;
@@ -86,7 +86,7 @@ TEST(Yydate, DayCountsWithTheirTime)
     const struct {
         const char* what;
         double rjd;
-        dtrec dt;
+        records::dtrec dt;
     } cases[] = {
         {"noon", 51180.0, {99, 1, 1, 21, 0, 0}},
         {"0 h UT", 51179.5, {99, 1, 1, 9, 0, 0}},
@@ -99,11 +99,11 @@ TEST(Yydate, DayCountsWithTheirTime)
         {"not a number", std::nan(""), {0, 0, 0, 21, 0, 0}},
     };
     for (const auto& c : cases) {
-        dtrec dt{};
+        records::dtrec dt{};
         rjd2yydt(c.rjd, &dt);
         char got[15], want[15];
-        dtfmt(got, dt);
-        dtfmt(want, c.dt);
+        records::dtfmt(got, dt);
+        records::dtfmt(want, c.dt);
         EXPECT_STREQ(got, want) << c.what;
     }
     rjd2yydt(51180.0, nullptr);
@@ -137,7 +137,7 @@ TEST(Yydate, ParselineWithTwoDigitYears)
     };
     for (const auto& c : cases) {
         std::string copy = c.line;
-        obsrec rec;
+        records::obsrec rec;
         EXPECT_EQ(yyparseline(rec, copy.c_str()), c.result) << c.what;
         EXPECT_STREQ(rec.name, "CYGSS") << c.what;
         EXPECT_DOUBLE_EQ(rec.m.jd, c.jd) << c.what;

@@ -547,7 +547,7 @@ TEST(Cells, BinsAndCells)
         fmtcell(line, c.cell);
         EXPECT_EQ(line, c.out);
     }
-    magrec m{};
+    records::magrec m{};
     struct {
         const char* mode;
         int vis;

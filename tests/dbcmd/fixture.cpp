@@ -97,7 +97,7 @@ std::string obskey(const std::string& name, double jd, const std::string& mag,
                    const std::string& obs)
 {
     char date[15];
-    jd2str(date, jd);
+    records::jd2str(date, jd);
     return name + " " + date + " " + mag + " " + obs;
 }
 

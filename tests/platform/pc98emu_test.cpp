@@ -102,7 +102,7 @@ TEST_F(Script, KeyStepsGoOnlyToBlockingReads)
         "key 0x41\n"
         "key SPACE\nkey ENTER\nkey DOWN\nkey LEFT\nkey RIGHT\n");
     EXPECT_EQ(kbhit(), 0);
-    kbflush();  // cannot swallow a key step
+    records::kbflush();  // cannot swallow a key step
     EXPECT_EQ(getch(), 0x1B);
     EXPECT_EQ(getch(), 0x0B);  // passing over the mouse step
     EXPECT_EQ(getch(), 0x41);
@@ -122,7 +122,7 @@ TEST_F(Script, TypedKeysWaitAndAreFlushed)
     poll();  // uses the first step: x and y are now waiting
     EXPECT_NE(kbhit(), 0);
     EXPECT_EQ(getch(), 'x');
-    kbflush();
+    records::kbflush();
     EXPECT_EQ(kbhit(), 0);
     msstate st = poll();
     EXPECT_EQ(st.right, 1);
@@ -522,7 +522,7 @@ TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
     kittest::writefile(d.path() + "/in", "CYGSS\nx");
     ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
     EXPECT_EQ(kbhit(), 0);
-    kbflush();
+    records::kbflush();
     char line[16];
     ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
     EXPECT_STREQ(line, "CYGSS\n");

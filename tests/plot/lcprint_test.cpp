@@ -76,8 +76,8 @@ TEST_F(Lcprint, LargeCopiesWithLegendsAndAFormFeedEveryTwoGraphs)
     pngimage png = readpng(dir.path() + "/gcp/GCP0002.PNG");
     ASSERT_EQ(png.width, 1280u);
     ASSERT_EQ(png.height, 800u);
-    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", str2jd("20000101"),
-                                        str2jd("20000131"), rect{39, 600, 40, 370}, false);
+    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", records::str2jd("20000101"),
+                                        records::str2jd("20000131"), rect{39, 600, 40, 370}, false);
     int wrong = 0;
     for (unsigned y = 0; y < 800; y++)
         for (unsigned x = 0; x < 1280; x++)
@@ -144,7 +144,7 @@ TEST_F(Lcprint, LongStartNamesAndTypesOfLongNames)
     kittest::progrun r = print(input, {{"PC98_INPUT", "keys.txt"}});
     EXPECT_EQ(r.status, 0) << r.err;
     // The first star drawn is the eleven-character one, with its type in the title.
-    double jd0 = str2jd("20000101"), jd1 = str2jd("20000131");
+    double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/p.bin")),
               expected(dir.path(), "CYGV123456X", "UGSS", jd0, jd1, rect{39, 600, 40, 370}, false));
 

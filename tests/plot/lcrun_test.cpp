@@ -121,10 +121,10 @@ TEST(Lcrun, CapencGetsItsArgumentVectorUnchangedAndFailuresAreSaidOnce)
         defopts(&run, LCSHOT);
         run.o.copymode = 1;
         run.o.gifdir = "out dir";
-        run.range.jd0 = str2jd("20000101");
-        run.range.jd1 = str2jd("20000131");
-        jd2str(run.datelo, run.range.jd0);
-        jd2str(run.datehi, run.range.jd1);
+        run.range.jd0 = records::str2jd("20000101");
+        run.range.jd1 = records::str2jd("20000131");
+        records::jd2str(run.datelo, run.range.jd0);
+        records::jd2str(run.datehi, run.range.jd1);
         std::string said, errors;
         {
             kittest::capturefd out(stdout), err(stderr);

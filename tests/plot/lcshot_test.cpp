@@ -40,7 +40,7 @@ TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
     EXPECT_TRUE(exists("out/AQLV1234.GIF"));
     EXPECT_TRUE(exists("out/SGR#1234.GIF"));
 
-    double jd0 = str2jd("20000101"), jd1 = str2jd("20000131");
+    double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
     gifimage img = readgif(dir.path() + "/out/CYGSS.GIF");
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 400);
@@ -55,28 +55,28 @@ TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
         EXPECT_EQ(img.at(x, y), 7) << x << "," << y;
     plotscale f = frameof(rect{39, 600, 40, 358}, jd0, jd1, 9.0 - 2.0, 12.0 + 2.0);
     // ABC's cross of colour 3, XYZ's square of 5, the "*" dot of 6 for NEW, HID not drawn.
-    int x = jdtox(&f, str2jd("20000103")), y = magtoy(&f, 10.0);
+    int x = jdtox(&f, records::str2jd("20000103")), y = magtoy(&f, 10.0);
     EXPECT_EQ(img.at(x - 1, y - 1), 3);
     EXPECT_EQ(img.at(x + 1, y + 1), 3);
     EXPECT_EQ(img.at(x, y), 3);
     EXPECT_EQ(img.at(x, y - 1), 0);
     EXPECT_EQ(img.at(x - 1, y), 0);
-    x = jdtox(&f, str2jd("20000115")), y = magtoy(&f, 11.0);
+    x = jdtox(&f, records::str2jd("20000115")), y = magtoy(&f, 11.0);
     EXPECT_EQ(img.at(x + 1, y + 1), 5);
-    x = jdtox(&f, str2jd("20000120")), y = magtoy(&f, 11.5);
+    x = jdtox(&f, records::str2jd("20000120")), y = magtoy(&f, 11.5);
     EXPECT_EQ(img.at(x, y), 6);
     EXPECT_EQ(img.at(x + 1, y), 0);
-    x = jdtox(&f, str2jd("20000125")), y = magtoy(&f, 10.5);
+    x = jdtox(&f, records::str2jd("20000125")), y = magtoy(&f, 10.5);
     EXPECT_EQ(img.at(x, y), 0);
     // The red V of the fainter-than observation.
-    x = jdtox(&f, str2jd("20000110")), y = magtoy(&f, 12.0);
+    x = jdtox(&f, records::str2jd("20000110")), y = magtoy(&f, 12.0);
     for (auto [dx, dy] : {std::pair{-2, -2}, {-1, -1}, {0, 0}, {1, -1}, {2, -2}})
         EXPECT_EQ(img.at(x + dx, y + dy), 2);
     // Julian Date ticks every 5 days below the frame, calendar ticks every 5 days above it.
     for (double t = 2451545.0; t < jd1; t += 5) EXPECT_EQ(img.at(jdtox(&f, t), 364), 7) << t;
     EXPECT_EQ(img.at(jdtox(&f, 2451546.0), 364), 0);
     EXPECT_EQ(img.at(jdtox(&f, 2451546.0), 361), 7);
-    EXPECT_EQ(img.at(jdtox(&f, str2jd("2000010509")), 34), 7);  // January 5, 0 h UT
+    EXPECT_EQ(img.at(jdtox(&f, records::str2jd("2000010509")), 34), 7);  // January 5, 0 h UT
     // Banner colours.
     int yellow = 0, cyan = 0;
     for (int yy = 4; yy < 12; yy++)
@@ -110,7 +110,7 @@ TEST_F(Lcshot, StarNamesSharingEightCharactersShareOneFile)
     EXPECT_EQ(r.out, "capenc -N CYGV1234.GIF\n");
     gifimage img = readgif(dir.path() + "/CYGV1234.GIF");
     ASSERT_EQ(img.width, 640);
-    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "", str2jd("20000101"), str2jd("20000131")));
+    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "", records::str2jd("20000101"), records::str2jd("20000131")));
 }
 
 TEST_F(Lcshot, ShellCharactersInStarNamesReachCapencUnchanged)
@@ -204,7 +204,7 @@ TEST_F(Lcshot, ScreenModeStepsWithCursorKeysAndEndsWithEsc)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + LEGENDCYG + HIT +
                          LEGENDSGR + HIT + LEGENDCYG + HIT);
-    double jd0 = str2jd("20000101"), jd1 = str2jd("20000131");
+    double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
     std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", jd0, jd1);
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s1.bin")), cyg);
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s2.bin")),

@@ -145,10 +145,10 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
         "CYGSS 19990120 100 ABC",         // after the span
         "CYGSSX 19990105 100 ABC",        // another star
     }, {{"SYS2", pf.dir.path() + "/"}});
-    double jd0 = str2jd("19990102"), jd1 = str2jd("19990112");
+    double jd0 = records::str2jd("19990102"), jd1 = records::str2jd("19990112");
     plotscale f = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
     auto at = [&](const char* date, double mag) {
-        return std::make_pair(jdtox(&f, str2jd(date)), magtoy(&f, mag));
+        return std::make_pair(jdtox(&f, records::str2jd(date)), magtoy(&f, mag));
     };
     pixels got = drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 1); });
     auto a = at("19990103", 10.0), b = at("19990104", 11.0), v = at("19990105", 12.0),
@@ -176,8 +176,9 @@ TEST(Lightcurve, WithoutAPatternFileEveryObserverIsAWhiteSquare)
     kittest::scopeddir dir;
     freepat();
     memobs db({"CYGSS 19990103 100 ABC"});
-    plotscale f = frameof(LCWIN, str2jd("19990102"), str2jd("19990112"), 8.0, 14.0);
-    int x = jdtox(&f, str2jd("19990103")), y = magtoy(&f, 10.0);
+    plotscale f =
+        frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
+    int x = jdtox(&f, records::str2jd("19990103")), y = magtoy(&f, 10.0);
     EXPECT_EQ(drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 1); }),
               (pixels{px(x, y, 7), px(x + 1, y, 7), px(x, y + 1, 7), px(x + 1, y + 1, 7)}));
     freepat();
@@ -189,7 +190,7 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     kittest::logmouse mouse;
     patfile pf("ABC 1 3\n");
     memobs db({"CYGSS 19990103 100 ABC"}, {{"SYS2", pf.dir.path() + "/"}});
-    double jd0 = str2jd("19990102"), jd1 = str2jd("19990112");
+    double jd0 = records::str2jd("19990102"), jd1 = records::str2jd("19990112");
     plotrange range{jd0, jd1, 8.0, 14.0};
     plotscale f{};
     gcls();
@@ -208,7 +209,7 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     gpset(5, 395, 4);
     plotscale g = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
     drawaxes(&g);
-    gpset(jdtox(&g, str2jd("19990103")), magtoy(&g, 10.0), 3);
+    gpset(jdtox(&g, records::str2jd("19990103")), magtoy(&g, 10.0), 3);
     EXPECT_EQ(got, s.setpixels());
     EXPECT_EQ(s.pixel(39, 40), 7);    // the frame's corners
     EXPECT_EQ(s.pixel(600, 358), 7);
@@ -235,8 +236,8 @@ TEST(Lightcurve, RecmagAndJdrange)
     clrrange(&sum);
     EXPECT_EQ(sum.nobs, 0);
     EXPECT_EQ(starrange(db.h, &sum, "CYGSS"), 0);
-    EXPECT_DOUBLE_EQ(sum.jdfirst, str2jd("19990101"));
-    EXPECT_DOUBLE_EQ(sum.jdlast, str2jd("19990301"));
+    EXPECT_DOUBLE_EQ(sum.jdfirst, records::str2jd("19990101"));
+    EXPECT_DOUBLE_EQ(sum.jdlast, records::str2jd("19990301"));
     EXPECT_DOUBLE_EQ(sum.magmax, 13.0);
     EXPECT_EQ(jdrange(db.h, &sum, "CYG"), -1);
     EXPECT_EQ(sum.jdfirst, -10000.0);

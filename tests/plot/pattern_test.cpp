@@ -200,7 +200,8 @@ TEST_F(Pattern, TallyCountsWhatThePlotDraws)
         "CYGSS 19990108 1x0 ABC",   // does not parse
         "CYGSSX 19990105 100 ZZZ",  // another star
     }, {{"SYS2", dir.path() + "/"}});
-    plotscale f = frameof(LCWIN, str2jd("19990102"), str2jd("19990112"), 8.0, 14.0);
+    plotscale f =
+        frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     char* buf = nullptr;
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);
@@ -216,10 +217,11 @@ TEST_F(Pattern, AStarPatternOfOneBlankCellHidesEveryOtherObserver)
     file("* 1 0\nABC 1 3\n");
     kittest::memscreen s;
     memobs db({"CYGSS 19990103 100 ABC", "CYGSS 19990104 110 NEW"}, {{"SYS2", dir.path() + "/"}});
-    plotscale f = frameof(LCWIN, str2jd("19990102"), str2jd("19990112"), 8.0, 14.0);
+    plotscale f =
+        frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     gcls();
     plotobs(db.h, &f, "CYGSS", 1);
-    EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(jdtox(&f, str2jd("19990103"))) +
+    EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(jdtox(&f, records::str2jd("19990103"))) +
                                                        "," + std::to_string(magtoy(&f, 10.0)) + "=3"}));
     EXPECT_EQ(lookpat("NEW"), nullptr);
     tallyobs(db.h, &f, "CYGSS", 1, nullptr);

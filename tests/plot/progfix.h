@@ -114,7 +114,7 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
     gcls();
     drawlc(h, &f, &range, win, star, 1);
     char title[128];
-    dispname(title, star);
+    records::dispname(title, star);
     if (*type) std::strcat(title, (std::string(" (") + type + ")").c_str());
     gputks(title, int16_t(win.x0 + 200), int16_t(win.y0 + 10), 7);
     if (banner) {

@@ -12,6 +12,13 @@
 
 using plottest::frameof;
 using plottest::LCWIN;
+using records::DTDAY;
+using records::DTHOUR;
+using records::DTMINUTE;
+using records::DTMONTH;
+using records::DTSECOND;
+using records::DTYEAR;
+using records::dtrec;
 
 namespace {
 

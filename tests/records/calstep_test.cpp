@@ -5,6 +5,15 @@
 
 #include "records/calstep.h"
 
+using records::DTDAY;
+using records::DTHOUR;
+using records::DTMINUTE;
+using records::DTMONTH;
+using records::DTSECOND;
+using records::DTYEAR;
+using records::adddays;
+using records::dtrec;
+
 namespace {
 
 struct stepcase {
@@ -63,7 +72,7 @@ TEST(Dtceil, NextMultipleOfTheUnit)
     };
     for (const auto& c : cases) {
         dtrec d = c.from;
-        dtceil(d, c.unit, c.n);
+        records::dtceil(d, c.unit, c.n);
         EXPECT_TRUE(same(d, c.to)) << c.what << ": " << show(d);
     }
 }
@@ -81,12 +90,15 @@ TEST(Steps, AddsWithCarriesAndDayZero)
          {1999, 3, 0, 0, 0, 0}},
         {"1900 February has 29 days here", {1900, 2, 27, 0, 0, 0}, adddays, -1, 1,
          {1900, 2, 28, 0, 0, 0}},
-        {"3 months from 11", {1999, 11, 0, 0, 0, 0}, addmonths, -1, 3, {2000, 1, 0, 0, 0, 0}},
-        {"years stop at 2100", {2095, 1, 0, 0, 0, 0}, addyears, -1, 10, {2100, 1, 0, 0, 0, 0}},
-        {"6 hours from 18", {1999, 1, 5, 18, 0, 0}, addhours, -1, 6, {1999, 1, 6, 0, 0, 0}},
-        {"a carry takes no remainder", {1999, 1, 5, 10, 50, 0}, addmins, -1, 20,
+        {"3 months from 11", {1999, 11, 0, 0, 0, 0}, records::addmonths, -1, 3,
+         {2000, 1, 0, 0, 0, 0}},
+        {"years stop at 2100", {2095, 1, 0, 0, 0, 0}, records::addyears, -1, 10,
+         {2100, 1, 0, 0, 0, 0}},
+        {"6 hours from 18", {1999, 1, 5, 18, 0, 0}, records::addhours, -1, 6,
+         {1999, 1, 6, 0, 0, 0}},
+        {"a carry takes no remainder", {1999, 1, 5, 10, 50, 0}, records::addmins, -1, 20,
          {1999, 1, 5, 11, 0, 0}},
-        {"a second carries up to the year", {1999, 12, 31, 23, 59, 59}, addsecs, -1, 1,
+        {"a second carries up to the year", {1999, 12, 31, 23, 59, 59}, records::addsecs, -1, 1,
          {2000, 1, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -99,25 +111,25 @@ TEST(Steps, AddsWithCarriesAndDayZero)
 TEST(Steps, IncrementsAndTheYearLimit)
 {
     dtrec d{2100, 12, 0, 0, 0, 0};
-    incyear(d);
+    records::incyear(d);
     EXPECT_EQ(d.year, 2101);
-    incmonth(d);
+    records::incmonth(d);
     EXPECT_EQ(d.year, 2102);
     EXPECT_EQ(d.month, 1);
     dtrec e{1999, 3, 30, 23, 59, 0};
-    incmin(e);
+    records::incmin(e);
     EXPECT_TRUE(same(e, dtrec{1999, 4, 0, 0, 0, 0})) << show(e);
-    inchour(e);
-    incday(e);
+    records::inchour(e);
+    records::incday(e);
     EXPECT_TRUE(same(e, dtrec{1999, 4, 1, 1, 0, 0})) << show(e);
 }
 
 TEST(Steps, AStepBelowOneMovesByOne)
 {
     dtrec d{1999, 1, 5, 10, 0, 0};
-    dtceil(d, DTDAY, 0);
+    records::dtceil(d, DTDAY, 0);
     EXPECT_EQ(d.day, 6);
-    addhours(d, -3);
+    records::addhours(d, -3);
     EXPECT_EQ(d.hour, 1);
 }
 

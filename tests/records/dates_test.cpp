@@ -47,15 +47,15 @@ TEST(Str2jd, DateStringsToJulianDates)
         {"empty", "", 0.0},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(str2jd(c.text), c.jd) << c.what << ": " << c.text;
-    EXPECT_EQ(str2jd(nullptr), 0.0);
+        EXPECT_DOUBLE_EQ(records::str2jd(c.text), c.jd) << c.what << ": " << c.text;
+    EXPECT_EQ(records::str2jd(nullptr), 0.0);
 }
 
 TEST(Str2jd, SecondsAreSummedBeforeTheDivision)
 {
     // The exact double of the integer seconds over 86400.0, added to the day number.
-    EXPECT_EQ(str2jd("19990101093001"), 2451180 + (-12 * 3600 + 30 * 60 + 1) / 86400.0);
-    EXPECT_EQ(str2jd("19990101320000"), 2451180 + 39600 / 86400.0);
+    EXPECT_EQ(records::str2jd("19990101093001"), 2451180 + (-12 * 3600 + 30 * 60 + 1) / 86400.0);
+    EXPECT_EQ(records::str2jd("19990101320000"), 2451180 + 39600 / 86400.0);
 }
 
 struct jdcase {
@@ -88,16 +88,16 @@ TEST(Jd2str, JulianDatesToFourteenDigits)
     };
     for (const auto& c : cases) {
         char out[15];
-        jd2str(out, c.jd);
+        records::jd2str(out, c.jd);
         EXPECT_STREQ(out, c.text) << c.what;
     }
 }
 
 TEST(Jd2dt, AllowsANullRecordAndFillsEveryField)
 {
-    jd2dt(2451180.0, nullptr);
-    dtrec dt{};
-    jd2dt(2451180.0 + (3600 * 2 + 60 * 3 + 4) / 86400.0, &dt);
+    records::jd2dt(2451180.0, nullptr);
+    records::dtrec dt{};
+    records::jd2dt(2451180.0 + (3600 * 2 + 60 * 3 + 4) / 86400.0, &dt);
     EXPECT_EQ(dt.year, 1999);
     EXPECT_EQ(dt.month, 1);
     EXPECT_EQ(dt.day, 1);
@@ -125,17 +125,17 @@ TEST(Calendar, EveryDayFrom1800To2999RoundTrips)
     for (int y = 1800; y <= 2999; ++y) {
         for (int m = 1; m <= 12; ++m) {
             for (int d = 1; d <= monthdays(y, m); ++d) {
-                int32_t n = ymd2jd(y, m, d);
+                int32_t n = records::ymd2jd(y, m, d);
                 ASSERT_EQ(n, gregorian(y, m, d)) << y << "-" << m << "-" << d;
                 char text[32];
                 std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
-                ASSERT_EQ(str2jd(text), n) << text;
-                dtrec dt{};
-                jd2ymd(n, &dt);
+                ASSERT_EQ(records::str2jd(text), n) << text;
+                records::dtrec dt{};
+                records::jd2ymd(n, &dt);
                 ASSERT_EQ(dt.year * 10000 + dt.month * 100 + dt.day, y * 10000 + m * 100 + d)
                     << n;
                 ASSERT_EQ(dt.hour, 21);
-                ASSERT_EQ(dt2jd(dt, nullptr), n);
+                ASSERT_EQ(records::dt2jd(dt, nullptr), n);
             }
         }
     }
@@ -143,47 +143,47 @@ TEST(Calendar, EveryDayFrom1800To2999RoundTrips)
 
 TEST(Calendar, DayNumberHelpers)
 {
-    EXPECT_EQ(ymd2jd(2000, 1, 0), 2451544);  // 1999 December 31
-    EXPECT_EQ(ymd2jd(2000, 3, 0), 2451604);  // 2000 February 29
-    EXPECT_EQ(ymd2jd(2000, 0, 1), ymd2jd(2000, 1, 1));
-    EXPECT_EQ(ymd2jd(1800, 1, 1), 2378497);
-    EXPECT_EQ(jdjan0(1799), 0);
-    EXPECT_EQ(jdjan0(1800), 2378496);
-    EXPECT_EQ(jdjan0(1801), 2378861);
-    EXPECT_EQ(jdjan0(1900), 2415020);
-    EXPECT_EQ(jdjan0(1901), 2415385);
-    EXPECT_EQ(jdjan0(2100), 2488069);
-    EXPECT_EQ(jdjan0(2101), 2488069 + 365);
+    EXPECT_EQ(records::ymd2jd(2000, 1, 0), 2451544);  // 1999 December 31
+    EXPECT_EQ(records::ymd2jd(2000, 3, 0), 2451604);  // 2000 February 29
+    EXPECT_EQ(records::ymd2jd(2000, 0, 1), records::ymd2jd(2000, 1, 1));
+    EXPECT_EQ(records::ymd2jd(1800, 1, 1), 2378497);
+    EXPECT_EQ(records::jdjan0(1799), 0);
+    EXPECT_EQ(records::jdjan0(1800), 2378496);
+    EXPECT_EQ(records::jdjan0(1801), 2378861);
+    EXPECT_EQ(records::jdjan0(1900), 2415020);
+    EXPECT_EQ(records::jdjan0(1901), 2415385);
+    EXPECT_EQ(records::jdjan0(2100), 2488069);
+    EXPECT_EQ(records::jdjan0(2101), 2488069 + 365);
 
-    EXPECT_EQ(jd2year(2378496), 0);
-    EXPECT_EQ(jd2year(2378497), 1800);
-    EXPECT_EQ(jd2year(2415385), 1900);
-    EXPECT_EQ(jd2year(2415386), 1901);
-    EXPECT_EQ(jd2year(2488069), 2099);
-    EXPECT_EQ(jd2year(2488070), 2100);
-    EXPECT_EQ(jd2year(2488069 + 365), 2100);
-    EXPECT_EQ(jd2year(2488069 + 366), 2101);
+    EXPECT_EQ(records::jd2year(2378496), 0);
+    EXPECT_EQ(records::jd2year(2378497), 1800);
+    EXPECT_EQ(records::jd2year(2415385), 1900);
+    EXPECT_EQ(records::jd2year(2415386), 1901);
+    EXPECT_EQ(records::jd2year(2488069), 2099);
+    EXPECT_EQ(records::jd2year(2488070), 2100);
+    EXPECT_EQ(records::jd2year(2488069 + 365), 2100);
+    EXPECT_EQ(records::jd2year(2488069 + 366), 2101);
 
     const struct {
         int year, leap;
     } leaps[] = {{1800, 0}, {1804, 1}, {1900, 0}, {1996, 1}, {1999, 0}, {2000, 1},
                  {2096, 1}, {2100, 0}, {2104, 1}, {2200, 0}, {2400, 1}};
     for (const auto& l : leaps)
-        EXPECT_EQ(isleap(l.year), l.leap) << l.year;
+        EXPECT_EQ(records::isleap(l.year), l.leap) << l.year;
 
-    dtrec dt{9, 9, 9, 9, 9, 9};
-    jd2ymd(2378496, &dt);
+    records::dtrec dt{9, 9, 9, 9, 9, 9};
+    records::jd2ymd(2378496, &dt);
     EXPECT_EQ(dt.year, 0);
     EXPECT_EQ(dt.month, 0);
     EXPECT_EQ(dt.day, 0);
     EXPECT_EQ(dt.hour, 21);
-    jd2ymd(2378497, nullptr);
+    records::jd2ymd(2378497, nullptr);
 }
 
 TEST(Dt2jd, ThreeTermsAndTheSplit)
 {
     const struct {
-        dtrec dt;
+        records::dtrec dt;
         int32_t daynum;
         double frac;
     } cases[] = {
@@ -194,8 +194,8 @@ TEST(Dt2jd, ThreeTermsAndTheSplit)
         {{1999, 12, 31, 33, 0, 0}, 2451544, 0.5},
     };
     for (const auto& c : cases) {
-        jdsplit s{};
-        double jd = dt2jd(c.dt, &s);
+        records::jdsplit s{};
+        double jd = records::dt2jd(c.dt, &s);
         EXPECT_EQ(s.daynum, c.daynum);
         EXPECT_EQ(s.frac, c.frac);
         EXPECT_EQ(jd, c.daynum + c.frac);
@@ -205,22 +205,22 @@ TEST(Dt2jd, ThreeTermsAndTheSplit)
 TEST(Dtfmt, WritesFourteenDigitsAndNeverMore)
 {
     char out[15];
-    dtfmt(out, dtrec{1999, 1, 2, 9, 5, 7});
+    records::dtfmt(out, records::dtrec{1999, 1, 2, 9, 5, 7});
     EXPECT_STREQ(out, "19990102090507");
     char guarded[20];
     std::memset(guarded, 'x', sizeof guarded);
-    dtfmt(guarded, dtrec{-32000, -1, -1, -1, -1, -1});
+    records::dtfmt(guarded, records::dtrec{-32000, -1, -1, -1, -1, -1});
     EXPECT_EQ(std::strlen(guarded), 14u);
     EXPECT_EQ(guarded[15], 'x');
 }
 
 TEST(Ymd2rjd, OlderDayCount)
 {
-    EXPECT_EQ(ymd2rjd(1995, 6, 0), 49869);
-    EXPECT_EQ(ymd2rjd(1999, 1, 1), 51180);
-    EXPECT_EQ(ymd2rjd(2000, 3, 1), 51605);
-    EXPECT_EQ(ymd2rjd(2000, 2, 29), 51604);
-    EXPECT_EQ(ymd2rjd(1901, 1, 0), 15385);
+    EXPECT_EQ(records::ymd2rjd(1995, 6, 0), 49869);
+    EXPECT_EQ(records::ymd2rjd(1999, 1, 1), 51180);
+    EXPECT_EQ(records::ymd2rjd(2000, 3, 1), 51605);
+    EXPECT_EQ(records::ymd2rjd(2000, 2, 29), 51604);
+    EXPECT_EQ(records::ymd2rjd(1901, 1, 0), 15385);
 }
 
 TEST(Rjd, OlderCountBothWays)
@@ -228,7 +228,7 @@ TEST(Rjd, OlderCountBothWays)
     // The edge cases of the Julian Dates, 2400000 lower.
     const struct {
         const char* what;
-        dtrec dt;
+        records::dtrec dt;
         double rjd;
     } cases[] = {
         {"1999 January 1, noon", {1999, 1, 1, 21, 0, 0}, 51180.0},
@@ -240,9 +240,9 @@ TEST(Rjd, OlderCountBothWays)
         {"2099 December 31", {2099, 12, 31, 21, 0, 0}, 88069.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(dt2rjd(c.dt), c.rjd) << c.what;
-        dtrec back{};
-        rjd2dt(c.rjd, &back);
+        EXPECT_DOUBLE_EQ(records::dt2rjd(c.dt), c.rjd) << c.what;
+        records::dtrec back{};
+        records::rjd2dt(c.rjd, &back);
         EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day,
                   c.dt.year * 10000 + c.dt.month * 100 + c.dt.day)
             << c.what;
@@ -251,13 +251,13 @@ TEST(Rjd, OlderCountBothWays)
             << c.what;
     }
     // Day 0 is the last day of the month before; month 0 counts as January.
-    EXPECT_DOUBLE_EQ(dt2rjd(dtrec{2000, 3, 0, 21, 0, 0}), 51604.0);
-    EXPECT_DOUBLE_EQ(dt2rjd(dtrec{2000, 0, 1, 9, 0, 0}), 51544.5);
+    EXPECT_DOUBLE_EQ(records::dt2rjd(records::dtrec{2000, 3, 0, 21, 0, 0}), 51604.0);
+    EXPECT_DOUBLE_EQ(records::dt2rjd(records::dtrec{2000, 0, 1, 9, 0, 0}), 51544.5);
 
     const struct {
         const char* what;
         double rjd;
-        dtrec dt;
+        records::dtrec dt;
     } times[] = {
         {"rounded to the nearest second", 51180.0 + 59.6 / 86400, {1999, 1, 1, 21, 1, 0}},
         {"0.6 s before UT midnight", 51180.5 - 0.6 / 86400, {1999, 1, 1, 32, 59, 59}},
@@ -269,33 +269,33 @@ TEST(Rjd, OlderCountBothWays)
         {"not a number", std::nan(""), {0, 0, 0, 21, 0, 0}},
     };
     for (const auto& c : times) {
-        dtrec back{};
-        rjd2dt(c.rjd, &back);
+        records::dtrec back{};
+        records::rjd2dt(c.rjd, &back);
         char got[15], want[15];
-        dtfmt(got, back);
-        dtfmt(want, c.dt);
+        records::dtfmt(got, back);
+        records::dtfmt(want, c.dt);
         EXPECT_STREQ(got, want) << c.what;
     }
-    rjd2dt(51180.0, nullptr);
-    rjd2ymd(51180, nullptr);
+    records::rjd2dt(51180.0, nullptr);
+    records::rjd2ymd(51180, nullptr);
 }
 
 TEST(Rjd, EveryDayFrom1901To2099RoundTrips)
 {
-    for (int32_t n = ymd2jd(1901, 1, 1); n <= ymd2jd(2099, 12, 31); ++n) {
-        dtrec dt{}, older{};
-        jd2ymd(n, &dt);
-        rjd2ymd(n - 2400000, &older);
+    for (int32_t n = records::ymd2jd(1901, 1, 1); n <= records::ymd2jd(2099, 12, 31); ++n) {
+        records::dtrec dt{}, older{};
+        records::jd2ymd(n, &dt);
+        records::rjd2ymd(n - 2400000, &older);
         ASSERT_EQ(older.year * 10000 + older.month * 100 + older.day,
                   dt.year * 10000 + dt.month * 100 + dt.day)
             << n;
         ASSERT_EQ(older.hour, 21);
-        ASSERT_EQ(ymd2rjd(dt.year, dt.month, dt.day), n - 2400000) << n;
+        ASSERT_EQ(records::ymd2rjd(dt.year, dt.month, dt.day), n - 2400000) << n;
     }
     const int32_t outside[] = {15385, 88070, 0, -1, 2451180};
     for (int32_t n : outside) {
-        dtrec dt{9, 9, 9, 9, 9, 9};
-        rjd2ymd(n, &dt);
+        records::dtrec dt{9, 9, 9, 9, 9, 9};
+        records::rjd2ymd(n, &dt);
         EXPECT_EQ(dt.year + dt.month + dt.day, 0) << n;
         EXPECT_EQ(dt.hour, 21) << n;
     }
@@ -303,10 +303,10 @@ TEST(Rjd, EveryDayFrom1901To2099RoundTrips)
 
 TEST(Digits, Dig2AndGetyear)
 {
-    EXPECT_EQ(dig2("07"), 7);
-    EXPECT_EQ(dig2("99x"), 99);
-    EXPECT_EQ(getyear("199912"), 1999);
-    EXPECT_EQ(getyear("2100"), 2100);
+    EXPECT_EQ(records::dig2("07"), 7);
+    EXPECT_EQ(records::dig2("99x"), 99);
+    EXPECT_EQ(records::getyear("199912"), 1999);
+    EXPECT_EQ(records::getyear("2100"), 2100);
 }
 
 }  // namespace

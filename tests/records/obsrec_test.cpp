@@ -49,11 +49,11 @@ TEST(Parsemag, MagnitudeWords)
         {"123V.", 15, '*', ' ', "V", 0.0},
     };
     for (const auto& c : cases) {
-        magrec m;
+        records::magrec m;
         std::memset(&m, 'z', sizeof m);
         m.jd = 7.0;
         std::string copy = c.word;
-        EXPECT_EQ(parsemag(m, copy.c_str()), c.code) << c.word;
+        EXPECT_EQ(records::parsemag(m, copy.c_str()), c.code) << c.word;
         EXPECT_EQ(m.flag, c.flag) << c.word;
         EXPECT_EQ(m.unc, c.unc) << c.word;
         EXPECT_STREQ(m.mode, c.mode) << c.word;
@@ -105,10 +105,10 @@ TEST(Parseline, StdLines)
          0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm", 2451180.0, ' ', ' ', "", 0.1, "A", 0},
     };
     for (const auto& c : cases) {
-        obsrec r;
+        records::obsrec r;
         std::memset(&r, 'z', sizeof r);
         std::string copy = c.line;
-        EXPECT_EQ(parseline(r, copy.c_str()), c.result) << c.what;
+        EXPECT_EQ(records::parseline(r, copy.c_str()), c.result) << c.what;
         EXPECT_STREQ(r.name, c.name) << c.what;
         EXPECT_DOUBLE_EQ(r.m.jd, c.jd) << c.what;
         EXPECT_EQ(r.m.flag, c.flag) << c.what;
@@ -136,14 +136,14 @@ TEST(Parseobs, LeavesTheDateAndTakesAShortLine)
          3.5, "", 0},
     };
     for (const auto& c : cases) {
-        obsrec r;
+        records::obsrec r;
         std::memset(&r, 'z', sizeof r);
         r.m.jd = 7.0;
         r.m.mag = 3.5;
         r.m.flag = 'q';
         r.m.unc = 'q';
         std::string copy = c.line;
-        EXPECT_EQ(parseobs(r, copy.c_str()), c.result) << c.what;
+        EXPECT_EQ(records::parseobs(r, copy.c_str()), c.result) << c.what;
         EXPECT_STREQ(r.name, c.name) << c.what;
         EXPECT_EQ(r.m.jd, c.jd) << c.what;
         EXPECT_EQ(r.m.flag, c.flag) << c.what;
@@ -159,17 +159,17 @@ TEST(Parseobs, LeavesTheDateAndTakesAShortLine)
 TEST(TextHelpers, FirstwordChopnlCountch)
 {
     char w[60];
-    firstword(w, "CYGSS 19990101 123 ABC");
+    records::firstword(w, "CYGSS 19990101 123 ABC");
     EXPECT_STREQ(w, "CYGSS");
-    firstword(w, " CYGSS");
+    records::firstword(w, " CYGSS");
     EXPECT_STREQ(w, "");
-    firstword(w, "NOBLANK");
+    records::firstword(w, "NOBLANK");
     EXPECT_STREQ(w, "NOBLANK");
     char small[4] = {'x', 'x', 'x', 'x'};
-    firstword(small, "LONGWORD rest");
+    records::firstword(small, "LONGWORD rest");
     EXPECT_STREQ(small, "LON");
-    EXPECT_EQ(firstword("CYGSS 19990101"), "CYGSS");
-    EXPECT_EQ(firstword(""), "");
+    EXPECT_EQ(records::firstword("CYGSS 19990101"), "CYGSS");
+    EXPECT_EQ(records::firstword(""), "");
 
     const struct {
         const char* in;
@@ -181,13 +181,13 @@ TEST(TextHelpers, FirstwordChopnlCountch)
     for (const auto& c : chops) {
         char buf[16];
         std::strcpy(buf, c.in);
-        chopnl(buf);
+        records::chopnl(buf);
         EXPECT_STREQ(buf, c.out);
     }
 
-    EXPECT_EQ(countch("CYGSS 19990101 123 ABC", ' '), 3);
-    EXPECT_EQ(countch("", ' '), 0);
-    EXPECT_EQ(countch("SS", 'S'), 2);
+    EXPECT_EQ(records::countch("CYGSS 19990101 123 ABC", ' '), 3);
+    EXPECT_EQ(records::countch("", ' '), 0);
+    EXPECT_EQ(records::countch("SS", 'S'), 2);
 }
 
 }  // namespace

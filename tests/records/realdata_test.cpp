@@ -32,16 +32,16 @@ TEST(RealData, EveryLineChecksParsesAndRoundTrips)
         int bad = 0;
         while (in.next(line)) {
             ++lines;
-            int code = chkline(line.c_str());
-            obsrec r;
-            int parsed = parseline(r, line.c_str());
+            int code = records::chkline(line.c_str());
+            records::obsrec r;
+            int parsed = records::parseline(r, line.c_str());
             std::string date = line.substr(line.find(' ') + 1);
             date = date.substr(0, date.find(' '));
             std::string full = date.size() == 8 ? date + "210000" : date;
             while (full.size() < 14)
                 full += "00";
             char back[15];
-            jd2str(back, r.m.jd);
+            records::jd2str(back, r.m.jd);
             if (code != 0 || parsed != 0 || std::string(r.name) != star || full != back) {
                 if (++bad <= 5)
                     ADD_FAILURE() << line << ": code " << code << ", parsed " << parsed
@@ -72,10 +72,10 @@ TEST(RealData, DisplayNamesOfTheStars)
         {"UMIT", "T  UMi", "T  UMi"},
     };
     for (const auto& c : cases) {
-        char out[DISPLEN];
-        dispname(out, c.stored);
+        char out[records::DISPLEN];
+        records::dispname(out, c.stored);
         EXPECT_EQ(std::string(out), c.glyph) << c.stored;
-        dispplain(out, c.stored);
+        records::dispplain(out, c.stored);
         EXPECT_STREQ(out, c.plain) << c.stored;
     }
 }

@@ -43,10 +43,10 @@ TEST(Dispname, DisplayForms)
         {"a Greek name without a constellation", "alpha", "alpha", "alpha"},
     };
     for (const auto& c : cases) {
-        char out[DISPLEN];
-        dispname(out, c.stored);
+        char out[records::DISPLEN];
+        records::dispname(out, c.stored);
         EXPECT_EQ(std::string(out), c.withglyph) << c.what;
-        dispplain(out, c.stored);
+        records::dispplain(out, c.stored);
         EXPECT_EQ(std::string(out), c.plain) << c.what;
     }
 }
@@ -66,10 +66,10 @@ TEST(Dispname, AllConstellationsInTheirMixedCase)
         std::string upper = abbr;
         for (auto& ch : upper)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        char out[DISPLEN];
-        dispplain(out, (upper + "RR").c_str());
+        char out[records::DISPLEN];
+        records::dispplain(out, (upper + "RR").c_str());
         EXPECT_EQ(std::string(out), "RR " + abbr);
-        dispname(out, (upper + "beta").c_str());
+        records::dispname(out, (upper + "beta").c_str());
         EXPECT_EQ(std::string(out), glyph(2) + " " + abbr);
         ++n;
     }
@@ -83,8 +83,8 @@ TEST(Dispname, AllGreekLetters)
                              "nu",    "xi",    "omicron", "pi",    "rho",     "sigma",
                              "tau",   "upsilon", "phi",   "chi",   "psi",     "omega"};
     for (int g = 1; g <= 24; ++g) {
-        char out[DISPLEN];
-        dispname(out, (std::string("TAU") + letters[g - 1] + "2").c_str());
+        char out[records::DISPLEN];
+        records::dispname(out, (std::string("TAU") + letters[g - 1] + "2").c_str());
         EXPECT_EQ(std::string(out), glyph(g) + "2  Tau") << letters[g - 1];
     }
 }
@@ -98,18 +98,18 @@ TEST(Dispname, LongNamesNeverOverrunTheBuffer)
         "CYG" + std::string(56, 'V'),  // a name of key length fits whole
     };
     for (const auto& name : longs) {
-        char out[DISPLEN + 8];
+        char out[records::DISPLEN + 8];
         std::memset(out, '#', sizeof out);
-        dispname(out, name.c_str());
-        EXPECT_LT(std::strlen(out), static_cast<size_t>(DISPLEN));
-        EXPECT_EQ(out[DISPLEN], '#');
-        dispplain(out, name.c_str());
-        EXPECT_LT(std::strlen(out), static_cast<size_t>(DISPLEN));
+        records::dispname(out, name.c_str());
+        EXPECT_LT(std::strlen(out), static_cast<size_t>(records::DISPLEN));
+        EXPECT_EQ(out[records::DISPLEN], '#');
+        records::dispplain(out, name.c_str());
+        EXPECT_LT(std::strlen(out), static_cast<size_t>(records::DISPLEN));
     }
-    char out[DISPLEN];
-    dispplain(out, ("CYG" + std::string(56, 'V')).c_str());
+    char out[records::DISPLEN];
+    records::dispplain(out, ("CYG" + std::string(56, 'V')).c_str());
     EXPECT_EQ(std::string(out), std::string(56, 'V') + " Cyg");
-    dispname(out, ("CYG" + std::string(120, 'V')).c_str());
+    records::dispname(out, ("CYG" + std::string(120, 'V')).c_str());
     EXPECT_EQ(std::string(out).substr(std::strlen(out) - 4), " Cyg");
 }
 
@@ -123,7 +123,7 @@ TEST(Magwidth, LeadingDigitsAndSigns)
         {"123 ABC", 3}, {":12", 0}, {"V123", 0}, {"", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(magwidth(c.text), c.width) << c.text;
+        EXPECT_EQ(records::magwidth(c.text), c.width) << c.text;
 }
 
 TEST(Fmtline, ListingLines)
@@ -149,8 +149,8 @@ TEST(Fmtline, ListingLines)
         {"empty", "", "     "},
     };
     for (const auto& c : cases) {
-        char out[FMTLEN];
-        fmtline(out, c.line.c_str());
+        char out[records::FMTLEN];
+        records::fmtline(out, c.line.c_str());
         EXPECT_EQ(std::string(out), c.out) << c.what;
     }
 }
@@ -163,16 +163,16 @@ TEST(Fmtline, LongLinesNeverOverrunTheBuffer)
         "#CYG" + std::string(300, 'V'),
     };
     for (const auto& line : longs) {
-        char out[FMTLEN + 8];
+        char out[records::FMTLEN + 8];
         std::memset(out, '#', sizeof out);
-        fmtline(out, line.c_str());
-        EXPECT_LT(std::strlen(out), static_cast<size_t>(FMTLEN));
-        EXPECT_EQ(out[FMTLEN], '#');
+        records::fmtline(out, line.c_str());
+        EXPECT_LT(std::strlen(out), static_cast<size_t>(records::FMTLEN));
+        EXPECT_EQ(out[records::FMTLEN], '#');
     }
     // A line of 255 characters fits whole.
     std::string line = "1999" + std::string(120, 'D') + " " + std::string(130, '1');
-    char out[FMTLEN];
-    fmtline(out, line.c_str());
+    char out[records::FMTLEN];
+    records::fmtline(out, line.c_str());
     EXPECT_EQ(std::string(out), std::string(120, 'D') + " " + std::string(130, '1'));
 }
 

@@ -87,7 +87,7 @@ TEST(Chkline, EveryCodeInTestOrder)
     };
     for (const auto& c : cases) {
         std::string copy = c.line;
-        EXPECT_EQ(chkline(copy.c_str()), c.code) << c.what << ": " << c.line;
+        EXPECT_EQ(records::chkline(copy.c_str()), c.code) << c.what << ": " << c.line;
         EXPECT_EQ(copy, c.line) << c.what;
     }
 }
@@ -103,10 +103,11 @@ TEST(Chkdateword, TheLineCheckOnItsDateWord)
         "199901012160", "19990101215960", "1999010121x",
     };
     for (const char* d : dates)
-        EXPECT_EQ(chkdateword(d, std::strlen(d)), chkline(withdate(d).c_str())) << d;
+        EXPECT_EQ(records::chkdateword(d, std::strlen(d)), records::chkline(withdate(d).c_str()))
+            << d;
     // Only len characters are read: a date word is tested as it stands in its line.
-    EXPECT_EQ(chkdateword("19990101 123 ABC", 8), 0);
-    EXPECT_EQ(chkdateword("1999010 123 ABC", 7), 5);
+    EXPECT_EQ(records::chkdateword("19990101 123 ABC", 8), 0);
+    EXPECT_EQ(records::chkdateword("1999010 123 ABC", 7), 5);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ struct sysdir {
     kittest::mapenv env{{{"SYS2", dir}}};
     ~sysdir()
     {
-        closevartype();
-        closealias();
+        records::closevartype();
+        records::closealias();
         kittest::rmtree(dir);
     }
 };
@@ -58,7 +58,7 @@ TEST(Syspath, Sys2Rule)
         kittest::mapenv env;
         if (c.sys2)
             env.vars["SYS2"] = c.sys2;
-        EXPECT_EQ(syspath("VARTYPE"), c.path) << c.what;
+        EXPECT_EQ(records::syspath("VARTYPE"), c.path) << c.what;
     }
 }
 
@@ -67,18 +67,18 @@ TEST(Opensysdb, NullNameAndMissingDatabase)
     sysdir s;
     {
         kittest::capturefd err(stderr);
-        EXPECT_EQ(opensysdb(nullptr, 70), nullptr);
+        EXPECT_EQ(records::opensysdb(nullptr, 70), nullptr);
         EXPECT_EQ(err.text(), "illegal function call - opensysdb\nnull pointer not allowed\n");
     }
     {
         kittest::capturefd err(stderr);
-        EXPECT_EQ(opensysdb("VARTYPE", 70), nullptr);
+        EXPECT_EQ(records::opensysdb("VARTYPE", 70), nullptr);
         EXPECT_NE(err.text(), "");  // opendb says why
     }
     makedb(s.dir, "VARTYPE", {"CYGSS UGSS"});
-    db::dbhandle* h = opensysdb("VARTYPE", 70);
+    db::dbhandle* h = records::opensysdb("VARTYPE", 70);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(starexist(h, "CYGSS"), 1);
+    EXPECT_EQ(records::starexist(h, "CYGSS"), 1);
     db::closedb(h);
 }
 
@@ -106,15 +106,15 @@ TEST(Getvartype, LooksUpTheFirstKeyOfTheStar)
     for (const auto& c : cases) {
         char out[db::KEYLEN];
         std::strcpy(out, "junk");
-        EXPECT_EQ(getvartype(out, c.name, 0), c.result) << c.name;
+        EXPECT_EQ(records::getvartype(out, c.name, 0), c.result) << c.name;
         EXPECT_STREQ(out, c.type) << c.name;
     }
     char out[db::KEYLEN];
     std::string name59(59, 'A');
-    EXPECT_EQ(getvartype(out, name59.c_str(), 0), -1);
+    EXPECT_EQ(records::getvartype(out, name59.c_str(), 0), -1);
     EXPECT_STREQ(out, "");
     std::string name200(200, 'A');
-    EXPECT_EQ(getvartype(out, name200.c_str(), 0), -1);
+    EXPECT_EQ(records::getvartype(out, name200.c_str(), 0), -1);
 }
 
 TEST(Getvartype, CacheOutlivesAClose)
@@ -122,20 +122,20 @@ TEST(Getvartype, CacheOutlivesAClose)
     sysdir s;
     makedb(s.dir, "VARTYPE", {"PERBETA EA"});
     char out[db::KEYLEN];
-    EXPECT_EQ(getvartype(out, "PERBETA", 0), 0);
+    EXPECT_EQ(records::getvartype(out, "PERBETA", 0), 0);
     EXPECT_STREQ(out, "EA");
-    EXPECT_EQ(closevartype(), 0);
-    EXPECT_EQ(closevartype(), -1);
+    EXPECT_EQ(records::closevartype(), 0);
+    EXPECT_EQ(records::closevartype(), -1);
     // A new VARTYPE with another type: the remembered lookup still answers.
     kittest::rmtree(s.dir);
     std::string other = kittest::mktempdir();
     makedb(other, "VARTYPE", {"PERBETA XX", "PERRHO SRB"});
     kittest::mapenv env({{"SYS2", other}});
-    EXPECT_EQ(getvartype(out, "PERBETA", 0), 0);
+    EXPECT_EQ(records::getvartype(out, "PERBETA", 0), 0);
     EXPECT_STREQ(out, "EA");
-    EXPECT_EQ(getvartype(out, "PERRHO", 0), 0);
+    EXPECT_EQ(records::getvartype(out, "PERRHO", 0), 0);
     EXPECT_STREQ(out, "SRB");
-    closevartype();
+    records::closevartype();
     kittest::rmtree(other);
 }
 
@@ -148,14 +148,14 @@ int failedopenrun()
     int first = 0;
     {
         kittest::capturefd err(stderr);
-        first = getvartype(out, "CYGSS", 0);
+        first = records::getvartype(out, "CYGSS", 0);
     }
     makedb(s.dir, "VARTYPE", {"CYGSS UGSS"});
     kittest::capturefd err(stderr);
-    int second = getvartype(out, "CYGSS", 0);
+    int second = records::getvartype(out, "CYGSS", 0);
     if (err.text() != "")
         return 3;
-    return first == -1 && second == -1 && out[0] == '\0' && closevartype() == -1 ? 0 : 2;
+    return first == -1 && second == -1 && out[0] == '\0' && records::closevartype() == -1 ? 0 : 2;
 }
 
 TEST(Getvartype, AFailedOpenIsNotRetried)
@@ -178,14 +178,14 @@ TEST(Starexist, FirstWordOfSomeKey)
         {"CYGSS", 1}, {"CYGSSX", 1}, {"CYGS", 0}, {"LEOR", 1}, {"LEO", 0}, {"ZZ", 0}, {"", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(starexist(h, c.name), c.found) << c.name;
-    EXPECT_EQ(starexist(h, std::string(60, 'C').c_str()), 0);
-    EXPECT_EQ(starexist(h, std::string(300, 'C').c_str()), 0);
-    EXPECT_EQ(starexist(nullptr, "CYGSS"), 0);
+        EXPECT_EQ(records::starexist(h, c.name), c.found) << c.name;
+    EXPECT_EQ(records::starexist(h, std::string(60, 'C').c_str()), 0);
+    EXPECT_EQ(records::starexist(h, std::string(300, 'C').c_str()), 0);
+    EXPECT_EQ(records::starexist(nullptr, "CYGSS"), 0);
     db::closedb(h);
     db::dbhandle* e = db::opendb((s.dir + "/EMPTY").c_str(), 100);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(starexist(e, "CYGSS"), 0);
+    EXPECT_EQ(records::starexist(e, "CYGSS"), 0);
     db::closedb(e);
 }
 
@@ -222,34 +222,34 @@ TEST(Aliasname, FollowsRenamings)
         char out[db::KEYLEN];
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(aliasname(out, c.name, 0, 1), c.result) << c.what;
+            EXPECT_EQ(records::aliasname(out, c.name, 0, 1), c.result) << c.what;
             EXPECT_EQ(so.text(), c.printed) << c.what;
         }
         EXPECT_STREQ(out, c.out) << c.what;
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(aliasname(out, c.name, 0, 0), c.result) << c.what;
+            EXPECT_EQ(records::aliasname(out, c.name, 0, 0), c.result) << c.what;
             EXPECT_EQ(so.text(), "") << c.what;
         }
-        EXPECT_EQ(closealias(), 0) << c.what;
+        EXPECT_EQ(records::closealias(), 0) << c.what;
     }
 }
 
 TEST(Aliasname, LongNamesAndNoAlias)
 {
     sysdir s;
-    EXPECT_EQ(closealias(), -1);
+    EXPECT_EQ(records::closealias(), -1);
     std::string longname(80, 'L');
     std::string newname(55, 'N');
     makedb(s.dir, "ALIAS", {"OLD " + newname});
     char out[db::KEYLEN];
-    EXPECT_EQ(aliasname(out, "OLD", 0, 0), 0);
+    EXPECT_EQ(records::aliasname(out, "OLD", 0, 0), 0);
     EXPECT_EQ(std::string(out), newname);
     // A name no key can hold is never mapped; out gets what fits.
-    EXPECT_EQ(aliasname(out, longname.c_str(), 0, 0), -1);
+    EXPECT_EQ(records::aliasname(out, longname.c_str(), 0, 0), -1);
     EXPECT_EQ(std::string(out), std::string(59, 'L'));
-    EXPECT_EQ(closealias(), 0);
-    EXPECT_EQ(closealias(), -1);
+    EXPECT_EQ(records::closealias(), 0);
+    EXPECT_EQ(records::closealias(), -1);
 }
 
 TEST(Aliasline, RenamesTheFirstWord)
@@ -281,25 +281,25 @@ TEST(Aliasline, RenamesTheFirstWord)
         char out[100];
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(aliasline(out, c.in.c_str(), 0, 1), c.result) << c.what;
+            EXPECT_EQ(records::aliasline(out, c.in.c_str(), 0, 1), c.result) << c.what;
             EXPECT_EQ(so.text(), c.printed) << c.what;
         }
         EXPECT_EQ(std::string(out), c.out) << c.what;
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(aliasline(out, c.in.c_str(), 0, 0), c.result) << c.what;
+            EXPECT_EQ(records::aliasline(out, c.in.c_str(), 0, 0), c.result) << c.what;
             EXPECT_EQ(so.text(), "") << c.what;
         }
     }
     // A line longer than the output buffer is cut and refused, never overrun.
     char small[16];
     std::string line = "CYGOLD 19990101 123 ABC";
-    EXPECT_EQ(aliasline(small, line.c_str(), 0, 0), -1);
+    EXPECT_EQ(records::aliasline(small, line.c_str(), 0, 0), -1);
     EXPECT_EQ(std::string(small), line.substr(0, 15));
     // A renamed line that fits the key length but not the buffer is refused whole.
     char tight[24];
     std::string l2 = "OLDNAME 19990101 123";  // 20; renamed 25
-    EXPECT_EQ(aliasline(tight, l2.c_str(), 0, 0), -1);
+    EXPECT_EQ(records::aliasline(tight, l2.c_str(), 0, 0), -1);
     EXPECT_EQ(std::string(tight), l2);
 }
 
@@ -328,7 +328,7 @@ TEST(Replname, FirstWordReplacedWithinTheKeyLength)
         char line[db::KEYLEN];
         std::memset(line, '#', sizeof line);
         std::strcpy(line, c.line.c_str());
-        EXPECT_EQ(replname(line, c.word.c_str()), c.result) << c.what;
+        EXPECT_EQ(records::replname(line, c.word.c_str()), c.result) << c.what;
         EXPECT_EQ(std::string(line), c.after) << c.what;
     }
 }

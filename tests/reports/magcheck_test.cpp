@@ -158,8 +158,8 @@ TEST(Magcheck, JumpTestOffLeavesTheBrightLimits)
 
 TEST(Magcheck, MagjumpRateBetweenPositives)
 {
-    magrec a{2451545.0, ' ', ' ', "", 8.0};
-    magrec b = a;
+    records::magrec a{2451545.0, ' ', ' ', "", 8.0};
+    records::magrec b = a;
     b.mag = 9.5;
     b.jd = a.jd + 3;
     EXPECT_EQ(magjump(b, a, 1.0, 5), 2);   // 0.5 a day against 0.2

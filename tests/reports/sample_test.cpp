@@ -40,7 +40,7 @@ TEST(Sample, ReportsHoldGoodAndAFewBadLines)
         std::string text = readfile(SAMPLE + name);
         size_t p = 0;
         for (size_t nl; (nl = text.find('\n', p)) != std::string::npos; p = nl + 1)
-            (chkline(text.substr(p, nl - p).c_str()) == 0 ? good : bad) += 1;
+            (records::chkline(text.substr(p, nl - p).c_str()) == 0 ? good : bad) += 1;
     }
     EXPECT_GT(good, 1000);
     EXPECT_GE(bad, 5);
@@ -54,7 +54,7 @@ TEST(Sample, GeneratorScalesAndRefusesBadArguments)
     ASSERT_EQ(r.status, 0);
     size_t p = 0, n = 0;
     for (size_t nl; (nl = r.out.find('\n', p)) != std::string::npos; p = nl + 1, ++n)
-        ASSERT_EQ(chkline(r.out.substr(p, nl - p).c_str()), 0) << r.out.substr(p, nl - p);
+        ASSERT_EQ(records::chkline(r.out.substr(p, nl - p).c_str()), 0) << r.out.substr(p, nl - p);
     EXPECT_GT(n, 2000u);
     for (std::vector<std::string> args : {std::vector<std::string>{"-f", "20261301"}, {"-n", "0"}, {"-q", "1"},
                                           {"-s"}, {"-b", "2"}, {"-n", "5x"}}) {
