@@ -6,6 +6,8 @@
 
 #include "records/dates.h"
 
+namespace reports {
+
 namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -97,3 +99,5 @@ std::string prjd(const std::string& line)
     std::snprintf(buf, sizeof buf, "%10.4f", records::str2jd(first.c_str()));
     return buf + rest + "\n";
 }
+
+}  // namespace reports

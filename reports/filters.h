@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace reports {
+
 // The decimal number that text begins with (leading white space, an optional sign, digits with
 // an optional point and fraction), 0.0 when it begins with none. Exponents and hexadecimal
 // forms are not numbers here.
@@ -24,3 +26,5 @@ std::string prjdate(const std::string& line);
 // The line with a leading date string turned into "%10.4f" of its Julian Date, as date2jd
 // writes it (with its newline).
 std::string prjd(const std::string& line);
+
+}  // namespace reports

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     platform::LineReader in(report);
     std::string text;
     while (in.next(text)) {
-        int code = chkstd(text);
+        int code = reports::chkstd(text);
         if (code != 0) {
             std::printf("err data %3d %s\n", code, text.c_str());
             continue;

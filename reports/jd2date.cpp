@@ -11,7 +11,7 @@ int main()
     platform::LineReader in(stdin);
     std::string line;
     while (in.next(line)) {
-        std::string out = prjdate(line);
+        std::string out = reports::prjdate(line);
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     return platform::endrun(0);

@@ -8,6 +8,8 @@
 
 using records::magrec;
 
+namespace reports {
+
 namespace {
 
 constexpr double NOLIMIT = -1000.0;  // a row without a bright limit
@@ -227,3 +229,5 @@ int magcheck2(const char* type, const char* name, const char* line, const char* 
         return n.m.flag != '<' && n.m.mag < 10.0 && !exempt(ugexempt, name) ? 1 : 0;
     return rowtest(*rulefor(row), name, n.m, p.m, jump, true);
 }
+
+}  // namespace reports

@@ -26,6 +26,8 @@
 
 #include "records/obsrec.h"
 
+namespace reports {
+
 // 0 when text begins with prefix, else -1.
 int prefeq(const char* text, const char* prefix);
 
@@ -62,3 +64,5 @@ int magcheck(const char* type, const char* name, const char* line, const char* p
 // bright limit alone and no message; the rate of a jump takes the time difference with its
 // sign.
 int magcheck2(const char* type, const char* name, const char* line, const char* prev, int jump);
+
+}  // namespace reports

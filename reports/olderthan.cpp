@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         std::fputs("days should be plus\n", stderr);
         return platform::endrun(1);
     }
-    int32_t r = datenum(ref.c_str());
+    int32_t r = reports::datenum(ref.c_str());
 
     platform::LineReader in(stdin);
     std::string line;
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         // as the last day of the month before.
         if (records::chkdateword(date.c_str(), date.size()) != 0)
             continue;
-        if (r - datenum(date.c_str()) > days)
+        if (r - reports::datenum(date.c_str()) > days)
             std::printf("%s %s\n", name.c_str(), date.c_str());
     }
     return platform::endrun(0);

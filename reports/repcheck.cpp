@@ -8,6 +8,8 @@
 
 #include "records/stdline.h"
 
+namespace reports {
+
 namespace {
 
 // The names DOS gives the console, printer, auxiliary and hard-copy devices: a file of that
@@ -153,3 +155,5 @@ int chksyntax(long lineno, const std::string& text, const repopts& o)
     }
     return 0;
 }
+
+}  // namespace reports

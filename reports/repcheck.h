@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace reports {
+
 // The settings of a checker run, fixed by the options before the first line.
 struct repopts {
     int16_t level = 0;   // warning level; above 3 acts as 3
@@ -45,3 +47,5 @@ int chkstd(const std::string& line);
 // syntax check ("line %ld error %d: %s", the line then goes no further) and, at a level above
 // 0, the syntax warnings ("line %ld warning %d: %s"). 1 after a syntax error, else 0.
 int chksyntax(long lineno, const std::string& line, const repopts& o);
+
+}  // namespace reports

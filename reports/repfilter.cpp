@@ -22,13 +22,13 @@ int main(int argc, char** argv)
     std::string text;
     for (; in.next(text); ++lineno) {
         const char* line = text.c_str();
-        int code = chkstd(text);
+        int code = reports::chkstd(text);
         if (code != 0) {
             std::fprintf(stderr, "line %ld error %d: %s\n", lineno, code, line);
             error = 1;
             continue;
         }
-        int w = warnings ? filterwarn(line) : 0;
+        int w = warnings ? reports::filterwarn(line) : 0;
         if (w != 0) {
             std::fprintf(stderr, "line %ld warning %d: %s\n", lineno, w, line);
             continue;

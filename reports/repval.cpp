@@ -20,7 +20,7 @@ namespace {
 
 // The star of a line against the observation database and VARTYPE (level 2) and its
 // magnitude against the star's previous record (level 3).
-void chkstar(db::dbhandle* db, const repopts& o, long lineno, const char* line)
+void chkstar(db::dbhandle* db, const reports::repopts& o, long lineno, const char* line)
 {
     char name[db::KEYLEN];
     char type[db::KEYLEN];
@@ -49,7 +49,7 @@ void chkstar(db::dbhandle* db, const repopts& o, long lineno, const char* line)
         std::printf("line %ld first obs: %s\n", lineno, line);
         return;
     }
-    int w = magcheck(type, name, line, prev, 1, lineno, line);
+    int w = reports::magcheck(type, name, line, prev, 1, lineno, line);
     if (w != 0)
         std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
 }
@@ -58,9 +58,9 @@ void chkstar(db::dbhandle* db, const repopts& o, long lineno, const char* line)
 
 int main(int argc, char** argv)
 {
-    repopts o = chkopt(argc, argv);
+    reports::repopts o = reports::chkopt(argc, argv);
     if (o.help) {
-        prhelp();
+        reports::prhelp();
         return platform::endrun(0);
     }
     platform::calendardate d = platform::today();
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     std::string text;
     for (; in.next(text); ++lineno) {
         const char* line = text.c_str();
-        if (chksyntax(lineno, text, o) != 0) {
+        if (reports::chksyntax(lineno, text, o) != 0) {
             error = 1;
             continue;
         }

@@ -14,9 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    repopts o = chkopt(argc, argv);
+    reports::repopts o = reports::chkopt(argc, argv);
     if (o.help) {
-        prhelp();
+        reports::prhelp();
         return platform::endrun(0);
     }
     int error = 0;
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     std::string text;
     for (; in.next(text); ++lineno) {
         const char* line = text.c_str();
-        if (chksyntax(lineno, text, o) != 0) {
+        if (reports::chksyntax(lineno, text, o) != 0) {
             error = 1;
             continue;
         }
@@ -52,9 +52,9 @@ int main(int argc, char** argv)
         if (name != keptname) {
             // The first line of a star: only the bright limits apply.
             keptname = name;
-            w = magcheck2(type, name.c_str(), line, line, 0);
+            w = reports::magcheck2(type, name.c_str(), line, line, 0);
         } else {
-            w = magcheck2(type, name.c_str(), line, keptline.c_str(), 1);
+            w = reports::magcheck2(type, name.c_str(), line, keptline.c_str(), 1);
         }
         if (w == -1)
             std::printf("line %ld time sequence warning: %s\n", lineno, line);

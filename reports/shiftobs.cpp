@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         std::fputs("usage: shiftobs mag [<.std]\n", stderr);
         return platform::endrun(1);
     }
-    double offset = leadnum(argv[1]);
+    double offset = reports::leadnum(argv[1]);
     platform::LineReader in(stdin);
     std::string line;
     while (in.next(line)) {
@@ -25,8 +25,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.c_str());
             continue;
         }
-        std::printf("%s %s %.3f %s\n", name.c_str(), date.c_str(), leadnum(mag.c_str()) + offset,
-                    obs.c_str());
+        std::printf("%s %s %.3f %s\n", name.c_str(), date.c_str(),
+                    reports::leadnum(mag.c_str()) + offset, obs.c_str());
     }
     return platform::endrun(0);
 }

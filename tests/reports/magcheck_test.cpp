@@ -23,7 +23,7 @@ struct mcase {
 int run(const mcase& c, std::string& out)
 {
     kittest::capturefd cap(stdout);
-    int r = magcheck(c.type, c.name, c.line, c.prev, 1, 7, c.line);
+    int r = reports::magcheck(c.type, c.name, c.line, c.prev, 1, 7, c.line);
     std::fflush(stdout);
     out = cap.text();
     return r;
@@ -147,13 +147,13 @@ TEST(Magcheck, DwarfNovaRules)
 
 TEST(Magcheck, JumpTestOffLeavesTheBrightLimits)
 {
-    EXPECT_EQ(chkmira({0, ' ', ' ', "", 8.0}, {0, ' ', ' ', "", 1.0}, 0), 0);
-    EXPECT_EQ(chkpuls("X", {0, '<', ' ', "", 1.0}, {0, ' ', ' ', "", 9.0}, 0), 1);
-    EXPECT_EQ(chkpuls("X", {0, ' ', ' ', "", 9.0}, {0, ' ', ' ', "", 1.0}, 1), 2);
-    EXPECT_EQ(chkpuls("X", {0, ' ', ' ', "", 9.0}, {0, ' ', ' ', "", 1.0}, 0), 0);
-    EXPECT_EQ(prefeq("UGSS", "UG"), 0);
-    EXPECT_EQ(prefeq("U", "UG"), -1);
-    EXPECT_EQ(prefeq("ug", "UG"), -1);
+    EXPECT_EQ(reports::chkmira({0, ' ', ' ', "", 8.0}, {0, ' ', ' ', "", 1.0}, 0), 0);
+    EXPECT_EQ(reports::chkpuls("X", {0, '<', ' ', "", 1.0}, {0, ' ', ' ', "", 9.0}, 0), 1);
+    EXPECT_EQ(reports::chkpuls("X", {0, ' ', ' ', "", 9.0}, {0, ' ', ' ', "", 1.0}, 1), 2);
+    EXPECT_EQ(reports::chkpuls("X", {0, ' ', ' ', "", 9.0}, {0, ' ', ' ', "", 1.0}, 0), 0);
+    EXPECT_EQ(reports::prefeq("UGSS", "UG"), 0);
+    EXPECT_EQ(reports::prefeq("U", "UG"), -1);
+    EXPECT_EQ(reports::prefeq("ug", "UG"), -1);
 }
 
 TEST(Magcheck, MagjumpRateBetweenPositives)
@@ -162,14 +162,14 @@ TEST(Magcheck, MagjumpRateBetweenPositives)
     records::magrec b = a;
     b.mag = 9.5;
     b.jd = a.jd + 3;
-    EXPECT_EQ(magjump(b, a, 1.0, 5), 2);   // 0.5 a day against 0.2
+    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);   // 0.5 a day against 0.2
     b.jd = a.jd + 10;
-    EXPECT_EQ(magjump(b, a, 1.0, 5), 0);   // 0.15 a day
+    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 0);   // 0.15 a day
     b.jd = a.jd - 3;                        // the rate uses the time's size
-    EXPECT_EQ(magjump(b, a, 1.0, 5), 2);
+    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);
     b.jd = a.jd;                            // equal times count as 0.001 day
-    EXPECT_EQ(magjump(b, a, 1.0, 5), 2);
-    EXPECT_EQ(magjump(b, a, 1.5, 5), 0);    // change not above the limit
+    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);
+    EXPECT_EQ(reports::magjump(b, a, 1.5, 5), 0);    // change not above the limit
 }
 
 struct m2case {
@@ -201,7 +201,7 @@ TEST(Magcheck, EarlierCheckerVariant)
     };
     for (const m2case& c : cases) {
         kittest::capturefd cap(stdout);
-        EXPECT_EQ(magcheck2(c.type, c.name, c.line, c.prev, c.jump), c.expect) << c.what;
+        EXPECT_EQ(reports::magcheck2(c.type, c.name, c.line, c.prev, c.jump), c.expect) << c.what;
         std::fflush(stdout);
         EXPECT_EQ(cap.text(), "") << c.what;
     }

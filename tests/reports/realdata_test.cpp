@@ -54,7 +54,7 @@ TEST(RealData, IngestEveryObservation)
         EXPECT_EQ(r.out.find("err data"), std::string::npos) << f;
         for (std::string& l : splitlines(readfile(f))) {
             ++total;
-            if (chkstd(l) == 0)
+            if (reports::chkstd(l) == 0)
                 expect.push_back(l);
         }
     }
