@@ -13,7 +13,7 @@ int main()
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
+        dbcmd::chopline(line);
         if (line.size() > static_cast<size_t>(records::STDLINEMAX)) {
             std::fprintf(stderr, "too long - %s\n", line.c_str());
             continue;

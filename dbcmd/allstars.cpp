@@ -7,7 +7,7 @@ int main()
 {
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
-    allstarswalk(db);
+    dbcmd::allstarswalk(db);
     db::closedb(db);
     return platform::endrun(0);
 }

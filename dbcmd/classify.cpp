@@ -17,9 +17,9 @@ int main(int argc, char** argv)
     if (!db) return platform::endrun(1);
     const char* arg = argv[2];
     if (arg[0] == '-' && (arg[1] == 'd' || arg[1] == 'D')) {
-        delvtype(db, argv[1]);
+        dbcmd::delvtype(db, argv[1]);
     } else {
-        setvtype(db, argv[1], arg);
+        dbcmd::setvtype(db, argv[1], arg);
     }
     db::closedb(db);
     return platform::endrun(0);

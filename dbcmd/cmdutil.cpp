@@ -5,6 +5,8 @@
 
 #include "db/page.h"
 
+namespace dbcmd {
+
 int32_t atoi32(const char* text)
 {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -46,3 +48,5 @@ bool keytext(const std::string& text)
     return text.size() <= static_cast<size_t>(db::KEYLEN - 1) &&
            text.find('\0') == std::string::npos;
 }
+
+}  // namespace dbcmd

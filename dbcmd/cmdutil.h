@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace dbcmd {
+
 // A decimal count as atoi reads it (leading white space, an optional sign, the digits up to
 // the first other character; 0 for a text that is no number), held in 32 bits: a value beyond
 // the 32-bit range gives the nearest end of that range instead of wrapping.
@@ -21,3 +23,5 @@ std::string spaceword(const std::string& text);
 // True when text can be stored as a key: at most 59 bytes and no NUL inside. A longer text
 // would be cut by the engine and then name another key.
 bool keytext(const std::string& text);
+
+}  // namespace dbcmd

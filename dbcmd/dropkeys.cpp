@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
     std::fprintf(stderr, "deleting %s...\n", argv[1]);
-    dropwalk(db, list, alias);
+    dbcmd::dropwalk(db, list, alias);
     std::fclose(list);
     if (alias) records::closealias();
     db::closedb(db);

@@ -6,6 +6,8 @@
 #include "platform/textio.h"
 #include "records/obsrec.h"
 
+namespace dbcmd {
+
 namespace {
 
 // A bound as the cursor holds it: its first 59 bytes.
@@ -106,3 +108,5 @@ void allstarswalk(db::dbhandle* db)
         db::setkey(c, (star + " \x7f").c_str());
     } while (db::getnext(db, &c) == 0);
 }
+
+}  // namespace dbcmd

@@ -11,6 +11,8 @@
 
 #include "db/db.h"
 
+namespace dbcmd {
+
 // The most records stobs writes, its fainter-than run that stops it and the age in days
 // beyond which a fainter-than record stops it.
 constexpr int STOBSMAX = 100;
@@ -41,3 +43,5 @@ void spanlist(db::dbhandle* db, FILE* list, const std::string& lower, const std:
 
 // Every star name of the database once, in key order.
 void allstarswalk(db::dbhandle* db);
+
+}  // namespace dbcmd

@@ -18,8 +18,8 @@ int main(int argc, char** argv)
         std::fputs("Usage: kindpick typelist <infile >outfile\n", stderr);
         return platform::endrun(1);
     }
-    std::unique_ptr<strlist> pats(new (std::nothrow) strlist);
-    std::unique_ptr<strlist> types(new (std::nothrow) strlist);
+    std::unique_ptr<dbcmd::strlist> pats(new (std::nothrow) dbcmd::strlist);
+    std::unique_ptr<dbcmd::strlist> types(new (std::nothrow) dbcmd::strlist);
     if (!pats || !types) {
         std::fputs("No memory\n", stderr);
         return platform::endrun(1);
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         std::fputs("typelist open failure\n", stderr);
         return platform::endrun(1);
     }
-    int loaded = loadlist(*pats, f);
+    int loaded = dbcmd::loadlist(*pats, f);
     std::fclose(f);
     if (loaded != 0) {
         std::fputs("typelist load error\n", stderr);
@@ -40,10 +40,10 @@ int main(int argc, char** argv)
     std::string line;
     char type[db::KEYLEN];
     while (lines.next(line)) {
-        chopline(line);
-        if (records::getvartype(type, headword(line).c_str(), 200) != 0) continue;
-        if (splittype(*types, type) != 0) continue;
-        if (matchlist(*pats, *types)) {
+        dbcmd::chopline(line);
+        if (records::getvartype(type, dbcmd::headword(line).c_str(), 200) != 0) continue;
+        if (dbcmd::splittype(*types, type) != 0) continue;
+        if (dbcmd::matchlist(*pats, *types)) {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);
         }

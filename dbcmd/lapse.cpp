@@ -7,6 +7,8 @@
 #include "records/dates.h"
 #include "records/starname.h"
 
+namespace dbcmd {
+
 namespace {
 
 // The first n words of a key, separated by blanks; missing words are empty.
@@ -69,3 +71,5 @@ std::string lapselastdate(const std::string& listed, const std::string& key)
     std::vector<std::string> w = keywords(key, 2);
     return listed + " " + w[1].substr(0, 8) + "\n";
 }
+
+}  // namespace dbcmd

@@ -13,6 +13,8 @@
 
 #include "db/db.h"
 
+namespace dbcmd {
+
 // The two keys of the window of name.
 void lapsekeys(const std::string& name, const char* date, int32_t days, std::string& lower,
                std::string& upper);
@@ -29,3 +31,5 @@ std::string lapsefull(const std::string& key);
 // The lastdate line of lapsemir and lapsedate: the star name as listed, a blank, the first
 // 8 characters of the key's date word, and a newline.
 std::string lapselastdate(const std::string& listed, const std::string& key);
+
+}  // namespace dbcmd

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         std::fputs("YYYYMMDD argument error\n", stderr);
         return platform::endrun(1);
     }
-    int32_t days = atoi32(argv[NARGS]);
+    int32_t days = dbcmd::atoi32(argv[NARGS]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
         return platform::endrun(1);
@@ -57,16 +57,16 @@ int main(int argc, char** argv)
     platform::LineReader lines(list);
     std::string line, last;
     while (lines.next(line)) {
-        chopline(line);
-        std::string star = spaceword(line);
+        dbcmd::chopline(line);
+        std::string star = dbcmd::spaceword(line);
         if (star.empty()) continue;
-        if (!keytext(star)) continue;  // longer than a key: it names no star
+        if (!dbcmd::keytext(star)) continue;  // longer than a key: it names no star
         if (!records::starexist(db, star.c_str())) continue;
-        if (lapsecheck(db, star, date, days, last) != 1) continue;
+        if (dbcmd::lapsecheck(db, star, date, days, last) != 1) continue;
 #ifdef LAPSE_LASTDATE
-        std::fputs(lapselastdate(star, last).c_str(), stdout);
+        std::fputs(dbcmd::lapselastdate(star, last).c_str(), stdout);
 #else
-        std::fputs(lapsefull(last).c_str(), stdout);
+        std::fputs(dbcmd::lapsefull(last).c_str(), stdout);
 #endif
     }
     std::fclose(list);

@@ -7,6 +7,8 @@
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
+namespace dbcmd {
+
 void dropwalk(db::dbhandle* db, FILE* list, bool alias)
 {
     platform::LineReader lines(list);
@@ -80,3 +82,5 @@ int renrange(db::dbhandle* db, const char* oldname, const char* newname)
     }
     return 0;
 }
+
+}  // namespace dbcmd

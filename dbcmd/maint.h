@@ -4,6 +4,8 @@
 
 #include "db/db.h"
 
+namespace dbcmd {
+
 // dropkeys' walk: deletes the key of each line of list (the whole line, line end cut,
 // trailing blanks kept). With alias set each line is first renamed through ALIAS (messages
 // on). A line that is no key, or one longer than a key, deletes nothing. On standard output:
@@ -26,3 +28,5 @@ int replkey(db::dbhandle* db, const char* oldkey, const char* newkey);
 // change, after "illegal new name - %s" on standard error: such keys could not be stored, or
 // would stay inside the old star's range and be renamed again.
 int renrange(db::dbhandle* db, const char* oldname, const char* newname);
+
+}  // namespace dbcmd

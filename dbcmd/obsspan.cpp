@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     size_t dash = option.find('-');
     std::string lower = option.substr(0, dash);
     std::string upper = dash == std::string::npos ? option : option.substr(dash + 1);
-    if (lower.size() > SPANDATE || upper.size() > SPANDATE) {
+    if (lower.size() > dbcmd::SPANDATE || upper.size() > dbcmd::SPANDATE) {
         std::fputs("too long parameter\n", stderr);
         db::closedb(db);
         return platform::endrun(0);
@@ -38,10 +38,10 @@ int main(int argc, char** argv)
             db::closedb(db);
             return platform::endrun(1);
         }
-        spanlist(db, list, lower, upper);
+        dbcmd::spanlist(db, list, lower, upper);
         std::fclose(list);
     } else {
-        spanall(db, lower, upper);
+        dbcmd::spanall(db, lower, upper);
     }
     db::closedb(db);
     return platform::endrun(0);

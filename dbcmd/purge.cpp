@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr, "deleting %s from %s...", fname.c_str(), dbname.c_str());
     }
-    purgewalk(db, list);
+    dbcmd::purgewalk(db, list);
     std::fputc('\n', stderr);
     db::closedb(db);
     std::fclose(list);

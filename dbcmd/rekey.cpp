@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     }
     db::dbhandle* db = db::opendb(nullptr, 200);
     if (!db) return platform::endrun(1);
-    int r = renrange(db, argv[1], argv[2]);
+    int r = dbcmd::renrange(db, argv[1], argv[2]);
     if (r != 0) std::fputs("rename failed\n", stderr);
     db::closedb(db);
     // A refused name or key changed nothing for that record: the rename did not happen.
-    return platform::endrun(r == RENREFUSED ? 1 : 0);
+    return platform::endrun(r == dbcmd::RENREFUSED ? 1 : 0);
 }

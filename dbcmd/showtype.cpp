@@ -11,15 +11,15 @@
 int main(int argc, char** argv)
 {
     if (argc > 1) {
-        for (int i = 1; i < argc; ++i) prtype(argv[i], 70);
+        for (int i = 1; i < argc; ++i) dbcmd::prtype(argv[i], 70);
         return platform::endrun(0);
     }
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
+        dbcmd::chopline(line);
         if (line.empty()) break;
-        prtype(headword(line).c_str(), 70);
+        dbcmd::prtype(dbcmd::headword(line).c_str(), 70);
     }
     return platform::endrun(0);
 }

@@ -14,11 +14,11 @@ int main(int argc, char** argv)
                    stderr);
         return platform::endrun(0);
     }
-    int32_t n = atoi32(argv[2]);
+    int32_t n = dbcmd::atoi32(argv[2]);
     if (n <= 0) n = 10;
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
-    stlastwalk(db, argv[1], n);
+    dbcmd::stlastwalk(db, argv[1], n);
     db::closedb(db);
     return platform::endrun(0);
 }

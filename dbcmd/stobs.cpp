@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     }
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
-    stobswalk(db, argv[1], argc > 2 ? argv[2] : "");
+    dbcmd::stobswalk(db, argv[1], argc > 2 ? argv[2] : "");
     db::closedb(db);
     return platform::endrun(0);
 }

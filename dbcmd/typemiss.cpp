@@ -15,8 +15,8 @@ int main()
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
-        std::string star = headword(line);
+        dbcmd::chopline(line);
+        std::string star = dbcmd::headword(line);
         if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     db::closedb(db);

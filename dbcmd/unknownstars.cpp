@@ -16,8 +16,8 @@ int main()
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
-        std::string star = spaceword(line);
+        dbcmd::chopline(line);
+        std::string star = dbcmd::spaceword(line);
         if (star.empty() || !records::starexist(db, star.c_str())) {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);

@@ -19,9 +19,9 @@ int main(int argc, char**)
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
+        dbcmd::chopline(line);
         if (line.empty() || line[0] != '#') continue;
-        std::string star = headword(line.substr(1));
+        std::string star = dbcmd::headword(line.substr(1));
         if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     db::closedb(db);

@@ -7,6 +7,8 @@
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
+namespace dbcmd {
+
 void setvtype(db::dbhandle* db, const char* name, const char* type)
 {
     if (std::strlen(name) + std::strlen(type) > static_cast<size_t>(VTYPEMAX)) {
@@ -101,3 +103,5 @@ void prtype(const char* name, int kb)
     char type[db::KEYLEN];
     if (records::getvartype(type, name, kb) == 0) std::printf("%s %s\n", name, type);
 }
+
+}  // namespace dbcmd

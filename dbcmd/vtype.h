@@ -6,6 +6,8 @@
 
 #include "db/db.h"
 
+namespace dbcmd {
+
 // The longest name and type together that classify stores (with the blank, a 59-byte key),
 // and the longest name it deletes.
 constexpr int VTYPEMAX = 58;
@@ -47,3 +49,5 @@ int matchlist(const strlist& pats, const strlist& types);
 
 // Writes "%s %s" with the name and its type from VARTYPE (cache kb); nothing without a type.
 void prtype(const char* name, int kb);
+
+}  // namespace dbcmd

@@ -27,22 +27,22 @@ TEST(Atoi32, CountsInThirtyTwoBits)
         {"", 0},
         {"-", 0},
     };
-    for (auto& c : cases) EXPECT_EQ(atoi32(c.text), c.value) << c.text;
+    for (auto& c : cases) EXPECT_EQ(dbcmd::atoi32(c.text), c.value) << c.text;
 }
 
 TEST(Lines, WordsAndKeys)
 {
     std::string l = "KEY\rrest\nmore";
-    chopline(l);
+    dbcmd::chopline(l);
     EXPECT_EQ(l, "KEY");
-    EXPECT_EQ(headword(" CYGSS x"), "");
-    EXPECT_EQ(headword("CYGSS\tx y"), "CYGSS\tx");
-    EXPECT_EQ(spaceword(" \tCYGSS\tx"), "CYGSS");
-    EXPECT_EQ(spaceword(" \t "), "");
-    EXPECT_TRUE(keytext(std::string(59, 'K')));
-    EXPECT_FALSE(keytext(std::string(60, 'K')));
-    EXPECT_FALSE(keytext(std::string("AB\0CD", 5)));
-    EXPECT_TRUE(keytext(""));
+    EXPECT_EQ(dbcmd::headword(" CYGSS x"), "");
+    EXPECT_EQ(dbcmd::headword("CYGSS\tx y"), "CYGSS\tx");
+    EXPECT_EQ(dbcmd::spaceword(" \tCYGSS\tx"), "CYGSS");
+    EXPECT_EQ(dbcmd::spaceword(" \t "), "");
+    EXPECT_TRUE(dbcmd::keytext(std::string(59, 'K')));
+    EXPECT_FALSE(dbcmd::keytext(std::string(60, 'K')));
+    EXPECT_FALSE(dbcmd::keytext(std::string("AB\0CD", 5)));
+    EXPECT_TRUE(dbcmd::keytext(""));
 }
 
 }  // namespace

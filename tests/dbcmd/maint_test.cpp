@@ -246,10 +246,10 @@ TEST(Replkey, PutsTheOldKeyBackWhenTheNewOneIsRefused)
     db::dbhandle* db = db::opendb("T", 100);
     ASSERT_NE(db, nullptr);
     ASSERT_EQ(db::dbinsert(db, "A 1"), 0);
-    EXPECT_EQ(replkey(db, "A 1", "\x80 1"), RENREFUSED);
-    EXPECT_EQ(replkey(db, "A 1", ""), RENREFUSED);
-    EXPECT_EQ(replkey(db, "B 1", "C 1"), -1) << "an old key not present";
-    EXPECT_EQ(replkey(db, "A 1", "D 1"), 0);
+    EXPECT_EQ(dbcmd::replkey(db, "A 1", "\x80 1"), dbcmd::RENREFUSED);
+    EXPECT_EQ(dbcmd::replkey(db, "A 1", ""), dbcmd::RENREFUSED);
+    EXPECT_EQ(dbcmd::replkey(db, "B 1", "C 1"), -1) << "an old key not present";
+    EXPECT_EQ(dbcmd::replkey(db, "A 1", "D 1"), 0);
     db::cursor c;
     db::setkey(c, "");
     keylist keys;
@@ -283,7 +283,7 @@ TEST(Replkey, ADeletionThatFailsHalfWayChangesNothing)
     ASSERT_NE(db, nullptr);
     {
         kittest::capturefd err(stderr);
-        EXPECT_EQ(replkey(db, all[0].c_str(), ("NEW" + all[0].substr(3)).c_str()), -1);
+        EXPECT_EQ(dbcmd::replkey(db, all[0].c_str(), ("NEW" + all[0].substr(3)).c_str()), -1);
         EXPECT_NE(err.text().find("FILE read failed"), std::string::npos);
     }
     db::closedb(db);

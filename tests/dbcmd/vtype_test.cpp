@@ -261,25 +261,25 @@ TEST(Wildeq, Table)
         {"MM", "M", 0},     {"U*G", "UXX", 1},  {"ug*", "UGSS", 0}, {"UGSS", "UGSS", 1},
     };
     for (auto& c : cases)
-        EXPECT_EQ(wildeq(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+        EXPECT_EQ(dbcmd::wildeq(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
 TEST(Splittype, Alternatives)
 {
-    strlist l;
-    ASSERT_EQ(splittype(l, "UGSS+ZAND/M"), 0);
+    dbcmd::strlist l;
+    ASSERT_EQ(dbcmd::splittype(l, "UGSS+ZAND/M"), 0);
     ASSERT_EQ(l.n, 3);
     EXPECT_STREQ(l.item[0], "UGSS");
     EXPECT_STREQ(l.item[1], "ZAND");
     EXPECT_STREQ(l.item[2], "M");
-    ASSERT_EQ(splittype(l, "+/"), 0);
+    ASSERT_EQ(dbcmd::splittype(l, "+/"), 0);
     ASSERT_EQ(l.n, 3) << "empty pieces count";
     EXPECT_STREQ(l.item[2], "");
     std::string many;
-    for (int i = 0; i < LISTMAX; ++i) many += "A+";
-    EXPECT_EQ(splittype(l, many.c_str()), -1) << "100 pieces";
+    for (int i = 0; i < dbcmd::LISTMAX; ++i) many += "A+";
+    EXPECT_EQ(dbcmd::splittype(l, many.c_str()), -1) << "100 pieces";
     many.pop_back();
-    EXPECT_EQ(splittype(l, many.c_str()), 0) << "99 pieces";
+    EXPECT_EQ(dbcmd::splittype(l, many.c_str()), 0) << "99 pieces";
 }
 
 }  // namespace
