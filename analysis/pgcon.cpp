@@ -8,7 +8,7 @@
 #include "platform/printer.h"
 #include "records/console.h"
 
-const rect pfframe = {40, 600, 20, 380};
+const pc98::rect pfframe = {40, 600, 20, 380};
 
 namespace {
 
@@ -27,11 +27,11 @@ char askyn(const char* question)
     std::fflush(stdout);
     int c = 'N';
     for (;;) {
-        if (keysended()) {
+        if (pc98::keysended()) {
             c = 'N';
             break;
         }
-        c = std::toupper(getch() & 0xFF);
+        c = std::toupper(pc98::getch() & 0xFF);
         if (c == 'Y' || c == 'N') break;
     }
     std::printf("%c\n", c);
@@ -58,7 +58,7 @@ char pground(const pgpoint* pts, int16_t n)
 {
     double sens = 1.0, s = 0.0, e = 0.0, t = 0.0;
     records::scrclear();
-    gcls();
+    pc98::gcls();
     int r = asknum("start period =", &s);
     if (r > 0) r = asknum("end   period =", &e);
     if (r > 0) r = asknum("period  step =", &t);
@@ -75,14 +75,14 @@ char pground(const pgpoint* pts, int16_t n)
         if (k < 0) return 'N';
         if (k > 0 && std::isfinite(v)) sens = v;
     }
-    gframe(pfframe, 7);
+    pc98::gframe(pfframe, 7);
     int16_t px = 0, py = 0;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
         double power = dftpow(pts, n, int32_t(p));
         double h = power * sens * 0.0004 * 360 / dmrange / dmrange;
         int16_t x = int16_t(40 + (p - g.sx) * 560 / (int64_t(g.ex) - g.sx));
         int16_t y = plotrow(380, 360 * h);
-        if (p != g.sx) gline(px, py, x, y, 7);
+        if (p != g.sx) pc98::gline(px, py, x, y, 7);
         px = x;
         py = y;
     }
@@ -93,7 +93,7 @@ char pground(const pgpoint* pts, int16_t n)
             std::fprintf(prn, "period  step = %10.5f\n", t);
         }
         platform::flushprinter();
-        hcopyl(rect{0, 639, 0, 399});
+        pc98::hcopyl(pc98::rect{0, 639, 0, 399});
     }
     return askyn("Try another period");
 }

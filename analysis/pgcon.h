@@ -7,7 +7,7 @@
 #include "pc98/graph.h"
 
 // The plot frame of pgfile: x 40 to 600, y 20 to 380.
-extern const rect pfframe;
+extern const pc98::rect pfframe;
 
 // Writes question and "(Y/N)", reads keys without echo until one is Y or N in either case,
 // writes it in upper case and a newline, and answers it. At the end of the input (no key

@@ -11,7 +11,7 @@
 
 int main()
 {
-    grinit();
+    pc98::grinit();
     std::fputs("*** periodogram test version ***\n", stdout);
     pgalloc();
 
@@ -43,6 +43,6 @@ int main()
 
     while (pground(pgdata, npoints) == 'Y') {
     }
-    gcls();
+    pc98::gcls();
     return platform::endrun(0);
 }

@@ -12,13 +12,13 @@
 
 int main()
 {
-    grinit();
-    msinit();
-    setmscur(0);
-    msmove(8, 40);
+    pc98::grinit();
+    pc98::msinit();
+    pc98::setmscur(0);
+    pc98::msmove(8, 40);
     records::fkeyoff();
     records::scrclear();
-    gcls();
+    pc98::gcls();
     std::fputs("*** periodogram test version ***\n", stdout);
     mksintab();
     pgalloc();
@@ -27,6 +27,6 @@ int main()
     if (!h) return platform::endrun(1);
     pgloop(h);
     db::closedb(h);
-    gcls();
+    pc98::gcls();
     return platform::endrun(0);
 }

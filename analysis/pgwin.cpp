@@ -11,7 +11,7 @@
 
 namespace {
 
-const menuitem pgitems[] = {
+const pc98::menuitem pgitems[] = {
     {0, 34, 0, 10, 1, "Star"},      {40, 82, 0, 10, 2, "Range"},  {86, 128, 0, 10, 3, "Large"},
     {134, 168, 0, 10, 4, "Copy"},   {174, 208, 0, 10, 5, "Save"}, {350, 384, 0, 10, 99, "Quit"},
 };
@@ -54,9 +54,9 @@ void save(const pgsession& ps)
     records::kbflush();
     std::string answer = readline("");
     if (!answer.empty()) name = answer;
-    msoff();
-    savescrn(name.c_str(), 20, 399);
-    mson();
+    pc98::msoff();
+    pc98::savescrn(name.c_str(), 20, 399);
+    pc98::mson();
     records::scrclear();
 }
 
@@ -81,22 +81,22 @@ void newstar(db::dbhandle* h, pgsession& ps)
 
 }  // namespace
 
-const menubar pgmenu = {6, pgitems};
-const rect pgframe = {40, 600, 40, 380};
-const rect pgarea = {0, 639, 20, 399};
+const pc98::menubar pgmenu = {6, pgitems};
+const pc98::rect pgframe = {40, 600, 40, 380};
+const pc98::rect pgarea = {0, 639, 20, 399};
 
 void pgloop(db::dbhandle* h)
 {
     pgsession ps;
     records::scrclear();
-    drawmenu(pgmenu, 6);
-    mson();
+    pc98::drawmenu(pgmenu, 6);
+    pc98::mson();
     for (;;) {
-        msstate st = {0, 0, 0, 0};
-        msstat(&st);
+        pc98::msstate st = {0, 0, 0, 0};
+        pc98::msstat(&st);
         if (st.left) {
             records::scrclear();
-            switch (hitmenu(st.x, st.y, pgmenu)) {
+            switch (pc98::hitmenu(st.x, st.y, pgmenu)) {
             case 1:
                 newstar(h, ps);
                 break;
@@ -110,15 +110,15 @@ void pgloop(db::dbhandle* h)
                 break;
             case 4:
                 if (ps.plot != 0) break;
-                msoff();
-                hcopyl(pgarea);
-                mson();
+                pc98::msoff();
+                pc98::hcopyl(pgarea);
+                pc98::mson();
                 break;
             case 5:
                 save(ps);
                 break;
             case 99:
-                msoff();
+                pc98::msoff();
                 return;
             default:
                 break;
@@ -188,13 +188,13 @@ void askrange(double& s, double& e, double& t, double& sens)
     }
 }
 
-void drawaxis(rect frame, double s, double e)
+void drawaxis(pc98::rect frame, double s, double e)
 {
-    gputs(fcut(s, 5).c_str(), int16_t(frame.x0 - 16), int16_t(frame.y1 + 2), 7);
-    gputs(fcut(e, 5).c_str(), int16_t(frame.x1 - 16), int16_t(frame.y1 + 2), 7);
+    pc98::gputs(fcut(s, 5).c_str(), int16_t(frame.x0 - 16), int16_t(frame.y1 + 2), 7);
+    pc98::gputs(fcut(e, 5).c_str(), int16_t(frame.x1 - 16), int16_t(frame.y1 + 2), 7);
 }
 
-double xtoper(int16_t x, rect frame, double s, double e)
+double xtoper(int16_t x, pc98::rect frame, double s, double e)
 {
     return s + double(x - frame.x0) / (frame.x1 - frame.x0) * (e - s);
 }
@@ -207,9 +207,9 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
         return -1;
     }
     records::scrclear();
-    msoff();
-    gclrbox(pgarea);
-    gframe(pgframe, 7);
+    pc98::msoff();
+    pc98::gclrbox(pgarea);
+    pc98::gframe(pgframe, 7);
     drawaxis(pgframe, s, e);
     double best = 0.0, peakper = 0.0;
     int16_t peakx = 0, peaky = 0, px = 0, py = 0;
@@ -226,35 +226,35 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
             peaky = y;
             peakper = double(p) / 10000.0;
         }
-        if (p != g.sx) gline(px, py, x, y, 7);
+        if (p != g.sx) pc98::gline(px, py, x, y, 7);
         px = x;
         py = y;
     }
     // No trial period above 0: nothing to mark.
     if (peak) {
-        gline(peakx, int16_t(peaky - 2), peakx, int16_t(peaky - 8), 7);
-        gputs(fcut(peakper, 6).c_str(), int16_t(peakx - 16), int16_t(peaky - 24), 7);
+        pc98::gline(peakx, int16_t(peaky - 2), peakx, int16_t(peaky - 8), 7);
+        pc98::gputs(fcut(peakper, 6).c_str(), int16_t(peakx - 16), int16_t(peaky - 24), 7);
     }
-    mson();
+    pc98::mson();
     return 0;
 }
 
 int rescale(pgsession& ps, int16_t y)
 {
-    msoff();
+    pc98::msoff();
     records::scrclear();
-    gclrbox(pgarea);
+    pc98::gclrbox(pgarea);
     double f = double(int16_t(380 - y)) / (380 - 40) * 1.2;
     if (f > 0) ps.sens = ps.sens / f;
     int r = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
-    mson();
+    pc98::mson();
     return r;
 }
 
 int zoom(pgsession& ps)
 {
-    rect r;
-    mousewin(&r);
+    pc98::rect r;
+    pc98::mousewin(&r);
     int16_t l = r.x0, rr = r.x1;
     if (l > rr) {
         int16_t tmp = l;

@@ -14,11 +14,11 @@ struct dbhandle;
 }  // namespace db
 
 // The six buttons: Star 1, Range 2, Large 3, Copy 4, Save 5, Quit 99.
-extern const menubar pgmenu;
+extern const pc98::menubar pgmenu;
 // The plot frame: x 40 to 600, y 40 to 380.
-extern const rect pgframe;
+extern const pc98::rect pgframe;
 // The plot area below the menu bar: cleared before each plot, printed and saved.
-extern const rect pgarea;
+extern const pc98::rect pgarea;
 
 // What the menu loop keeps for the whole run.
 struct pgsession {
@@ -42,9 +42,9 @@ void askrange(double& s, double& e, double& t, double& sens);
 // (the screen is left as it was).
 int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double sens);
 // The two end periods under the frame.
-void drawaxis(rect frame, double s, double e);
+void drawaxis(pc98::rect frame, double s, double e);
 // The period at a screen column (not limited to the frame).
-double xtoper(int16_t x, rect frame, double s, double e);
+double xtoper(int16_t x, pc98::rect frame, double s, double e);
 // The right button at row y: the sensitivity scaled so that a peak at y comes to about 283
 // pixels, and the curve drawn again; the result of drawpgm.
 int rescale(pgsession& ps, int16_t y);

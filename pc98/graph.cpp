@@ -7,6 +7,8 @@
 
 using platform::plane;
 
+namespace pc98 {
+
 namespace {
 
 constexpr int ROWBYTES = 80;
@@ -260,3 +262,5 @@ void gscroll(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dx, int16_t
         }
     }
 }
+
+}  // namespace pc98

@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+namespace pc98 {
+
 // A screen rectangle; both edges belong to it. Some routines accept the corners in any order.
 struct rect {
     int16_t x0, x1, y0, y1;
@@ -56,3 +58,5 @@ void scrollbox(rect r, int16_t dx, int16_t dy);
 // the right) and then by dy rows (dy > 0 down), erasing to colour 0 what is uncovered. The
 // box is clipped to the screen; a shift as large as the box or larger erases the whole box.
 void gscroll(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dx, int16_t dy);
+
+}  // namespace pc98

@@ -6,6 +6,8 @@
 #include "platform/device.h"
 #include "platform/printer.h"
 
+namespace pc98 {
+
 namespace {
 
 int16_t devstate = -1;  // -1 not yet tested, 0 no device, 1 device present
@@ -42,3 +44,5 @@ int16_t hcopys(rect r) { return hcopy(r, 'S'); }
 int16_t isdevice(const char* name) { return platform::devices().isdevice(name) ? 1 : 0; }
 
 void hcopyreset() { devstate = -1; }
+
+}  // namespace pc98

@@ -9,6 +9,8 @@
 
 #include "pc98/graph.h"
 
+namespace pc98 {
+
 // Large copy of r (0 <= x0 <= x1 <= 639, 0 <= y0 <= y1 <= 399): 0 when the command was
 // written and the device closed without error, -1 otherwise.
 int16_t hcopyl(rect r);
@@ -19,3 +21,5 @@ int16_t isdevice(const char* name);
 
 // For tests: forget the device test, as in a fresh program.
 void hcopyreset();
+
+}  // namespace pc98

@@ -2,6 +2,8 @@
 // PC-98 sends them: cursor up 0Bh, down 0Ah, left 08h, right 0Ch, ESC 1Bh, return 0Dh.
 #pragma once
 
+namespace pc98 {
+
 // Nonzero when a key is waiting; never blocks.
 int kbhit();
 // The next key, waiting for one; no echo.
@@ -9,3 +11,5 @@ int getch();
 // Nonzero when no key can ever come again (standard input ended, no script, no viewer); an
 // empty pipe is waited on until a key comes or it really ends.
 int keysended();
+
+}  // namespace pc98

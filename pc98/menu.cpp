@@ -2,6 +2,8 @@
 
 #include "pc98/text.h"
 
+namespace pc98 {
+
 namespace {
 rect itemrect(const menuitem& item) { return rect{item.x0, item.x1, item.y0, item.y1}; }
 }  // namespace
@@ -41,3 +43,5 @@ void waitloop(int32_t n)
 {
     for (volatile int32_t i = n; i > 0;) i = i - 1;
 }
+
+}  // namespace pc98

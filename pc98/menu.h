@@ -5,6 +5,8 @@
 #include "pc98/graph.h"
 #include "pc98/mouse.h"
 
+namespace pc98 {
+
 // One button: its rectangle (x0 <= x1, y0 <= y1, edges included), the code a hit returns and
 // the label, an ASCII text drawn inside.
 struct menuitem {
@@ -33,3 +35,5 @@ int16_t hitmenu(int16_t x, int16_t y, const menubar& bar);
 
 // A busy wait of n counts; returns at once when n <= 0.
 void waitloop(int32_t n);
+
+}  // namespace pc98

@@ -4,6 +4,8 @@
 
 #include "platform/mousedrv.h"
 
+namespace pc98 {
+
 namespace {
 
 struct shapeentry {
@@ -324,3 +326,5 @@ void msreset()
     ms = mousestate();
     loadtable();
 }
+
+}  // namespace pc98

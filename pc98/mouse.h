@@ -10,6 +10,8 @@
 
 #include "pc98/graph.h"
 
+namespace pc98 {
+
 // The pointer position in screen pixels and the buttons, each 1 while pressed.
 struct msstate {
     int16_t x, y, left, right;
@@ -64,3 +66,5 @@ void msmove(int16_t x, int16_t y);
 
 // For tests: the module state of a fresh program (flag 0, counter 0, no shape, free markers).
 void msreset();
+
+}  // namespace pc98

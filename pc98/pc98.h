@@ -7,3 +7,8 @@
 #include "pc98/mouse.h"
 #include "pc98/scrnfile.h"
 #include "pc98/text.h"
+
+namespace pc98 {
+
+
+}  // namespace pc98

@@ -6,6 +6,8 @@
 #include "platform/textio.h"
 #include "platform/vram.h"
 
+namespace pc98 {
+
 namespace {
 
 struct run {
@@ -125,3 +127,5 @@ int16_t readscrn(const uint8_t* data, size_t size, uint16_t* first, uint16_t* la
     *last = l;
     return 0;
 }
+
+}  // namespace pc98

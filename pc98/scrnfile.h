@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace pc98 {
+
 // Writes rows first to last to the file named (a DOS-style path): 0 when written; -1 when the
 // rows are out of range (no file), when the file cannot be created ("file open failure - %s\r\n"
 // on standard error), or when a write or the close fails (the partial file is removed).
@@ -33,3 +35,5 @@ void flushrun(FILE* stream);
 // the bytes are one: the rows in range and items that make exactly the image and end with the
 // file; -1 otherwise (image then undefined).
 int16_t readscrn(const uint8_t* data, size_t size, uint16_t* first, uint16_t* last, uint8_t* image);
+
+}  // namespace pc98

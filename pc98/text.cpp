@@ -7,6 +7,8 @@
 
 using platform::plane;
 
+namespace pc98 {
+
 namespace {
 
 // One glyph of a built-in font, a row at a time: the row byte shifted into a 16-pixel window
@@ -119,3 +121,5 @@ uint16_t sjis2jis(uint8_t b1, uint8_t b2)
     }
     return uint16_t(row * 256 + cell);
 }
+
+}  // namespace pc98

@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+namespace pc98 {
+
 // Draws s in the 8 x 16 font, 8 pixels a character, no wrapping; a character beyond the glyph
 // bound is skipped and the next ones are still tried at their own positions.
 void gputs(const char* s, int16_t x, int16_t y, int16_t colour);
@@ -36,3 +38,5 @@ void gputbits(int16_t x, int16_t y, uint8_t bits, int16_t colour);
 void romfont(uint16_t jis, uint8_t* buffer);
 // The JIS code (row byte high, cell byte low) of the Shift-JIS character b1 b2.
 uint16_t sjis2jis(uint8_t b1, uint8_t b2);
+
+}  // namespace pc98

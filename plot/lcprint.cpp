@@ -10,9 +10,9 @@ int main()
     lcrun run;
     defopts(&run, LCPRINT);
 
-    grinit();
-    gcls();
-    msinit();
+    pc98::grinit();
+    pc98::gcls();
+    pc98::msinit();
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 

@@ -99,7 +99,7 @@ void defopts(lcrun* run, int build)
 {
     plotopts& o = run->o;
     o.build = build;
-    o.win = rect{39, 600, 40, int16_t(build == LCPRINT ? 370 : 358)};
+    o.win = pc98::rect{39, 600, 40, int16_t(build == LCPRINT ? 370 : 358)};
     o.fntflag = 1;
     o.star[0] = 0;
     std::memset(o.endstar, 0, sizeof o.endstar);
@@ -122,11 +122,11 @@ void pickwin(lcrun* run)
 {
     std::fputs("set window by mouse\n", stdout);
     std::fflush(stdout);
-    setmscur(0);
-    mson();
-    rect r{0, 0, 0, 0};
-    mousewin(&r);
-    msoff();
+    pc98::setmscur(0);
+    pc98::mson();
+    pc98::rect r{0, 0, 0, 0};
+    pc98::mousewin(&r);
+    pc98::msoff();
     if (r.x0 > r.x1) std::swap(r.x0, r.x1);
     if (r.y0 > r.y1) std::swap(r.y0, r.y1);
     if (r.x0 < 39) r.x0 = 39;
@@ -288,7 +288,7 @@ int firstplot(db::dbhandle* h, lcrun* run)
 int keywait()
 {
     for (;;) {
-        int k = keysended() ? KEYESC : getch();
+        int k = pc98::keysended() ? KEYESC : pc98::getch();
         switch (k) {
         case ' ':
         case 0x0B:
@@ -318,14 +318,14 @@ void drawtitle(const lcrun* run)
         std::strcat(title, type);
         std::strcat(title, ")");
     }
-    gputks(title, int16_t(o.win.x0 + 200), int16_t(o.win.y0 + 10), 7);
+    pc98::gputks(title, int16_t(o.win.x0 + 200), int16_t(o.win.y0 + 10), 7);
 }
 
 void drawbanner(const lcrun* run)
 {
-    gputss("ORVIN", 0, 4, 6);
-    gputss("light curve series", 48, 4, 7);
-    gputss("drawn by kivalo", int16_t(run->o.win.x1 - 120), int16_t(run->o.win.y1 + 26), 5);
+    pc98::gputss("ORVIN", 0, 4, 6);
+    pc98::gputss("light curve series", 48, 4, 7);
+    pc98::gputss("drawn by kivalo", int16_t(run->o.win.x1 - 120), int16_t(run->o.win.y1 + 26), 5);
 }
 
 // lcshot's output: capenc writes the screen to the star's GIF file unless one is there.
@@ -341,18 +341,18 @@ void gifout(const lcrun* run)
         else if (status != 0)
             std::fprintf(stderr, "capenc failed with status %d for %s\n", status, path.c_str());
     }
-    gcls();
+    pc98::gcls();
 }
 
 // lcprint's output: the hard copy, the legend on the printer and the form feeds.
 void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
 {
     const plotopts& o = run->o;
-    rect r{0, 639, int16_t(o.win.y0 - 40), int16_t(o.win.y1 + 29)};
+    pc98::rect r{0, 639, int16_t(o.win.y0 - 40), int16_t(o.win.y1 + 29)};
     if (o.copymode == 1)
-        hcopyl(r);
+        pc98::hcopyl(r);
     else
-        hcopys(r);
+        pc98::hcopys(r);
     FILE* prn = platform::printer();
     tallyobs(h, frame, o.star, o.fntflag, prn);
     if (prn) std::fflush(prn);
@@ -363,7 +363,7 @@ void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
         }
         run->graphs = 0;
     }
-    gcls();
+    pc98::gcls();
 }
 
 // Screen mode: the legend under the plot and the key wait. 0 after ESC, else 1.
@@ -384,7 +384,7 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
         run->dir = d;
     }
     records::scrclear();
-    gcls();
+    pc98::gcls();
     return 1;
 }
 
@@ -425,9 +425,9 @@ void starloop(db::dbhandle* h, lcrun* run)
         if ((run->dir == 1 ? nextstar(next) : prevstar(next)) != 0) break;
         copycut(o.star, next, sizeof o.star - 1);
         if (setstar(h, o.star) != 0) break;
-        if (kbhit()) {
-            if (getch() == KEYESC) {
-                if (kbhit()) getch();
+        if (pc98::kbhit()) {
+            if (pc98::getch() == KEYESC) {
+                if (pc98::kbhit()) pc98::getch();
                 records::kbflush();
                 break;
             }
@@ -440,5 +440,5 @@ void lcend(db::dbhandle* h)
 {
     db::closedb(h);
     records::scrclear();
-    gcls();
+    pc98::gcls();
 }

@@ -19,7 +19,7 @@ enum lcbuild { LCSHOT = 0, LCPRINT = 1 };
 // The settings of a run.
 struct plotopts {
     int build;          // LCSHOT or LCPRINT
-    rect win;           // plot frame
+    pc98::rect win;           // plot frame
     int16_t fntflag;    // 1: fainter-than observations are counted, drawn and listed
     char star[100];     // start text, later the name of the current star
     char endstar[100];  // last star to draw (byte-wise, inclusive)

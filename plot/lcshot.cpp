@@ -13,9 +13,9 @@ int main(int argc, char** argv)
     lcrun run;
     defopts(&run, LCSHOT);
 
-    grinit();
-    gcls();
-    msinit();
+    pc98::grinit();
+    pc98::gcls();
+    pc98::msinit();
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 

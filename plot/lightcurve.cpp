@@ -98,18 +98,18 @@ int magrange(db::dbhandle* h, starsum* summary, const char* name)
     return 0;
 }
 
-void fainter(rect window, int16_t x, int16_t y)
+void fainter(pc98::rect window, int16_t x, int16_t y)
 {
     static const int dx[5] = {-2, -1, 0, 1, 2};
     static const int dy[5] = {-2, -1, 0, -1, -2};
     for (int i = 0; i < 5; i++) {
         int px = x + dx[i], py = y + dy[i];
         if (px <= window.x0 || px >= window.x1 || py <= window.y0 || py >= window.y1) continue;
-        if (gpoint(int16_t(px), int16_t(py)) == 0) gpset(int16_t(px), int16_t(py), 2);
+        if (pc98::gpoint(int16_t(px), int16_t(py)) == 0) pc98::gpset(int16_t(px), int16_t(py), 2);
     }
 }
 
-void putpattern(rect window, int16_t x, int16_t y, const patrec* pattern)
+void putpattern(pc98::rect window, int16_t x, int16_t y, const patrec* pattern)
 {
     int n = pattern->size;
     if (n <= 0) return;
@@ -122,7 +122,7 @@ void putpattern(rect window, int16_t x, int16_t y, const patrec* pattern)
             int px = x - lo + col, py = y - lo + row;
             if (px <= window.x0 || px >= window.x1 || py <= window.y0 || py >= window.y1)
                 continue;
-            gpset(int16_t(px), int16_t(py), int16_t(*cell));
+            pc98::gpset(int16_t(px), int16_t(py), int16_t(*cell));
         }
     }
 }
@@ -167,21 +167,21 @@ void plotobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntf
 
 void drawaxes(const plotscale* frame)
 {
-    gframe(frame->r, 7);
+    pc98::gframe(frame->r, 7);
     magaxis(frame);
     jdaxis(frame);
     dtaxis(frame);
 }
 
-int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, rect window,
+int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, pc98::rect window,
            const char* name, int fntflag)
 {
     if (mkscale(frame, range, window) != 0) return -1;
-    msoff();
-    gclrbox(rect{0, 639, 0, 299});
+    pc98::msoff();
+    pc98::gclrbox(pc98::rect{0, 639, 0, 299});
     drawaxes(frame);
     plotobs(h, frame, name, fntflag);
-    mson();
+    pc98::mson();
     return 0;
 }
 

@@ -19,7 +19,7 @@ struct starsum {
 
 // Builds the frame and draws it with its axes and the star's observations: 0, or -1 from
 // mkscale with nothing drawn.
-int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, rect window,
+int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, pc98::rect window,
            const char* name, int fntflag);
 // The brightest and faintest magnitude over all records of the star, read from the key text
 // in tenths: 0, or -1 when the star has no record. Nothing counted gives 0.0 to 10.0.
@@ -31,9 +31,9 @@ void plotobs_cb(const char* key);
 void plotobs1(const plotscale* frame, const records::obsrec* obs, int fntflag);
 // The fainter-than mark: a red V with its tip at (x, y), only on black pixels strictly inside
 // the window.
-void fainter(rect window, int16_t x, int16_t y);
+void fainter(pc98::rect window, int16_t x, int16_t y);
 // An observer's symbol around (x, y), its cells drawn only strictly inside the window.
-void putpattern(rect window, int16_t x, int16_t y, const patrec* pattern);
+void putpattern(pc98::rect window, int16_t x, int16_t y, const patrec* pattern);
 // The frame's outline, then the magnitude, Julian Date and calendar axes.
 void drawaxes(const plotscale* frame);
 

@@ -347,10 +347,11 @@ int showpats(int16_t x, int16_t y, int from, int n)
         const patrec* p = nthpat(i);
         if (!p) break;
         int16_t px = int16_t(x + 25 * drawn);
-        gputss(p->code, px, y, 7);
+        pc98::gputss(p->code, px, y, 7);
         for (int row = 0; row < p->size; row++)
             for (int col = 0; col < p->size; col++)
-                gpset(int16_t(px + col), int16_t(y + 10 + row), p->cells[row * p->size + col]);
+                pc98::gpset(int16_t(px + col), int16_t(y + 10 + row),
+                            p->cells[row * p->size + col]);
         drawn++;
     }
     return drawn;
@@ -358,7 +359,7 @@ int showpats(int16_t x, int16_t y, int from, int n)
 
 void showpat0()
 {
-    gclrbox(rect{0, 503, 311, 361});
+    pc98::gclrbox(pc98::rect{0, 503, 311, 361});
     stripfirst = 0;
     showpats(0, 311, 0, 20);
     showpats(0, 336, 20, 20);
@@ -367,7 +368,7 @@ void showpat0()
 void patnext()
 {
     if (stripfirst + 40 >= (npat > 0 ? npat : 0)) return;
-    scrollbox(rect{0, 503, 311, 360}, 0, -25);
+    pc98::scrollbox(pc98::rect{0, 503, 311, 360}, 0, -25);
     stripfirst += 20;
     showpats(0, 336, stripfirst + 20, 20);
 }
@@ -375,18 +376,18 @@ void patnext()
 void patprev()
 {
     if (stripfirst <= 0) return;
-    scrollbox(rect{0, 503, 311, 360}, 0, 25);
+    pc98::scrollbox(pc98::rect{0, 503, 311, 360}, 0, 25);
     stripfirst -= 20;
     showpats(0, 311, stripfirst, 20);
 }
 
 namespace {
 
-void hcpat(int16_t (*copy)(rect))
+void hcpat(int16_t (*copy)(pc98::rect))
 {
     showpat0();
     for (int i = 0; i < npat; i += 20) {
-        copy(rect{0, 639, 311, 335});
+        copy(pc98::rect{0, 639, 311, 335});
         patnext();
     }
     showpat0();
@@ -394,5 +395,5 @@ void hcpat(int16_t (*copy)(rect))
 
 }  // namespace
 
-void hcpatl() { hcpat(hcopyl); }
-void hcpats() { hcpat(hcopys); }
+void hcpatl() { hcpat(pc98::hcopyl); }
+void hcpats() { hcpat(pc98::hcopys); }

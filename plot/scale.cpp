@@ -29,17 +29,17 @@ int16_t topixel(double v)
 
 void line(int x1, int y1, int x2, int y2)
 {
-    gline(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), AXISCOLOUR);
+    pc98::gline(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), AXISCOLOUR);
 }
 
 void clear(int x0, int x1, int y0, int y1)
 {
-    gclrbox(rect{int16_t(x0), int16_t(x1), int16_t(y0), int16_t(y1)});
+    pc98::gclrbox(pc98::rect{int16_t(x0), int16_t(x1), int16_t(y0), int16_t(y1)});
 }
 
 }  // namespace
 
-int mkscale(plotscale* frame, const plotrange* range, rect window)
+int mkscale(plotscale* frame, const plotrange* range, pc98::rect window)
 {
     if (range->jd0 <= 0 || range->jd1 <= 0 || range->mag0 <= -100 || range->mag1 <= -100)
         return -1;
@@ -118,15 +118,15 @@ void jdlabel(int16_t x, int16_t y, double jd)
         const char* from = point - 5 < text ? text : point - 5;
         char digits[8] = {0};
         std::memcpy(digits, from, size_t(point - from));
-        gputs(digits, int16_t(x - 20), y, AXISCOLOUR);
+        pc98::gputs(digits, int16_t(x - 20), y, AXISCOLOUR);
     } else {
-        gputs(point, int16_t(x - 16), y, AXISCOLOUR);
+        pc98::gputs(point, int16_t(x - 16), y, AXISCOLOUR);
     }
 }
 
 void clrjdaxis(const plotscale* frame)
 {
-    const rect& r = frame->r;
+    const pc98::rect& r = frame->r;
     clear(r.x0 - 24, r.x1 + 24, r.y1 + 9, r.y1 + 25);
     clear(r.x0, r.x1, r.y1 + 1, r.y1 + 8);
 }
@@ -135,7 +135,7 @@ void jdaxis(const plotscale* frame)
 {
     double step = jdstep(frame);
     if (!(step > 0)) return;
-    const rect& r = frame->r;
+    const pc98::rect& r = frame->r;
     double right = jdright(frame);
     clrjdaxis(frame);
     for (double t = std::ceil(frame->jd0 / step) * step; t < right; t += step) {
@@ -157,7 +157,7 @@ void jdaxis(const plotscale* frame)
 
 void clrmagaxis(const plotscale* frame)
 {
-    const rect& r = frame->r;
+    const pc98::rect& r = frame->r;
     clear(r.x0 - 30, r.x0 - 6, r.y0 - 8, r.y1 + 8);
     clear(r.x0 - 5, r.x0 - 1, r.y0, r.y1);
     clear(r.x1 + 1, r.x1 + 5, r.y0, r.y1);
@@ -165,7 +165,7 @@ void clrmagaxis(const plotscale* frame)
 
 void magtick(const plotscale* frame, int t, int length, int labelled)
 {
-    const rect& r = frame->r;
+    const pc98::rect& r = frame->r;
     int16_t y = magtoy(frame, t * 0.1);
     line(r.x0 - 1, y, r.x0 - length, y);
     line(r.x1 + 1, y, r.x1 + length, y);
@@ -173,10 +173,10 @@ void magtick(const plotscale* frame, int t, int length, int labelled)
     char text[32];
     if (length == 5) {
         std::snprintf(text, sizeof text, "%3d", t / 10);
-        gputs(text, int16_t(r.x0 - 30), int16_t(y - 8), AXISCOLOUR);
+        pc98::gputs(text, int16_t(r.x0 - 30), int16_t(y - 8), AXISCOLOUR);
     } else {
         std::snprintf(text, sizeof text, "%4.1f", t * 0.1);
-        gputs(text, int16_t(r.x0 - 38), int16_t(y - 8), AXISCOLOUR);
+        pc98::gputs(text, int16_t(r.x0 - 38), int16_t(y - 8), AXISCOLOUR);
     }
 }
 
@@ -314,7 +314,7 @@ int dtlabel(int16_t x, int16_t y, const dtrec& rec, int unit)
         level = 5, offset = 16;
         std::snprintf(text, sizeof text, "%4d", rec.year);
     }
-    gputs(text, int16_t(x - offset), y, AXISCOLOUR);
+    pc98::gputs(text, int16_t(x - offset), y, AXISCOLOUR);
     return level;
 }
 
@@ -336,7 +336,7 @@ void dtcontext(int16_t x, int16_t y, const dtrec& rec, int level)
 {
     char text[96];
     dtctext(text, rec, level);
-    gputs(text, x, y, AXISCOLOUR);
+    pc98::gputs(text, x, y, AXISCOLOUR);
 }
 
 double caljd(const dtrec& rec)
@@ -348,14 +348,14 @@ double caljd(const dtrec& rec)
 
 void clrdtaxis(const plotscale* frame)
 {
-    const rect& r = frame->r;
+    const pc98::rect& r = frame->r;
     clear(r.x0 - 24, r.x1 + 24, r.y0 - 40, r.y0 - 9);
     clear(r.x0, r.x1, r.y0 - 8, r.y0 - 1);
 }
 
 void dtaxis(const plotscale* frame)
 {
-    const rect& r = frame->r;
+    const pc98::rect& r = frame->r;
     clrdtaxis(frame);
     double right = jdright(frame);
 

@@ -18,12 +18,12 @@
 
 // The frame of one plot.
 struct plotscale {
-    rect r;         // the plot window in screen pixels
+    pc98::rect r;         // the plot window in screen pixels
     double jd0;     // Julian Date at x0
     double xscale;  // pixels per day
     double mag0;    // magnitude at y0 (the top edge)
     double yscale;  // pixels per magnitude
-    rect r2;        // copy of r; its x0 and x1 give the date span that is drawn and counted
+    pc98::rect r2;        // copy of r; its x0 and x1 give the date span that is drawn and counted
 };
 
 // Left and right Julian Date, top and bottom magnitude.
@@ -34,7 +34,7 @@ struct plotrange {
 // Builds the frame: 0, or -1 (frame unchanged) when a Julian Date is 0 or less, a magnitude
 // -100 or less, or the two Julian Dates are equal. Equal magnitudes, which no scale can span,
 // are widened by half a magnitude either way.
-int mkscale(plotscale* frame, const plotrange* range, rect window);
+int mkscale(plotscale* frame, const plotrange* range, pc98::rect window);
 
 // floor((jd - jd0) * xscale + x0 + 0.5), kept within 16 bits.
 int16_t jdtox(const plotscale* frame, double jd);

@@ -24,7 +24,7 @@ TEST(Graph, GrinitSetsModeDisplayAndPaletteInOrder)
 {
     kittest::memscreen s;
     kittest::logbios bios;
-    grinit();
+    pc98::grinit();
     EXPECT_EQ(bios.calls, (std::vector<std::string>{"42 C0", "40", "43 00000000 67452301", "out A8 0037",
                                                     "out AA 0015", "out AC 0026", "out AE 0004"}));
     struct {
@@ -34,7 +34,7 @@ TEST(Graph, GrinitSetsModeDisplayAndPaletteInOrder)
                  {7, 2, 2, "42 00"}};
     for (const auto& c : cases) {
         bios.calls.clear();
-        grmode(int16_t(c.area), int16_t(c.opt1), int16_t(c.opt2));
+        pc98::grmode(int16_t(c.area), int16_t(c.opt1), int16_t(c.opt2));
         EXPECT_EQ(bios.calls.at(0), c.mode) << c.area << c.opt1 << c.opt2;
     }
 }
@@ -44,7 +44,7 @@ TEST(Graph, HostBiosMakesEveryColourItsOwn)
     kittest::memscreen s;
     // A state block whose colours were scrambled is put right by grinit's palette.
     for (int c = 0; c < 8; c++) s.mem[98304 + 24 + c] = uint8_t(7 - c);
-    grinit();
+    pc98::grinit();
     for (int c = 0; c < 8; c++) EXPECT_EQ(s.mem[98304 + 24 + c], c);
     EXPECT_EQ(s.mem[98304 + 4], 0xC0);
     EXPECT_EQ(s.mem[98304 + 5], 1);
@@ -57,18 +57,18 @@ TEST(Graph, GpsetSetsExactlyTheColourAndDropsOffScreen)
     struct {
         int x, y, colour, shown;
     } cases[] = {{0, 0, 2, 2}, {639, 399, 7, 7}, {10, 10, 15, 7}, {11, 10, 8, 0}, {12, 10, -1, 7}, {13, 10, 0, 0}};
-    for (const auto& c : cases) gpset(int16_t(c.x), int16_t(c.y), int16_t(c.colour));
+    for (const auto& c : cases) pc98::gpset(int16_t(c.x), int16_t(c.y), int16_t(c.colour));
     int changed = 0;
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++)
             if (s.pixel(x, y) != 5) changed++;
     EXPECT_EQ(changed, 6);
-    for (const auto& c : cases) EXPECT_EQ(gpoint(int16_t(c.x), int16_t(c.y)), c.shown) << c.x << "," << c.y;
+    for (const auto& c : cases) EXPECT_EQ(pc98::gpoint(int16_t(c.x), int16_t(c.y)), c.shown) << c.x << "," << c.y;
 
     std::vector<uint8_t> before = s.mem;
     for (auto p : {std::pair<int, int>{-1, 10}, {640, 10}, {10, -1}, {10, 400}, {-32768, 0}, {0, 32767}}) {
-        gpset(int16_t(p.first), int16_t(p.second), 7);
-        EXPECT_EQ(gpoint(int16_t(p.first), int16_t(p.second)), -1);
+        pc98::gpset(int16_t(p.first), int16_t(p.second), 7);
+        EXPECT_EQ(pc98::gpoint(int16_t(p.first), int16_t(p.second)), -1);
     }
     EXPECT_EQ(s.mem, before);
 }
@@ -77,7 +77,7 @@ TEST(Graph, GclsErasesUnshownBytesToo)
 {
     kittest::memscreen s;
     fill(s, 0xAA, 0x55, 0xFF);
-    gcls();
+    pc98::gcls();
     for (int p = 0; p < 3; p++)
         for (int i = 0; i < 32768; i++) ASSERT_EQ(s.plane(p)[i], 0) << p << " " << i;
 }
@@ -87,7 +87,7 @@ TEST(Graph, OutcodeBits)
     struct {
         int x, y, code;
     } cases[] = {{0, 0, 0}, {639, 399, 0}, {-1, 0, 1}, {640, 0, 2}, {0, -1, 4}, {0, 400, 8}, {-5, -5, 5}, {700, 450, 10}};
-    for (const auto& c : cases) EXPECT_EQ(outcode(int16_t(c.x), int16_t(c.y)), c.code) << c.x << "," << c.y;
+    for (const auto& c : cases) EXPECT_EQ(pc98::outcode(int16_t(c.x), int16_t(c.y)), c.code) << c.x << "," << c.y;
 }
 
 struct linecase {
@@ -109,9 +109,9 @@ TEST(Graph, LinesAreTheSameInBothDirectionsAndFollowTheTieRule)
         for (int dir = 0; dir < 2; dir++) {
             kittest::memscreen s;
             if (dir == 0)
-                gline(int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), 7);
+                pc98::gline(int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), 7);
             else
-                gline(int16_t(c.x2), int16_t(c.y2), int16_t(c.x1), int16_t(c.y1), 7);
+                pc98::gline(int16_t(c.x2), int16_t(c.y2), int16_t(c.x1), int16_t(c.y1), 7);
             EXPECT_EQ(s.setpixels(), c.expect) << c.what << (dir ? " reversed" : "");
         }
     }
@@ -121,7 +121,7 @@ TEST(Graph, LinesAreClippedToTheScreen)
 {
     {
         kittest::memscreen s;
-        gline(700, 10, -50, 10, 6);
+        pc98::gline(700, 10, -50, 10, 6);
         pixels row = s.setpixels();
         ASSERT_EQ(row.size(), 640u);
         EXPECT_EQ(row.front(), px(0, 10, 6));
@@ -129,18 +129,18 @@ TEST(Graph, LinesAreClippedToTheScreen)
     }
     {
         kittest::memscreen s;
-        gline(-10, -10, -1, 500, 7);
-        gline(700, -3, 900, 800, 7);
-        gline(-100, -1, 800, -1, 7);
+        pc98::gline(-10, -10, -1, 500, 7);
+        pc98::gline(700, -3, 900, 800, 7);
+        pc98::gline(-100, -1, 800, -1, 7);
         EXPECT_TRUE(s.setpixels().empty());
     }
     {
         // Both ends off the screen on different sides: the visible part only, each pixel on it.
         kittest::memscreen s;
-        gline(-100, 200, 1000, 200, 1);
+        pc98::gline(-100, 200, 1000, 200, 1);
         EXPECT_EQ(s.setpixels().size(), 640u);
         kittest::memscreen s2;
-        gline(320, -1000, 320, 1000, 4);
+        pc98::gline(320, -1000, 320, 1000, 4);
         pixels col = s2.setpixels();
         ASSERT_EQ(col.size(), 400u);
         EXPECT_EQ(col.front(), px(320, 0, 4));
@@ -149,7 +149,7 @@ TEST(Graph, LinesAreClippedToTheScreen)
     {
         // A clipped diagonal keeps its slope: its visible pixels are those of the whole line.
         kittest::memscreen s;
-        gline(-10, -10, 20, 20, 7);
+        pc98::gline(-10, -10, 20, 20, 7);
         pixels want;
         for (int i = 0; i <= 20; i++) want.push_back(px(i, i, 7));
         EXPECT_EQ(s.setpixels(), want);
@@ -168,12 +168,12 @@ TEST(Graph, ClippingEndsForLinesAcrossTheWholeCoordinateRange)
         int16_t x1 = next(), y1 = next(), x2 = next(), y2 = next();
         if (i % 4 == 1) x1 = int16_t(x1 % 700);
         if (i % 4 == 2) y2 = int16_t(y2 % 450);
-        gline(x1, y1, x2, y2, 7);
+        pc98::gline(x1, y1, x2, y2, 7);
     }
     // extremes, where the spans' products need more than 31 bits
-    gline(-32768, -32768, 32767, 32767, 7);
-    gline(32767, -32768, -32768, 32767, 7);
-    gline(-32768, 200, 32767, 201, 7);
+    pc98::gline(-32768, -32768, 32767, 32767, 7);
+    pc98::gline(32767, -32768, -32768, 32767, 7);
+    pc98::gline(-32768, 200, 32767, 201, 7);
     EXPECT_EQ(s.pixel(0, 200), 7);
     EXPECT_EQ(s.plane(0)[32767], 0);  // nothing beyond the shown rows
 }
@@ -183,14 +183,14 @@ TEST(Graph, PatternLinesRepeatWithTheSamePhaseBothWays)
     for (int dir = 0; dir < 2; dir++) {
         kittest::memscreen s;
         if (dir == 0)
-            glinec(0, 0, 4, 0, "70");
+            pc98::glinec(0, 0, 4, 0, "70");
         else
-            glinec(4, 0, 0, 0, "70");
+            pc98::glinec(4, 0, 0, 0, "70");
         EXPECT_EQ(s.setpixels(), (pixels{px(0, 0, 7), px(2, 0, 7), px(4, 0, 7)})) << dir;
     }
     kittest::memscreen s;
     fill(s, 0xFF, 0xFF, 0xFF);
-    glinep(0, 5, 3, 5, "12");  // '1' and '2' by their low bits; colour 2 clears blue
+    pc98::glinep(0, 5, 3, 5, "12");  // '1' and '2' by their low bits; colour 2 clears blue
     EXPECT_EQ(s.pixel(0, 5), 1);
     EXPECT_EQ(s.pixel(1, 5), 2);
     EXPECT_EQ(s.pixel(2, 5), 1);
@@ -218,7 +218,7 @@ TEST(Graph, GclrrectMasksAtByteEdges)
     for (const auto& c : cases) {
         kittest::memscreen s;
         fill(s, 0xFF, 0x00, 0xFF);
-        gclrrect(int16_t(c.xa), int16_t(c.ya), int16_t(c.xb), int16_t(c.yb));
+        pc98::gclrrect(int16_t(c.xa), int16_t(c.ya), int16_t(c.xb), int16_t(c.yb));
         int wrong = 0;
         for (int y = 0; y < 400; y++)
             for (int x = 0; x < 640; x++) {
@@ -235,22 +235,22 @@ TEST(Graph, GclrboxAndGframeTakeCornersInEitherOrder)
 {
     {
         kittest::memscreen s;
-        gframe(rect{100, 50, 20, 10}, 3);
+        pc98::gframe(pc98::rect{100, 50, 20, 10}, 3);
         pixels one = s.setpixels();
-        gcls();
-        gframe(rect{50, 100, 10, 20}, 3);
+        pc98::gcls();
+        pc98::gframe(pc98::rect{50, 100, 10, 20}, 3);
         EXPECT_EQ(s.setpixels(), one);
         EXPECT_EQ(one.size(), size_t(2 * 51 + 2 * 9));
         EXPECT_EQ(s.pixel(50, 10), 3);
         EXPECT_EQ(s.pixel(100, 20), 3);
         EXPECT_EQ(s.pixel(75, 15), 0);
-        gclrbox(rect{100, 50, 20, 10});
+        pc98::gclrbox(pc98::rect{100, 50, 20, 10});
         EXPECT_TRUE(s.setpixels().empty());
     }
     {
         // A frame that leaves the screen is drawn as far as it lies on it.
         kittest::memscreen s;
-        gframe(rect{600, 700, 390, 420}, 7);
+        pc98::gframe(pc98::rect{600, 700, 390, 420}, 7);
         EXPECT_EQ(s.setpixels().size(), size_t(40 + 10 - 1));  // top and left share a corner
     }
 }
@@ -268,7 +268,7 @@ TEST(Graph, ScrollboxMovesWholeBytesAndErases)
     stripes(s);
     std::vector<uint8_t> before = s.mem;
     // x0 = 16, x1 = 63: byte columns 2..7; rows 10..13
-    scrollbox(rect{16, 63, 10, 13}, 16, 1);  // two bytes right, one row down
+    pc98::scrollbox(pc98::rect{16, 63, 10, 13}, 16, 1);  // two bytes right, one row down
     for (int p = 0; p < 3; p++)
         for (int y = 0; y < 400; y++)
             for (int col = 0; col < 80; col++) {
@@ -290,9 +290,9 @@ TEST(Graph, ScrollboxIgnoresNarrowBoxesAndLargeShifts)
     kittest::memscreen s;
     stripes(s);
     std::vector<uint8_t> before = s.mem;
-    scrollbox(rect{0, 15, 0, 10}, 8, 1);
-    scrollbox(rect{0, 40, 0, 10}, 41, 0);
-    scrollbox(rect{0, 40, 0, 10}, -41, 0);
+    pc98::scrollbox(pc98::rect{0, 15, 0, 10}, 8, 1);
+    pc98::scrollbox(pc98::rect{0, 40, 0, 10}, 41, 0);
+    pc98::scrollbox(pc98::rect{0, 40, 0, 10}, -41, 0);
     EXPECT_EQ(s.mem, before);
 }
 
@@ -303,8 +303,8 @@ TEST(Graph, GscrollClipsAndErasesOnLargeShifts)
         kittest::memscreen s;
         stripes(s);
         std::vector<uint8_t> unshown(s.mem.begin() + 32000, s.mem.begin() + 32768);
-        gscroll(-100, -50, 1000, 1000, -16, -5);
-        gscroll(-100, -50, 1000, 1000, 24, 7);
+        pc98::gscroll(-100, -50, 1000, 1000, -16, -5);
+        pc98::gscroll(-100, -50, 1000, 1000, 24, 7);
         EXPECT_EQ(std::vector<uint8_t>(s.mem.begin() + 32000, s.mem.begin() + 32768), unshown);
         EXPECT_EQ(s.plane(0)[0], 0);  // the top rows came from below and were then erased
     }
@@ -313,8 +313,8 @@ TEST(Graph, GscrollClipsAndErasesOnLargeShifts)
         kittest::memscreen s;
         stripes(s);
         std::vector<uint8_t> before = s.mem;
-        gscroll(8, 5, 23, 8, 0, 100);
-        gscroll(100, 5, 131, 8, -200, 0);
+        pc98::gscroll(8, 5, 23, 8, 0, 100);
+        pc98::gscroll(100, 5, 131, 8, -200, 0);
         for (int y = 0; y < 400; y++)
             for (int col = 0; col < 80; col++) {
                 bool box = y >= 5 && y <= 8 && ((col >= 1 && col <= 2) || (col >= 12 && col <= 15));

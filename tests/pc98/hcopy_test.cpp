@@ -17,21 +17,21 @@ struct Hcopy : ::testing::Test {
     kittest::fakedevices dev;
     Hcopy()
     {
-        msreset();
-        hcopyreset();
+        pc98::msreset();
+        pc98::hcopyreset();
         dev.present["GCP"] = true;
     }
     ~Hcopy() override
     {
-        msreset();
-        hcopyreset();
+        pc98::msreset();
+        pc98::hcopyreset();
     }
 };
 
 TEST_F(Hcopy, WritesTheCommand)
 {
     struct {
-        rect r;
+        pc98::rect r;
         bool large;
         const char* command;
     } cases[] = {
@@ -43,8 +43,8 @@ TEST_F(Hcopy, WritesTheCommand)
     for (const auto& c : cases) {
         kittest::fakedevices d;
         d.present["GCP"] = true;
-        hcopyreset();
-        EXPECT_EQ(c.large ? hcopyl(c.r) : hcopys(c.r), 0);
+        pc98::hcopyreset();
+        EXPECT_EQ(c.large ? pc98::hcopyl(c.r) : pc98::hcopys(c.r), 0);
         EXPECT_EQ(d.written(), c.command);
     }
 }
@@ -52,9 +52,9 @@ TEST_F(Hcopy, WritesTheCommand)
 TEST_F(Hcopy, RefusesRectanglesOffTheScreenOrOutOfOrder)
 {
     kittest::capturefd err(stderr);
-    const rect bad[] = {{10, 5, 0, 0}, {0, 640, 0, 399}, {-1, 639, 0, 399}, {0, 639, -1, 399},
+    const pc98::rect bad[] = {{10, 5, 0, 0}, {0, 640, 0, 399}, {-1, 639, 0, 399}, {0, 639, -1, 399},
                         {0, 639, 0, 400}, {0, 639, 20, 10}};
-    for (const auto& r : bad) EXPECT_EQ(hcopyl(r), -1);
+    for (const auto& r : bad) EXPECT_EQ(pc98::hcopyl(r), -1);
     EXPECT_EQ(dev.written(), "");
     EXPECT_EQ(dev.opens, 0);
     EXPECT_EQ(drv.log(), "");
@@ -65,9 +65,9 @@ TEST_F(Hcopy, NoDeviceIsReportedOnce)
 {
     dev.present.clear();
     kittest::capturefd err(stderr);
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(hcopys(rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(hcopyl(rect{0, 10, 0, 10}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopys(pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 10, 0, 10}), -1);
     EXPECT_EQ(err.text(), "No hardcopy device\r\n");
     EXPECT_EQ(dev.tests, 1);
     EXPECT_EQ(dev.opens, 0);
@@ -77,32 +77,32 @@ TEST_F(Hcopy, OpenFailureIsReportedEveryTimeAndTriedAgain)
 {
     dev.failopen = true;
     kittest::capturefd err(stderr);
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
     EXPECT_EQ(err.text(), "Hardcopy device open error\r\nHardcopy device open error\r\n");
     EXPECT_EQ(drv.log(), "");
     dev.failopen = false;
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), 0);
 }
 
 TEST_F(Hcopy, AFailedWriteIsNoSuccess)
 {
     dev.full = true;
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(msshown(), 0);  // the pointer is shown again all the same
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::msshown(), 0);  // the pointer is shown again all the same
 }
 
 TEST_F(Hcopy, PointerIsHiddenAroundTheCommandAndTheCounterComesBack)
 {
     // as in a program that never shows the pointer: counter 0 -> -1 -> 0, hide by function 2
-    EXPECT_EQ(hcopys(rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopys(pc98::rect{0, 639, 0, 399}), 0);
     EXPECT_EQ(drv.log(), "hide");
-    EXPECT_EQ(msshown(), 0);
-    msinit();
-    setmscur(0);
-    mson();
+    EXPECT_EQ(pc98::msshown(), 0);
+    pc98::msinit();
+    pc98::setmscur(0);
+    pc98::mson();
     drv.calls.clear();
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), 0);
     EXPECT_EQ(drv.log(), "reset 13h 1 shape 0 3 show");
 }
 
@@ -116,7 +116,7 @@ TEST_F(Hcopy, PrinterStreamIsFlushedAroundTheCommand)
     platform::setprinter(prn);
     std::fputs("legend", prn);
     EXPECT_EQ(d.file("PRN.TXT"), "");
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), 0);
     EXPECT_EQ(d.file("PRN.TXT"), "legend");
     platform::setprinter(nullptr);
     std::fclose(prn);
@@ -126,9 +126,9 @@ TEST(Isdevice, PlainFilesAndMissingNamesAreNoDevices)
 {
     kittest::scopeddir d;
     kittest::writefile(d.path() + "/GCP", "");
-    EXPECT_EQ(isdevice("GCP"), 0);
-    EXPECT_EQ(isdevice("NOSUCH"), 0);
-    EXPECT_EQ(isdevice("/dev/null"), 1);
+    EXPECT_EQ(pc98::isdevice("GCP"), 0);
+    EXPECT_EQ(pc98::isdevice("NOSUCH"), 0);
+    EXPECT_EQ(pc98::isdevice("/dev/null"), 1);
     EXPECT_FALSE(kittest::readfile(d.path() + "/GCP").size());
 }
 
@@ -140,7 +140,7 @@ TEST(Isdevice, AFifoWithoutAReaderIsNoDeviceAndDoesNotBlock)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         alarm(5);  // a blocking open ends the child by the signal
-        _exit(isdevice("GCP") == 0 ? 0 : 1);
+        _exit(pc98::isdevice("GCP") == 0 ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -12,8 +12,8 @@ namespace {
 struct mousefixture : ::testing::Test {
     kittest::memscreen screen;
     kittest::logmouse drv;
-    mousefixture() { msreset(); }
-    ~mousefixture() override { msreset(); }
+    mousefixture() { pc98::msreset(); }
+    ~mousefixture() override { pc98::msreset(); }
     void clearlog() { drv.calls.clear(); }
 };
 
@@ -21,61 +21,61 @@ using Mouse = mousefixture;
 
 TEST_F(Mouse, InitRecordsPresenceAndAlwaysReturnsMinusOne)
 {
-    EXPECT_EQ(msflag(), 0);
-    EXPECT_EQ(msinit(), -1);
-    EXPECT_EQ(msflag(), -1);
+    EXPECT_EQ(pc98::msflag(), 0);
+    EXPECT_EQ(pc98::msinit(), -1);
+    EXPECT_EQ(pc98::msflag(), -1);
     EXPECT_EQ(drv.log(), "reset 13h 1");
     drv.present = false;
-    EXPECT_EQ(msinit(), -1);
-    EXPECT_EQ(msflag(), 0);
+    EXPECT_EQ(pc98::msinit(), -1);
+    EXPECT_EQ(pc98::msflag(), 0);
 }
 
 TEST_F(Mouse, FirstShowGivesShapeZeroAndShows)
 {
-    msinit();
+    pc98::msinit();
     clearlog();
-    mson();
+    pc98::mson();
     EXPECT_EQ(drv.log(), "shape 0 3 show");
-    EXPECT_EQ(msshown(), 1);
+    EXPECT_EQ(pc98::msshown(), 1);
 }
 
 TEST_F(Mouse, ShowHideNesting)
 {
-    msinit();
-    mson();  // counter 1
+    pc98::msinit();
+    pc98::mson();  // counter 1
     clearlog();
     // from a counter of 1: the first msoff hides (by reset), the second hides again, the first
     // mson shows nothing (counter 0 gives the shape back only), the second shows
-    msoff();
+    pc98::msoff();
     EXPECT_EQ(drv.log(), "reset 13h 1");
-    msoff();
+    pc98::msoff();
     EXPECT_EQ(drv.log(), "reset 13h 1 reset 13h 1");
     clearlog();
-    mson();
+    pc98::mson();
     EXPECT_EQ(drv.log(), "");
-    EXPECT_EQ(msshown(), 0);
-    mson();
+    EXPECT_EQ(pc98::msshown(), 0);
+    pc98::mson();
     EXPECT_EQ(drv.log(), "shape 0 3 show");
-    EXPECT_EQ(msshown(), 1);
+    EXPECT_EQ(pc98::msshown(), 1);
     // from a counter of 1: mson then msoff leaves the pointer shown throughout
     clearlog();
-    mson();
-    msoff();
+    pc98::mson();
+    pc98::msoff();
     EXPECT_EQ(drv.log(), "show");
-    EXPECT_EQ(msshown(), 1);
+    EXPECT_EQ(pc98::msshown(), 1);
 }
 
 TEST_F(Mouse, WithoutADriverHidesUseFunctionTwoAndButtonsAreNotRead)
 {
     // no msinit at all, as in a program that never looks for the driver
-    msoff();
+    pc98::msoff();
     EXPECT_EQ(drv.log(), "hide");
-    mson();  // back to 0: nothing shown, nothing given
+    pc98::mson();  // back to 0: nothing shown, nothing given
     EXPECT_EQ(drv.log(), "hide");
-    EXPECT_EQ(msshown(), 0);
-    msstate st{0, 0, 5, 6};
+    EXPECT_EQ(pc98::msshown(), 0);
+    pc98::msstate st{0, 0, 5, 6};
     drv.answers.push_back({100, 200, 3});
-    msstat(&st);
+    pc98::msstat(&st);
     EXPECT_EQ(st.x, 100);
     EXPECT_EQ(st.y, 200);
     EXPECT_EQ(st.left, 5);
@@ -84,14 +84,14 @@ TEST_F(Mouse, WithoutADriverHidesUseFunctionTwoAndButtonsAreNotRead)
 
 TEST_F(Mouse, MsstatReadsButtonsWithADriver)
 {
-    msinit();
+    pc98::msinit();
     struct {
         int buttons, left, right;
     } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}};
     for (const auto& c : cases) {
         drv.answers.push_back({-5, 700, c.buttons});
-        msstate st{0, 0, 9, 9};
-        msstat(&st);
+        pc98::msstate st{0, 0, 9, 9};
+        pc98::msstat(&st);
         EXPECT_EQ(st.x, -5);
         EXPECT_EQ(st.y, 700);
         EXPECT_EQ(st.left, c.left) << c.buttons;
@@ -101,32 +101,32 @@ TEST_F(Mouse, MsstatReadsButtonsWithADriver)
 
 TEST_F(Mouse, SetmscurRules)
 {
-    msinit();
+    pc98::msinit();
     clearlog();
-    setmscur(2);  // fresh: shape 0 whatever was asked
+    pc98::setmscur(2);  // fresh: shape 0 whatever was asked
     EXPECT_EQ(drv.log(), "shape 0 3");
-    setmscur(2);
+    pc98::setmscur(2);
     EXPECT_EQ(drv.log(), "shape 0 3 shape 0 4");
     clearlog();
-    setmscur(8);
-    setmscur(-1);
+    pc98::setmscur(8);
+    pc98::setmscur(-1);
     EXPECT_EQ(drv.log(), "");
-    setmscur(2);  // the current shape while hidden: given again
+    pc98::setmscur(2);  // the current shape while hidden: given again
     EXPECT_EQ(drv.log(), "shape 0 4");
-    mson();
+    pc98::mson();
     clearlog();
-    setmscur(2);  // the current shape while shown: nothing
+    pc98::setmscur(2);  // the current shape while shown: nothing
     EXPECT_EQ(drv.log(), "");
-    remscur();
+    pc98::remscur();
     EXPECT_EQ(drv.log(), "");
-    setmscur(4);
+    pc98::setmscur(4);
     EXPECT_EQ(drv.log(), "shape 7 15");
 }
 
 TEST_F(Mouse, ShapeTableIsPreparedOnce)
 {
-    msinit();
-    setmscur(0);
+    pc98::msinit();
+    pc98::setmscur(0);
     uint8_t first[64];
     std::memcpy(first, drv.lastshape, 64);
     // sixteen picture words, then sixteen zero words
@@ -138,10 +138,10 @@ TEST_F(Mouse, ShapeTableIsPreparedOnce)
     EXPECT_EQ(first[7], 0x80);
     EXPECT_EQ(first[6], 0x00);
     // a second preparation must not wipe the pictures
-    cvmscur();
-    cvmscur();
-    setmscur(1);
-    setmscur(0);
+    pc98::cvmscur();
+    pc98::cvmscur();
+    pc98::setmscur(1);
+    pc98::setmscur(0);
     EXPECT_EQ(std::memcmp(drv.lastshape, first, 64), 0);
 }
 
@@ -150,49 +150,49 @@ TEST_F(Mouse, MarkersSaveAndRestoreTheirBackground)
     for (int p = 0; p < 3; p++)
         for (int i = 0; i < 32000; i++) screen.plane(p)[i] = uint8_t(i * (p + 3));
     std::vector<uint8_t> before = screen.mem;
-    int16_t m = newmark(100, 50);
+    int16_t m = pc98::newmark(100, 50);
     EXPECT_EQ(m, 0);
     for (int d = -2; d <= 2; d++) {
-        EXPECT_EQ(gpoint(int16_t(100 + d), 50), 7);
-        EXPECT_EQ(gpoint(100, int16_t(50 + d)), 7);
+        EXPECT_EQ(pc98::gpoint(int16_t(100 + d), 50), 7);
+        EXPECT_EQ(pc98::gpoint(100, int16_t(50 + d)), 7);
     }
-    setmark(m, 103, 51);  // overlapping the old place
+    pc98::setmark(m, 103, 51);  // overlapping the old place
     int16_t x = 0, y = 0;
-    getmark(m, &x, &y);
+    pc98::getmark(m, &x, &y);
     EXPECT_EQ(x, 103);
     EXPECT_EQ(y, 51);
-    delmark(m);
+    pc98::delmark(m);
     EXPECT_EQ(screen.mem, before);
 }
 
 TEST_F(Mouse, MarkerAtTheCornerTouchesOnlyItsScreenPixels)
 {
-    newmark(0, 0);
+    pc98::newmark(0, 0);
     EXPECT_EQ(screen.setpixels(), (std::vector<std::string>{"0,0=7", "1,0=7", "2,0=7", "0,1=7", "0,2=7"}));
-    delmark(0);
+    pc98::delmark(0);
     EXPECT_TRUE(screen.setpixels().empty());
 }
 
 TEST_F(Mouse, ElevenMarkersAndInvalidSlots)
 {
-    for (int i = 0; i < 10; i++) EXPECT_EQ(newmark(int16_t(20 * i + 10), 10), i);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(pc98::newmark(int16_t(20 * i + 10), 10), i);
     std::vector<uint8_t> drawn = screen.mem;
-    EXPECT_EQ(newmark(300, 300), -1);
+    EXPECT_EQ(pc98::newmark(300, 300), -1);
     EXPECT_EQ(screen.mem, drawn);
-    delmark(10);
-    delmark(-1);
-    setmark(10, 5, 5);
+    pc98::delmark(10);
+    pc98::delmark(-1);
+    pc98::setmark(10, 5, 5);
     EXPECT_EQ(screen.mem, drawn);
-    delmark(3);
+    pc98::delmark(3);
     std::vector<uint8_t> after = screen.mem;
-    delmark(3);  // free now
-    setmark(3, 200, 200);
+    pc98::delmark(3);  // free now
+    pc98::setmark(3, 200, 200);
     int16_t x = 77, y = 88;
-    getmark(3, &x, &y);
+    pc98::getmark(3, &x, &y);
     EXPECT_EQ(screen.mem, after);
     EXPECT_EQ(x, 77);
     EXPECT_EQ(y, 88);
-    EXPECT_EQ(newmark(1, 1), 3);  // the lowest free slot
+    EXPECT_EQ(pc98::newmark(1, 1), 3);  // the lowest free slot
 }
 
 TEST_F(Mouse, MvmarkMovesByKeypadDirectionAndClamps)
@@ -202,48 +202,48 @@ TEST_F(Mouse, MvmarkMovesByKeypadDirectionAndClamps)
     } cases[] = {{1, 95, 55}, {2, 100, 55}, {3, 105, 55}, {4, 95, 50}, {5, 100, 50},
                  {6, 105, 50}, {7, 95, 45}, {8, 100, 45}, {9, 105, 45}, {0, 100, 50}};
     for (const auto& c : cases) {
-        int16_t m = newmark(100, 50);
-        mvmark(m, int16_t(c.direction), 5);
+        int16_t m = pc98::newmark(100, 50);
+        pc98::mvmark(m, int16_t(c.direction), 5);
         int16_t x, y;
-        getmark(m, &x, &y);
+        pc98::getmark(m, &x, &y);
         EXPECT_EQ(x, c.x) << c.direction;
         EXPECT_EQ(y, c.y) << c.direction;
-        delmark(m);
+        pc98::delmark(m);
     }
-    int16_t m = newmark(637, 2);
-    mvmark(m, 9, 5);
+    int16_t m = pc98::newmark(637, 2);
+    pc98::mvmark(m, 9, 5);
     int16_t x, y;
-    getmark(m, &x, &y);
+    pc98::getmark(m, &x, &y);
     EXPECT_EQ(x, 639);
     EXPECT_EQ(y, 0);
 }
 
 TEST_F(Mouse, MousewinTakesTheCornersAsClicked)
 {
-    msinit();
-    setmscur(0);
-    mson();
+    pc98::msinit();
+    pc98::setmscur(0);
+    pc98::mson();
     clearlog();
     drv.answers = {{300, 200, 0}, {300, 200, 1}, {310, 210, 2},  // left is ignored before right
                    {310, 210, 2}, {200, 100, 0}, {150, 90, 1}};
     std::vector<uint8_t> before = screen.mem;
-    rect r{};
-    mousewin(&r);
+    pc98::rect r{};
+    pc98::mousewin(&r);
     EXPECT_EQ(r.x0, 310);
     EXPECT_EQ(r.y0, 210);
     EXPECT_EQ(r.x1, 150);
     EXPECT_EQ(r.y1, 90);
     EXPECT_EQ(screen.mem, before);  // the corner's cross was removed
-    EXPECT_EQ(msshown(), 1);
+    EXPECT_EQ(pc98::msshown(), 1);
     EXPECT_EQ(drv.log(), "shape 0 4 reset 13h 1 shape 0 4 show shape 0 3 reset 13h 1 shape 0 3 show");
 }
 
 TEST_F(Mouse, MousewinWithoutADriverReturnsAtOnce)
 {
     drv.present = false;
-    msinit();
-    rect r{1, 2, 3, 4};
-    mousewin(&r);
+    pc98::msinit();
+    pc98::rect r{1, 2, 3, 4};
+    pc98::mousewin(&r);
     EXPECT_EQ(r.x0, 0);
     EXPECT_EQ(r.x1, 0);
     EXPECT_EQ(r.y0, 0);
@@ -252,14 +252,14 @@ TEST_F(Mouse, MousewinWithoutADriverReturnsAtOnce)
 
 TEST_F(Mouse, MsmoveMovesInsideAHideAndShow)
 {
-    msinit();
-    setmscur(0);
+    pc98::msinit();
+    pc98::setmscur(0);
     clearlog();
-    msmove(8, 40);  // hidden at the time (counter 0): stays hidden
+    pc98::msmove(8, 40);  // hidden at the time (counter 0): stays hidden
     EXPECT_EQ(drv.log(), "reset 13h 1 move 8 40");
-    EXPECT_EQ(msshown(), 0);
+    EXPECT_EQ(pc98::msshown(), 0);
     clearlog();
-    mson();  // the first show gives the shape again after the reset
+    pc98::mson();  // the first show gives the shape again after the reset
     EXPECT_EQ(drv.log(), "shape 0 3 show");
 }
 

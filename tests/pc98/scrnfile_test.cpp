@@ -28,11 +28,11 @@ std::string coded(const std::vector<int>& image)
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    flushrun(f);  // empties a run left by an earlier call
+    pc98::flushrun(f);  // empties a run left by an earlier call
     std::fflush(f);
     std::string before(buf, len);
-    for (int b : image) putrun(uint8_t(b), f);
-    flushrun(f);
+    for (int b : image) pc98::putrun(uint8_t(b), f);
+    pc98::flushrun(f);
     std::fclose(f);
     std::string s(buf + before.size(), len - before.size());
     std::free(buf);
@@ -60,7 +60,7 @@ TEST(Scrnfile, RunItems)
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    putword(0x1234, f);
+    pc98::putword(0x1234, f);
     std::fclose(f);
     EXPECT_EQ(std::string(buf, len), "\x34\x12");
     std::free(buf);
@@ -81,7 +81,7 @@ TEST(Scrnfile, BlankBands)
         {0, 399, bytes({0, 0, 0x8F, 1, 0xFE, 0, 0x00, 0x7D})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(savescrn("BAND.PGM", uint16_t(c.first), uint16_t(c.last)), 0);
+        EXPECT_EQ(pc98::savescrn("BAND.PGM", uint16_t(c.first), uint16_t(c.last)), 0);
         EXPECT_EQ(d.file("BAND.PGM"), c.file) << c.first << "-" << c.last;
     }
 }
@@ -94,7 +94,7 @@ TEST(Scrnfile, PlanesAreOredAndRunsCrossRowEnds)
     s.plane(2)[11 * 80 + 0] = 0x80;   // green at the start of row 11
     s.plane(1)[11 * 80 + 1] = 0x01;   // red
     s.plane(0)[11 * 80 + 1] = 0x10;   // blue over the same byte
-    EXPECT_EQ(savescrn("X.PGM", 10, 11), 0);
+    EXPECT_EQ(pc98::savescrn("X.PGM", 10, 11), 0);
     EXPECT_EQ(d.file("X.PGM"), bytes({10, 0, 11, 0, 252, 79, 253, 0x80, 2, 0x11, 252, 78}));
 }
 
@@ -106,7 +106,7 @@ TEST(Scrnfile, RowsOutOfRangeGiveNoFile)
     struct {
         int first, last;
     } cases[] = {{400, 399}, {0, 400}, {10, 9}, {65535, 0}};
-    for (const auto& c : cases) EXPECT_EQ(savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), -1);
+    for (const auto& c : cases) EXPECT_EQ(pc98::savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), -1);
     EXPECT_EQ(access((d.path() + "/R.PGM").c_str(), F_OK), -1);
     EXPECT_EQ(err.text(), "");
 }
@@ -116,7 +116,7 @@ TEST(Scrnfile, FileNotCreated)
     kittest::scopeddir d;
     kittest::memscreen s;
     kittest::capturefd err(stderr);
-    EXPECT_EQ(savescrn("NODIR\\X.PGM", 0, 0), -1);
+    EXPECT_EQ(pc98::savescrn("NODIR\\X.PGM", 0, 0), -1);
     EXPECT_EQ(err.text(), "file open failure - NODIR\\X.PGM\r\n");
 }
 
@@ -125,7 +125,7 @@ TEST(Scrnfile, FailedWriteIsReportedAndTheFileRemoved)
     kittest::memscreen s;
     for (int p = 0; p < 3; p++)
         for (int i = 0; i < 32000; i++) s.plane(p)[i] = uint8_t(i * 7 + i / 80);  // hardly any runs
-    EXPECT_EQ(savescrn("/dev/full", 0, 399), -1);
+    EXPECT_EQ(pc98::savescrn("/dev/full", 0, 399), -1);
     struct stat sb {};
     EXPECT_EQ(stat("/dev/full", &sb), 0);  // a device is never removed
 
@@ -137,7 +137,7 @@ TEST(Scrnfile, FailedWriteIsReportedAndTheFileRemoved)
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit rl = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &rl);
-        _exit(savescrn("BIG.PGM", 0, 399) == -1 ? 0 : 1);
+        _exit(pc98::savescrn("BIG.PGM", 0, 399) == -1 ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -159,11 +159,11 @@ TEST(Scrnfile, ReadBackGivesTheRowsAndTheImage)
     for (const auto& c : cases) {
         for (int p = 0; p < 3; p++)
             for (int i = 0; i < 32000; i++) s.plane(p)[i] = c.blank ? 0 : uint8_t((i % 300 < 40 ? 0 : i * 7 + i / 80) & (0x49 << p));
-        ASSERT_EQ(savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), 0);
+        ASSERT_EQ(pc98::savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), 0);
         std::string file = d.file("R.PGM");
         std::vector<uint8_t> image(32000, 0xEE);
         uint16_t first = 0, last = 0;
-        ASSERT_EQ(readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &first, &last, image.data()), 0)
+        ASSERT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &first, &last, image.data()), 0)
             << c.what;
         EXPECT_EQ(first, c.first) << c.what;
         EXPECT_EQ(last, c.last) << c.what;
@@ -198,14 +198,14 @@ TEST(Scrnfile, ReadRefusesWhatIsNoScreenFile)
     for (const auto& c : cases) {
         std::vector<uint8_t> image(32000);
         uint16_t first = 9, last = 9;
-        EXPECT_EQ(readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), &first, &last, image.data()), -1)
+        EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), &first, &last, image.data()), -1)
             << c.what;
         EXPECT_EQ(first, 9) << c.what;
     }
     std::vector<uint8_t> image(32000);
     uint16_t first, last;
     std::string ok = bytes({0, 0, 0, 0, 252, 79, 253, 7, 1});
-    EXPECT_EQ(readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first, &last, image.data()), 0);
+    EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first, &last, image.data()), 0);
     EXPECT_EQ(image[79], 7);
 }
 

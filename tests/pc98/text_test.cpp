@@ -70,9 +70,9 @@ TEST(Text, GlyphBoundsAreTheSameForBothFonts)
     for (const auto& c : cases) {
         kittest::memscreen s;
         if (c.big)
-            gputc(int16_t(c.x), int16_t(c.y), 'W', 7);
+            pc98::gputc(int16_t(c.x), int16_t(c.y), 'W', 7);
         else
-            gputcs(int16_t(c.x), int16_t(c.y), 'W', 7);
+            pc98::gputcs(int16_t(c.x), int16_t(c.y), 'W', 7);
         std::vector<std::string> want;
         if (c.drawn) want = glyphpixels('W', c.x, c.y, 7, c.big ? 16 : 8);
         EXPECT_EQ(s.setpixels(), want) << c.what;
@@ -83,7 +83,7 @@ TEST(Text, GlyphBoundsAreTheSameForBothFonts)
 TEST(Text, BottomRowsOfAGlyphFallIntoUnshownMemory)
 {
     kittest::memscreen s;
-    gputc(0, 391, 'W', 7);
+    pc98::gputc(0, 391, 'W', 7);
     // rows 400..406 are bytes 32000..32560 of each plane
     bool any = false;
     for (int r = 9; r < 16; r++)
@@ -91,7 +91,7 @@ TEST(Text, BottomRowsOfAGlyphFallIntoUnshownMemory)
     ASSERT_TRUE(any);
     for (int r = 9; r < 16; r++) EXPECT_EQ(s.plane(0)[(391 + r) * 80], platform::font8x16['W'][r]);
     kittest::memscreen t;
-    gputcs(0, 391, 'W', 7);  // the 8 x 8 glyph ends on row 398
+    pc98::gputcs(0, 391, 'W', 7);  // the 8 x 8 glyph ends on row 398
     for (int r = 0; r < 8; r++) EXPECT_EQ(t.plane(2)[(391 + r) * 80], platform::font8x8['W'][r]);
     EXPECT_EQ(t.plane(2)[399 * 80], 0);
 }
@@ -100,7 +100,7 @@ TEST(Text, GlyphChangesOnlyPixelsUnderItsBits)
 {
     kittest::memscreen s;
     for (int p = 0; p < 3; p++) std::memset(s.plane(p), p == 1 ? 0xFF : 0, 32768);  // all red
-    gputc(3, 20, 'A', 4);
+    pc98::gputc(3, 20, 'A', 4);
     for (int r = 0; r < 16; r++)
         for (int x = 0; x < 16; x++) {
             int bit = x - 3;
@@ -109,9 +109,9 @@ TEST(Text, GlyphChangesOnlyPixelsUnderItsBits)
         }
     // colour 0 over the same glyph in colour 7 erases it exactly
     kittest::memscreen t;
-    gputs("Hello, world", 3, 50, 7);
+    pc98::gputs("Hello, world", 3, 50, 7);
     EXPECT_FALSE(t.setpixels().empty());
-    gputs("Hello, world", 3, 50, 0);
+    pc98::gputs("Hello, world", 3, 50, 0);
     EXPECT_TRUE(t.setpixels().empty());
 }
 
@@ -119,7 +119,7 @@ TEST(Text, StringsSkipCharactersBeyondTheBound)
 {
     {
         kittest::memscreen s;
-        gputs("AB", 623, 0, 7);
+        pc98::gputs("AB", 623, 0, 7);
         auto want = glyphpixels('A', 623, 0, 7);
         auto b = glyphpixels('B', 631, 0, 7);
         want.insert(want.end(), b.begin(), b.end());
@@ -133,13 +133,13 @@ TEST(Text, StringsSkipCharactersBeyondTheBound)
     }
     {
         kittest::memscreen s;
-        gputs("AB", 624, 0, 7);
+        pc98::gputs("AB", 624, 0, 7);
         EXPECT_EQ(s.setpixels(), glyphpixels('A', 624, 0, 7));
     }
     {
         // a character left of the screen is skipped, the next one drawn at its own place
         kittest::memscreen s;
-        gputss("xA", -8, 0, 7);
+        pc98::gputss("xA", -8, 0, 7);
         EXPECT_EQ(s.setpixels(), glyphpixels('A', 0, 0, 7, 8));
     }
 }
@@ -151,21 +151,22 @@ TEST(Text, SjisToJis)
     } cases[] = {{0x88, 0x9F, 0x3021}, {0xE0, 0x40, 0x5F21}, {0x81, 0x80, 0x2160}, {0x83, 0xBF, 0x2641},
                  {0x81, 0x40, 0x2121}, {0x82, 0xA0, 0x2422}, {0x9F, 0xFC, 0x5E7E}, {0xEA, 0xA4, 0x7426}};
     for (const auto& c : cases)
-        EXPECT_EQ(sjis2jis(uint8_t(c.b1), uint8_t(c.b2)), c.jis) << std::hex << c.b1 << " " << c.b2;
+        EXPECT_EQ(pc98::sjis2jis(uint8_t(c.b1), uint8_t(c.b2)), c.jis)
+            << std::hex << c.b1 << " " << c.b2;
 }
 
 TEST(Text, KanjiStringsMixBothWidths)
 {
     kittest::memscreen s;
     kittest::logbios bios;
-    gputks("\x83\xBF" "Cyg", 100, 10, 7);
+    pc98::gputks("\x83\xBF" "Cyg", 100, 10, 7);
     EXPECT_EQ(bios.calls, (std::vector<std::string>{"14 2641"}));
     // the double's glyph is a full 16 x 16 block at x 100..115
     for (int y = 10; y < 26; y++)
         for (int x = 100; x < 116; x++) ASSERT_EQ(s.pixel(x, y), 7);
     auto rest = s.setpixels();
     kittest::memscreen t;
-    gputs("Cyg", 116, 10, 7);
+    pc98::gputs("Cyg", 116, 10, 7);
     auto cyg = t.setpixels();
     // everything set beyond x 115 is the three letters at 116, 124, 132
     std::vector<std::string> beyond;
@@ -180,13 +181,13 @@ TEST(Text, KanjiAreClippedPixelByPixel)
 {
     kittest::memscreen s;
     kittest::logbios bios;
-    gputk(0x3021, 630, 390, 5);  // 10 columns and 10 rows remain
+    pc98::gputk(0x3021, 630, 390, 5);  // 10 columns and 10 rows remain
     EXPECT_EQ(s.setpixels().size(), 100u);
     EXPECT_EQ(s.pixel(630, 390), 5);
     EXPECT_EQ(s.pixel(639, 399), 5);
     EXPECT_EQ(s.plane(0)[32000 + 78], 0);  // nothing below the screen
-    gcls();
-    gputk(0x3021, -8, -8, 7);
+    pc98::gcls();
+    pc98::gputk(0x3021, -8, -8, 7);
     EXPECT_EQ(s.setpixels().size(), 64u);
 }
 
@@ -195,7 +196,7 @@ TEST(Text, LoneLeadByteEndsTheWalk)
     kittest::memscreen s;
     kittest::logbios bios;
     char text[8] = {'A', char(0x88), 0, 'B', 0};
-    gputks(text, 0, 0, 7);
+    pc98::gputks(text, 0, 0, 7);
     EXPECT_TRUE(bios.calls.empty());
     EXPECT_EQ(s.setpixels(), glyphpixels('A', 0, 0, 7));
 }
@@ -203,12 +204,12 @@ TEST(Text, LoneLeadByteEndsTheWalk)
 TEST(Text, RomfontFromTheHostTable)
 {
     uint8_t buf[34];
-    romfont(0x2641, buf);
+    pc98::romfont(0x2641, buf);
     uint8_t k[32];
     platform::kanjiglyph(0x2641, k);
     EXPECT_EQ(std::memcmp(buf + 2, k, 32), 0);
     kittest::memscreen s;
-    gputk(0x2641, 0, 0, 7);
+    pc98::gputk(0x2641, 0, 0, 7);
     int n = 0;
     for (int i = 0; i < 32; i++) n += __builtin_popcount(k[i]);
     EXPECT_EQ(s.setpixels().size(), size_t(n));

@@ -36,12 +36,12 @@ struct Script : ::testing::Test {
     Script()
     {
         platform::scriptreset();
-        msreset();
+        pc98::msreset();
     }
     ~Script() override
     {
         platform::scriptreset();
-        msreset();
+        pc98::msreset();
     }
     void use(const std::string& text)
     {
@@ -49,10 +49,10 @@ struct Script : ::testing::Test {
         env.vars["PC98_INPUT"] = dir.path() + "/script";
         platform::scriptreset();
     }
-    msstate poll()
+    pc98::msstate poll()
     {
-        msstate st{0, 0, 0, 0};
-        msstat(&st);
+        pc98::msstate st{0, 0, 0, 0};
+        pc98::msstat(&st);
         return st;
     }
     // The status the program ends with, and what it wrote on standard error.
@@ -79,19 +79,19 @@ TEST_F(Script, MouseStepsAnswerTheirPolls)
         "mouse -5 700 R\n"
         "mouse 1 2 LR\n"
         "key a\n");
-    msinit();
+    pc98::msinit();
     struct {
         int x, y, left, right;
     } want[] = {{10, 20, 0, 0}, {30, 40, 1, 0}, {30, 40, 1, 0}, {-5, 700, 0, 1}, {1, 2, 1, 1},
                 {1, 2, 0, 0},  {1, 2, 0, 0}};
     for (const auto& w : want) {
-        msstate st = poll();
+        pc98::msstate st = poll();
         EXPECT_EQ(st.x, w.x);
         EXPECT_EQ(st.y, w.y);
         EXPECT_EQ(st.left, w.left);
         EXPECT_EQ(st.right, w.right);
     }
-    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(pc98::getch(), 'a');
 }
 
 TEST_F(Script, KeyStepsGoOnlyToBlockingReads)
@@ -101,12 +101,12 @@ TEST_F(Script, KeyStepsGoOnlyToBlockingReads)
         "key UP\n"
         "key 0x41\n"
         "key SPACE\nkey ENTER\nkey DOWN\nkey LEFT\nkey RIGHT\n");
-    EXPECT_EQ(kbhit(), 0);
+    EXPECT_EQ(pc98::kbhit(), 0);
     records::kbflush();  // cannot swallow a key step
-    EXPECT_EQ(getch(), 0x1B);
-    EXPECT_EQ(getch(), 0x0B);  // passing over the mouse step
-    EXPECT_EQ(getch(), 0x41);
-    for (int k : {0x20, 0x0D, 0x0A, 0x08, 0x0C}) EXPECT_EQ(getch(), k);
+    EXPECT_EQ(pc98::getch(), 0x1B);
+    EXPECT_EQ(pc98::getch(), 0x0B);  // passing over the mouse step
+    EXPECT_EQ(pc98::getch(), 0x41);
+    for (int k : {0x20, 0x0D, 0x0A, 0x08, 0x0C}) EXPECT_EQ(pc98::getch(), k);
 }
 
 TEST_F(Script, TypedKeysWaitAndAreFlushed)
@@ -117,17 +117,17 @@ TEST_F(Script, TypedKeysWaitAndAreFlushed)
         "mouse 2 2 R\n"
         "type z\n"
         "key q\n");
-    msinit();
-    EXPECT_EQ(kbhit(), 0);
+    pc98::msinit();
+    EXPECT_EQ(pc98::kbhit(), 0);
     poll();  // uses the first step: x and y are now waiting
-    EXPECT_NE(kbhit(), 0);
-    EXPECT_EQ(getch(), 'x');
+    EXPECT_NE(pc98::kbhit(), 0);
+    EXPECT_EQ(pc98::getch(), 'x');
     records::kbflush();
-    EXPECT_EQ(kbhit(), 0);
-    msstate st = poll();
+    EXPECT_EQ(pc98::kbhit(), 0);
+    pc98::msstate st = poll();
     EXPECT_EQ(st.right, 1);
-    EXPECT_EQ(getch(), 'z');
-    EXPECT_EQ(getch(), 'q');
+    EXPECT_EQ(pc98::getch(), 'z');
+    EXPECT_EQ(pc98::getch(), 'q');
 }
 
 TEST_F(Script, DumpWritesThePlanes)
@@ -136,10 +136,10 @@ TEST_F(Script, DumpWritesThePlanes)
         "key a\n"
         "dump " + dir.path() + "/two.bin\n"
         "key b\n");
-    gpset(0, 0, 7);
-    EXPECT_EQ(getch(), 'a');  // the dump before the key is done when the key is read
-    gpset(639, 399, 2);
-    EXPECT_EQ(getch(), 'b');
+    pc98::gpset(0, 0, 7);
+    EXPECT_EQ(pc98::getch(), 'a');  // the dump before the key is done when the key is read
+    pc98::gpset(639, 399, 2);
+    EXPECT_EQ(pc98::getch(), 'b');
     std::string one = dir.file("one.bin"), two = dir.file("two.bin");
     ASSERT_EQ(one.size(), 98304u);
     ASSERT_EQ(two.size(), 98304u);
@@ -153,8 +153,8 @@ TEST_F(Script, DumpWritesThePlanes)
 TEST_F(Script, AScriptThatRunsOutEndsTheProgram)
 {
     use("key a\n");
-    EXPECT_EQ(getch(), 'a');
-    auto end = ending([] { getch(); });
+    EXPECT_EQ(pc98::getch(), 'a');
+    auto end = ending([] { pc98::getch(); });
     EXPECT_EQ(end.first, 3);
     EXPECT_EQ(end.second, "pc98: input script used up\n");
 }
@@ -162,17 +162,17 @@ TEST_F(Script, AScriptThatRunsOutEndsTheProgram)
 TEST_F(Script, PollingForEverEndsTheProgram)
 {
     use("mouse 1 1 -\nkey a\n");
-    msinit();
-    msstate st{0, 0, 0, 0};
+    pc98::msinit();
+    pc98::msstate st{0, 0, 0, 0};
     auto end = ending([&] {
-        for (;;) msstat(&st);
+        for (;;) pc98::msstat(&st);
     });
     EXPECT_EQ(end.first, 3);
     EXPECT_EQ(end.second, "pc98: input script used up\n");
     platform::scriptreset();
     use("");
     auto end2 = ending([] {
-        for (;;) kbhit();
+        for (;;) pc98::kbhit();
     });
     EXPECT_EQ(end2.first, 3);
 }
@@ -183,11 +183,11 @@ TEST_F(Script, MousewinFromAScript)
         "mouse 120 130 R\n"
         "mouse 50 60 - 3\n"
         "mouse 40 30 L\n");
-    msinit();
-    setmscur(0);
-    mson();
-    rect r;
-    mousewin(&r);
+    pc98::msinit();
+    pc98::setmscur(0);
+    pc98::mson();
+    pc98::rect r;
+    pc98::mousewin(&r);
     EXPECT_EQ(r.x0, 120);
     EXPECT_EQ(r.y0, 130);
     EXPECT_EQ(r.x1, 40);
@@ -200,23 +200,23 @@ TEST_F(Script, KeysAndMouseEndWithTheScript)
     // the end of the script, or at a key step, which only a blocking key read passes.
     for (const char* script : {"", "mouse 120 130 R\n", "mouse 120 130 R\nkey a\nmouse 1 1 L\n"}) {
         use(script);
-        msinit();
-        setmscur(0);
-        mson();
-        rect r{1, 2, 3, 4};
-        mousewin(&r);
+        pc98::msinit();
+        pc98::setmscur(0);
+        pc98::mson();
+        pc98::rect r{1, 2, 3, 4};
+        pc98::mousewin(&r);
         EXPECT_EQ(r.x0, 0) << script;
         EXPECT_EQ(r.x1, 0) << script;
         EXPECT_EQ(r.y0, 0) << script;
         EXPECT_EQ(r.y1, 0) << script;
-        EXPECT_EQ(msshown(), 1) << script;
+        EXPECT_EQ(pc98::msshown(), 1) << script;
     }
     use("type a\nmouse 1 1 L\nkey b\n");
     EXPECT_FALSE(platform::keysended());
-    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(pc98::getch(), 'a');
     EXPECT_FALSE(platform::mouseended());
     EXPECT_FALSE(platform::keysended());
-    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(pc98::getch(), 'b');
     EXPECT_TRUE(platform::keysended());
     EXPECT_TRUE(platform::mouseended());
 }
@@ -226,48 +226,48 @@ TEST_F(Script, BadLinesAndMissingScripts)
     for (const char* bad : {"mouse 1\n", "mouse 1 2 X\n", "key\n", "key ab\n", "key 0x1FF\n", "jump\n",
                             "mouse 1 2 L 0\n"}) {
         use(bad);
-        auto end = ending([] { getch(); });
+        auto end = ending([] { pc98::getch(); });
         EXPECT_EQ(end.first, 3) << bad;
         EXPECT_NE(end.second.find("bad input script line 1"), std::string::npos) << bad;
     }
     env.vars["PC98_INPUT"] = dir.path() + "/missing";
     platform::scriptreset();
-    auto end = ending([] { kbhit(); });
+    auto end = ending([] { pc98::kbhit(); });
     EXPECT_EQ(end.first, 3);
 }
 
 TEST_F(Script, NoDriverMeansNoMouse)
 {
     env.vars["PC98_MOUSE"] = "none";
-    msinit();
-    EXPECT_EQ(msflag(), 0);
-    rect r{1, 1, 1, 1};
-    mousewin(&r);
+    pc98::msinit();
+    EXPECT_EQ(pc98::msflag(), 0);
+    pc98::rect r{1, 1, 1, 1};
+    pc98::mousewin(&r);
     EXPECT_EQ(r.x0 | r.x1 | r.y0 | r.y1, 0);
 }
 
 TEST_F(Script, HostDriverKeepsPointerStateForTheViewer)
 {
-    msinit();
+    pc98::msinit();
     uint8_t* st = platform::state();
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), -1);
-    setmscur(2);
-    setmscur(2);
+    pc98::setmscur(2);
+    pc98::setmscur(2);
     EXPECT_EQ(platform::st16(st, platform::ST_HOTY), 4);
     EXPECT_EQ(st[platform::ST_SHAPEGIVEN], 1);
-    mson();
+    pc98::mson();
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);
-    mson();
+    pc98::mson();
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);
-    msoff();
+    pc98::msoff();
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);  // counter 1: still shown
-    msoff();
+    pc98::msoff();
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), -1);
-    msmove(33, 44);
+    pc98::msmove(33, 44);
     EXPECT_EQ(platform::st16(st, platform::ST_MOUSEX), 33);
     EXPECT_EQ(platform::st16(st, platform::ST_MOUSEY), 44);
     st[platform::ST_BUTTONS] = 2;
-    msstate m = poll();
+    pc98::msstate m = poll();
     EXPECT_EQ(m.x, 33);
     EXPECT_EQ(m.right, 1);
     EXPECT_EQ(m.left, 0);
@@ -292,7 +292,7 @@ TEST_F(Script, ClicksBetweenPollsAreLatched)
     };
     uint8_t* st = platform::state();
     for (const auto& c : cases) {
-        msinit();
+        pc98::msinit();
         std::string steps = c.steps, got;
         for (size_t i = 0; i < steps.size();) {
             size_t j = steps.find(' ', i);
@@ -305,9 +305,9 @@ TEST_F(Script, ClicksBetweenPollsAreLatched)
             } else if (w[0] == '-') {
                 st[platform::ST_BUTTONS] = uint8_t(st[platform::ST_BUTTONS] & ~bit);
             } else if (w == "!reset") {
-                msinit();
+                pc98::msinit();
             } else {
-                msstate m = poll();
+                pc98::msstate m = poll();
                 got += std::string(got.empty() ? "" : " ") + "?" + (m.left ? "L" : "") + (m.right ? "R" : "") +
                        (m.left || m.right ? "" : "-");
             }
@@ -327,12 +327,12 @@ TEST_F(Script, ViewerKeysComeThroughTheRing)
     for (int i = 0; i < 3; i++) st[platform::ST_KEYRING + w++ % platform::KEYRINGSIZE] = uint8_t(keys[i]);
     std::memcpy(st + platform::ST_KEYWRITE, &w, 4);
     std::freopen("/dev/null", "r", stdin);
-    EXPECT_NE(kbhit(), 0);
-    EXPECT_EQ(getch(), 'a');
-    EXPECT_EQ(getch(), 'b');
-    EXPECT_EQ(getch(), 0x0B);
-    EXPECT_EQ(kbhit(), 0);
-    auto end = ending([] { getch(); });  // standard input at its end, no viewer
+    EXPECT_NE(pc98::kbhit(), 0);
+    EXPECT_EQ(pc98::getch(), 'a');
+    EXPECT_EQ(pc98::getch(), 'b');
+    EXPECT_EQ(pc98::getch(), 0x0B);
+    EXPECT_EQ(pc98::kbhit(), 0);
+    auto end = ending([] { pc98::getch(); });  // standard input at its end, no viewer
     EXPECT_EQ(end.first, 3);
     EXPECT_EQ(end.second, "pc98: no more input\n");
 }
@@ -364,7 +364,7 @@ TEST_F(Script, KeysEndOnlyWhenStandardInputEnds)
     };
     EXPECT_FALSE(platform::keysended());
     EXPECT_GE(since(), ms(250)) << "waited for the key";
-    EXPECT_EQ(getch(), 'k');
+    EXPECT_EQ(pc98::getch(), 'k');
     EXPECT_TRUE(platform::keysended());
     EXPECT_GE(since(), ms(550)) << "waited for the end";
     waitpid(writer, nullptr, 0);
@@ -390,13 +390,13 @@ bool readpng(const std::string& path, int* w, int* h, std::vector<uint8_t>* px)
 
 TEST_F(Script, GcpDeviceLogsAndRendersEachCopy)
 {
-    hcopyreset();
+    pc98::hcopyreset();
     mkdir((dir.path() + "/gcp").c_str(), 0755);
     env.vars["PC98_GCP"] = dir.path() + "/gcp";
-    gpset(10, 20, 1);
-    gpset(12, 21, 4);
-    EXPECT_EQ(hcopys(rect{10, 13, 20, 21}), 0);
-    EXPECT_EQ(hcopyl(rect{10, 13, 20, 21}), 0);
+    pc98::gpset(10, 20, 1);
+    pc98::gpset(12, 21, 4);
+    EXPECT_EQ(pc98::hcopys(pc98::rect{10, 13, 20, 21}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{10, 13, 20, 21}), 0);
     EXPECT_EQ(kittest::readfile(dir.path() + "/gcp/GCP.LOG"), "C0010001300200021S\nC0010001300200021L\n");
     int w, h;
     std::vector<uint8_t> px;
@@ -410,39 +410,39 @@ TEST_F(Script, GcpDeviceLogsAndRendersEachCopy)
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[1 + 8], 0);
     EXPECT_EQ(px[2], 255);
-    hcopyreset();
+    pc98::hcopyreset();
 }
 
 TEST_F(Script, GcpIsNoDeviceWithoutItsDirectory)
 {
-    hcopyreset();
+    pc98::hcopyreset();
     kittest::writefile(dir.path() + "/GCP", "");
     env.vars["PC98_GCP"] = dir.path() + "/GCP";  // a plain file, not a directory
     kittest::capturefd err(stderr);
-    EXPECT_EQ(hcopyl(rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
     EXPECT_EQ(err.text(), "No hardcopy device\r\n");
     EXPECT_EQ(dir.file("GCP"), "");
-    hcopyreset();
+    pc98::hcopyreset();
 }
 
 TEST_F(Script, GcpCopyThatCannotBeWrittenFails)
 {
-    hcopyreset();
+    pc98::hcopyreset();
     std::string gcp = dir.path() + "/gcp";
     mkdir(gcp.c_str(), 0755);
     env.vars["PC98_GCP"] = gcp;
-    EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 9, 0, 9}), 0);
     // the log cannot be appended to: the device did not take the command
     unlink((gcp + "/GCP.LOG").c_str());
     mkdir((gcp + "/GCP.LOG").c_str(), 0755);
-    EXPECT_EQ(hcopyl(rect{0, 9, 0, 9}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 9, 0, 9}), -1);
     // the directory gone: the device cannot be opened any more
     rmdir((gcp + "/GCP.LOG").c_str());
     kittest::rmtree(gcp);
     kittest::capturefd err(stderr);
-    EXPECT_EQ(hcopys(rect{0, 9, 0, 9}), -1);
+    EXPECT_EQ(pc98::hcopys(pc98::rect{0, 9, 0, 9}), -1);
     EXPECT_EQ(err.text(), "Hardcopy device open error\r\n");
-    hcopyreset();
+    pc98::hcopyreset();
 }
 
 TEST(Vram, TemporaryFileIsMadeExportedAndRemoved)
@@ -454,8 +454,8 @@ TEST(Vram, TemporaryFileIsMadeExportedAndRemoved)
     if (pid == 0) {
         unsetenv("PC98_VRAM");
         platform::setvram(nullptr);
-        grinit();
-        gpset(0, 0, 7);
+        pc98::grinit();
+        pc98::gpset(0, 0, 7);
         const char* path = getenv("PC98_VRAM");
         struct stat sb {};
         bool ok = path && stat(path, &sb) == 0 && sb.st_size == platform::VRAMSIZE;
@@ -521,12 +521,12 @@ TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
     platform::scriptreset();
     kittest::writefile(d.path() + "/in", "CYGSS\nx");
     ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
-    EXPECT_EQ(kbhit(), 0);
+    EXPECT_EQ(pc98::kbhit(), 0);
     records::kbflush();
     char line[16];
     ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
     EXPECT_STREQ(line, "CYGSS\n");
-    EXPECT_EQ(getch(), 'x');
+    EXPECT_EQ(pc98::getch(), 'x');
     std::freopen("/dev/null", "r", stdin);
 }
 
@@ -603,9 +603,9 @@ TEST(Waiting, ForAKeyOrAClickSleepsBetweenPolls)
          'q'},
         {"a poll loop for the left button, ended by a click shorter than a poll",
          {[] {
-              msinit();
-              msstate m{0, 0, 0, 0};
-              while (!m.left) msstat(&m);
+              pc98::msinit();
+              pc98::msstate m{0, 0, 0, 0};
+              while (!m.left) pc98::msstat(&m);
               return 7;
           },
           [](uint8_t* st) {

@@ -261,7 +261,7 @@ TEST(Viewer, ShowsAScreenFileReadOnly)
             for (int b = 20; b < 40; b++) s.plane(platform::GREEN)[y * 80 + b] = 0xFF;  // x 160..319
         s.plane(platform::BLUE)[300 * 80 + 10] = 0xA5;  // x 80, 82, 85, 87 of row 300
         for (int p = 0; p < 3; p++) s.plane(p)[5 * 80] = 0xFF;  // row 5: outside the band
-        ASSERT_EQ(savescrn(path.c_str(), 20, 399), 0);
+        ASSERT_EQ(pc98::savescrn(path.c_str(), 20, 399), 0);
     }
     std::string bytes = kittest::readfile(path);
     kittest::xserver x;

@@ -77,7 +77,8 @@ TEST_F(Lcprint, LargeCopiesWithLegendsAndAFormFeedEveryTwoGraphs)
     ASSERT_EQ(png.width, 1280u);
     ASSERT_EQ(png.height, 800u);
     std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", records::str2jd("20000101"),
-                                        records::str2jd("20000131"), rect{39, 600, 40, 370}, false);
+                                        records::str2jd("20000131"),
+                                        pc98::rect{39, 600, 40, 370}, false);
     int wrong = 0;
     for (unsigned y = 0; y < 800; y++)
         for (unsigned x = 0; x < 1280; x++)
@@ -146,7 +147,8 @@ TEST_F(Lcprint, LongStartNamesAndTypesOfLongNames)
     // The first star drawn is the eleven-character one, with its type in the title.
     double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/p.bin")),
-              expected(dir.path(), "CYGV123456X", "UGSS", jd0, jd1, rect{39, 600, 40, 370}, false));
+              expected(dir.path(), "CYGV123456X", "UGSS", jd0, jd1, pc98::rect{39, 600, 40, 370},
+                       false));
 
     program = "lcshot";
     r = run({}, input, {{"PC98_INPUT", "keys.txt"}});

@@ -53,7 +53,7 @@ TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
     // Frame corners; CYGSS spans 9.0 to 12.0 (the fainter-than value too), widened by 2.
     for (auto [x, y] : {std::pair{39, 40}, {600, 40}, {39, 358}, {600, 358}})
         EXPECT_EQ(img.at(x, y), 7) << x << "," << y;
-    plotscale f = frameof(rect{39, 600, 40, 358}, jd0, jd1, 9.0 - 2.0, 12.0 + 2.0);
+    plotscale f = frameof(pc98::rect{39, 600, 40, 358}, jd0, jd1, 9.0 - 2.0, 12.0 + 2.0);
     // ABC's cross of colour 3, XYZ's square of 5, the "*" dot of 6 for NEW, HID not drawn.
     int x = jdtox(&f, records::str2jd("20000103")), y = magtoy(&f, 10.0);
     EXPECT_EQ(img.at(x - 1, y - 1), 3);
@@ -247,7 +247,7 @@ TEST_F(Lcshot, MouseWindowIsOrderedAndClamped)
 {
     struct {
         const char* clicks;
-        rect win;
+        pc98::rect win;
         const char* said;
     } cases[] = {
         {"mouse 700 390 L 1\n", {39, 600, 40, 358}, "too small window, ignored\n"},

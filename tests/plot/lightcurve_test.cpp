@@ -20,7 +20,7 @@ using pixels = std::vector<std::string>;
 
 pixels drawn(kittest::memscreen& s, const std::function<void()>& draw)
 {
-    gcls();
+    pc98::gcls();
     draw();
     return s.setpixels();
 }
@@ -55,7 +55,7 @@ struct patfile {
 TEST(Lightcurve, PutpatternCentresOddSizesAndPutsTheExtraRowRightAndBelow)
 {
     kittest::memscreen s;
-    rect win{39, 600, 40, 358};
+    pc98::rect win{39, 600, 40, 358};
     patrec two = pat("A", 2, "1234");
     EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &two); }),
               (pixels{px(100, 100, 1), px(101, 100, 2), px(100, 101, 3), px(101, 101, 4)}));
@@ -72,7 +72,7 @@ TEST(Lightcurve, PutpatternCentresOddSizesAndPutsTheExtraRowRightAndBelow)
 TEST(Lightcurve, SymbolCellsOnTheOutlineAreNotDrawn)
 {
     kittest::memscreen s;
-    rect win{39, 600, 40, 358};
+    pc98::rect win{39, 600, 40, 358};
     patrec full = pat("A", 3, "777777777");
     // At the left edge only the column right of x0 remains; at the bottom only the row above.
     EXPECT_EQ(drawn(s, [&] { putpattern(win, 39, 100, &full); }),
@@ -85,7 +85,7 @@ TEST(Lightcurve, SymbolCellsOnTheOutlineAreNotDrawn)
 TEST(Lightcurve, FainterIsARedVOpeningUpwardsOnBlackPixelsInsideTheWindow)
 {
     kittest::memscreen s;
-    rect win{39, 600, 40, 358};
+    pc98::rect win{39, 600, 40, 358};
     EXPECT_EQ(drawn(s, [&] { fainter(win, 100, 100); }),
               (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 2), px(101, 99, 2), px(100, 100, 2)}));
     // Over an earlier symbol only the black pixels are added.
@@ -154,18 +154,18 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
     auto a = at("19990103", 10.0), b = at("19990104", 11.0), v = at("19990105", 12.0),
          n = at("19990107", 11.0);
     pixels want = drawn(s, [&] {
-        gpset(a.first, a.second, 3);
-        gpset(b.first, b.second, 5);
+        pc98::gpset(a.first, a.second, 3);
+        pc98::gpset(b.first, b.second, 5);
         fainter(f.r, v.first, v.second);
-        gpset(n.first, n.second, 6);
+        pc98::gpset(n.first, n.second, 6);
     });
     EXPECT_EQ(got, want);
     // Without fainter-than marks the V is gone.
     got = drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 0); });
     want = drawn(s, [&] {
-        gpset(a.first, a.second, 3);
-        gpset(b.first, b.second, 5);
-        gpset(n.first, n.second, 6);
+        pc98::gpset(a.first, a.second, 3);
+        pc98::gpset(b.first, b.second, 5);
+        pc98::gpset(n.first, n.second, 6);
     });
     EXPECT_EQ(got, want);
 }
@@ -193,29 +193,29 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     double jd0 = records::str2jd("19990102"), jd1 = records::str2jd("19990112");
     plotrange range{jd0, jd1, 8.0, 14.0};
     plotscale f{};
-    gcls();
-    gpset(5, 5, 4);      // cleared (rows 0 to 299)
-    gpset(5, 395, 4);    // stays
-    msreset();
-    mson();
+    pc98::gcls();
+    pc98::gpset(5, 5, 4);      // cleared (rows 0 to 299)
+    pc98::gpset(5, 395, 4);    // stays
+    pc98::msreset();
+    pc98::mson();
     mouse.calls.clear();
     ASSERT_EQ(drawlc(db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
     pixels got = s.setpixels();
     // The pointer is hidden for the drawing and shown again.
     EXPECT_EQ(mouse.log().substr(0, 4), "hide");
     EXPECT_NE(mouse.log().find("show"), std::string::npos);
-    EXPECT_EQ(msshown(), 1);
-    gcls();
-    gpset(5, 395, 4);
+    EXPECT_EQ(pc98::msshown(), 1);
+    pc98::gcls();
+    pc98::gpset(5, 395, 4);
     plotscale g = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
     drawaxes(&g);
-    gpset(jdtox(&g, records::str2jd("19990103")), magtoy(&g, 10.0), 3);
+    pc98::gpset(jdtox(&g, records::str2jd("19990103")), magtoy(&g, 10.0), 3);
     EXPECT_EQ(got, s.setpixels());
     EXPECT_EQ(s.pixel(39, 40), 7);    // the frame's corners
     EXPECT_EQ(s.pixel(600, 358), 7);
 
     plotrange bad{jd0, jd1, -100.0, 14.0};
-    gcls();
+    pc98::gcls();
     EXPECT_EQ(drawlc(db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
     EXPECT_TRUE(s.setpixels().empty());
 }

@@ -219,7 +219,7 @@ TEST_F(Pattern, AStarPatternOfOneBlankCellHidesEveryOtherObserver)
     memobs db({"CYGSS 19990103 100 ABC", "CYGSS 19990104 110 NEW"}, {{"SYS2", dir.path() + "/"}});
     plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
-    gcls();
+    pc98::gcls();
     plotobs(db.h, &f, "CYGSS", 1);
     EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(jdtox(&f, records::str2jd("19990103"))) +
                                                        "," + std::to_string(magtoy(&f, 10.0)) + "=3"}));
@@ -235,7 +235,7 @@ TEST_F(Pattern, StripViewerDrawsCodesAndCells)
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
     kittest::memscreen s;
     findpat("A");
-    gcls();
+    pc98::gcls();
     EXPECT_EQ(showpats(0, 311, 0, 20), 2);
     EXPECT_EQ(s.pixel(0, 321), 1);
     EXPECT_EQ(s.pixel(25, 321), 2);

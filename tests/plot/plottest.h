@@ -14,7 +14,7 @@
 namespace plottest {
 
 // A frame over a window from a range; the test fails when mkscale refuses it.
-inline plotscale frameof(rect win, double jd0, double jd1, double mag0, double mag1)
+inline plotscale frameof(pc98::rect win, double jd0, double jd1, double mag0, double mag1)
 {
     plotscale f{};
     plotrange r{jd0, jd1, mag0, mag1};
@@ -23,7 +23,7 @@ inline plotscale frameof(rect win, double jd0, double jd1, double mag0, double m
 }
 
 // The default frame of lcshot.
-constexpr rect LCWIN = {39, 600, 40, 358};
+constexpr pc98::rect LCWIN = {39, 600, 40, 358};
 
 // An observation database T in memory files holding the keys; DB2 names it, SYS2 and PAT
 // are unset unless given.

@@ -100,7 +100,8 @@ protected:
 // The screen lcshot should have drawn for one star, built in this process: the light curve,
 // the title and the banner.
 inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star, const char* type,
-                                     double jd0, double jd1, rect win = rect{39, 600, 40, 358},
+                                     double jd0, double jd1,
+                                     pc98::rect win = pc98::rect{39, 600, 40, 358},
                                      bool banner = true)
 {
     kittest::mapenv env({{"SYS2", dbdir + "/SYS/"}});
@@ -111,16 +112,16 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
     magrange(h, &sum, star);
     plotrange range{jd0, jd1, sum.magmin - 2.0, sum.magmax + 2.0};
     plotscale f{};
-    gcls();
+    pc98::gcls();
     drawlc(h, &f, &range, win, star, 1);
     char title[128];
     records::dispname(title, star);
     if (*type) std::strcat(title, (std::string(" (") + type + ")").c_str());
-    gputks(title, int16_t(win.x0 + 200), int16_t(win.y0 + 10), 7);
+    pc98::gputks(title, int16_t(win.x0 + 200), int16_t(win.y0 + 10), 7);
     if (banner) {
-        gputss("ORVIN", 0, 4, 6);
-        gputss("light curve series", 48, 4, 7);
-        gputss("drawn by kivalo", int16_t(win.x1 - 120), int16_t(win.y1 + 26), 5);
+        pc98::gputss("ORVIN", 0, 4, 6);
+        pc98::gputss("light curve series", 48, 4, 7);
+        pc98::gputss("drawn by kivalo", int16_t(win.x1 - 120), int16_t(win.y1 + 26), 5);
     }
     db::closedb(h);
     freepat();

@@ -27,12 +27,15 @@ using pixels = std::vector<std::string>;
 // What a drawing leaves on a cleared screen.
 pixels drawn(kittest::memscreen& s, const std::function<void()>& draw)
 {
-    gcls();
+    pc98::gcls();
     draw();
     return s.setpixels();
 }
 
-void tick(int x, int ya, int yb) { gline(int16_t(x), int16_t(ya), int16_t(x), int16_t(yb), 7); }
+void tick(int x, int ya, int yb)
+{
+    pc98::gline(int16_t(x), int16_t(ya), int16_t(x), int16_t(yb), 7);
+}
 
 }  // namespace
 
@@ -75,7 +78,7 @@ TEST(Scale, EqualMagnitudesAreWidenedToAScalableSpan)
 TEST(Scale, PixelConversionsRoundHalfAPixelUp)
 {
     plotscale f{};
-    f.r = f.r2 = rect{39, 600, 40, 358};
+    f.r = f.r2 = pc98::rect{39, 600, 40, 358};
     f.jd0 = 2451180.0;
     f.xscale = 10.0;
     f.mag0 = 8.0;
@@ -193,7 +196,7 @@ TEST(Scale, JdLabelsWholeDatesByFiveDigitsAndFractionsByTheirDecimals)
                  {2451180.9999, "51181", -20}};
     for (const auto& c : cases) {
         pixels got = drawn(s, [&] { jdlabel(300, 100, c.jd); });
-        pixels want = drawn(s, [&] { gputs(c.text, int16_t(300 + c.dx), 100, 7); });
+        pixels want = drawn(s, [&] { pc98::gputs(c.text, int16_t(300 + c.dx), 100, 7); });
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, want) << c.jd;
     }
@@ -223,10 +226,10 @@ TEST(Scale, JdAxisClearsItsStripsOnly)
 {
     kittest::memscreen s;
     plotscale f = frameof(LCWIN, 2451180.3, 2451210.3, 8.0, 16.0);
-    gcls();
+    pc98::gcls();
     // Paint the strips and a pixel just outside each.
     for (int y = 350; y <= 390; y++)
-        for (int x = 0; x < 640; x++) gpset(int16_t(x), int16_t(y), 4);
+        for (int x = 0; x < 640; x++) pc98::gpset(int16_t(x), int16_t(y), 4);
     clrjdaxis(&f);
     EXPECT_EQ(s.pixel(15, 367), 0);   // x0 - 24, label strip
     EXPECT_EQ(s.pixel(14, 367), 4);
@@ -261,17 +264,17 @@ TEST(Scale, MagnitudeAxisSteps)
     pixels got = drawn(s, [&] { magtick(&f, 120, 5, 1); });
     int y = magtoy(&f, 12.0);
     pixels want = drawn(s, [&] {
-        gline(38, int16_t(y), 34, int16_t(y), 7);
-        gline(601, int16_t(y), 605, int16_t(y), 7);
-        gputs(" 12", 9, int16_t(y - 8), 7);
+        pc98::gline(38, int16_t(y), 34, int16_t(y), 7);
+        pc98::gline(601, int16_t(y), 605, int16_t(y), 7);
+        pc98::gputs(" 12", 9, int16_t(y - 8), 7);
     });
     EXPECT_EQ(got, want);
     got = drawn(s, [&] { magtick(&f, 125, 3, 1); });
     y = magtoy(&f, 12.5);
     want = drawn(s, [&] {
-        gline(38, int16_t(y), 36, int16_t(y), 7);
-        gline(601, int16_t(y), 603, int16_t(y), 7);
-        gputs("12.5", 1, int16_t(y - 8), 7);
+        pc98::gline(38, int16_t(y), 36, int16_t(y), 7);
+        pc98::gline(601, int16_t(y), 603, int16_t(y), 7);
+        pc98::gputs("12.5", 1, int16_t(y - 8), 7);
     });
     EXPECT_EQ(got, want);
 }
@@ -303,7 +306,7 @@ TEST(Scale, CalendarLabelLevels)
         int level = -1;
         pixels got = drawn(s, [&] { level = dtlabel(200, 16, c.r, c.unit); });
         EXPECT_EQ(level, c.level) << c.text;
-        pixels want = drawn(s, [&] { gputs(c.text, int16_t(200 - c.dx), 16, 7); });
+        pixels want = drawn(s, [&] { pc98::gputs(c.text, int16_t(200 - c.dx), 16, 7); });
         EXPECT_EQ(got, want) << c.text;
     }
 }
@@ -336,9 +339,9 @@ TEST(Scale, CalendarAxisOverThirtyDaysPutsTheMarchTickOnFebruary28)
         for (const auto& m : majors) {
             int x = jdtox(&f, m.jd);
             tick(x, 39, 34);
-            gputs(m.text, int16_t(x - m.dx), 16, 7);
+            pc98::gputs(m.text, int16_t(x - m.dx), 16, 7);
         }
-        gputs("1999 ", 39, 0, 7);
+        pc98::gputs("1999 ", 39, 0, 7);
         for (double jd = 2451231.5; jd < 2451260.5; jd += 1) tick(jdtox(&f, jd), 39, 37);
     });
     EXPECT_EQ(got, want);
@@ -350,7 +353,7 @@ TEST(Scale, CalendarAxisContextWithDayLabelsOnlyShowsYearAndMonth)
     // 1999 March 2 to March 12: unit day, step 1 (v = 10.7), labels 3 .. 11, all level 3.
     plotscale f = frameof(LCWIN, 2451239.5, 2451249.5, 8.0, 16.0);
     pixels got = drawn(s, [&] { dtaxis(&f); });
-    pixels context = drawn(s, [&] { gputs("1999 Mar ", 39, 0, 7); });
+    pixels context = drawn(s, [&] { pc98::gputs("1999 Mar ", 39, 0, 7); });
     pixels top;
     for (const auto& p : got)
         if (std::stoi(p.substr(p.find(',') + 1)) < 16) top.push_back(p);
