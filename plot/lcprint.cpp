@@ -7,8 +7,8 @@
 
 int main()
 {
-    lcrun run;
-    defopts(&run, LCPRINT);
+    plot::lcrun run;
+    plot::defopts(&run, plot::LCPRINT);
 
     pc98::grinit();
     pc98::gcls();
@@ -16,12 +16,12 @@ int main()
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 
-    if (askparam(&run) != 0) {
+    if (plot::askparam(&run) != 0) {
         db::closedb(db);
         return platform::endrun(0);
     }
 
-    if (firstplot(db, &run) == 0) starloop(db, &run);
-    lcend(db);
+    if (plot::firstplot(db, &run) == 0) plot::starloop(db, &run);
+    plot::lcend(db);
     return platform::endrun(0);
 }

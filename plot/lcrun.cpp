@@ -24,6 +24,8 @@
 #include "records/starname.h"
 #include "records/sysdb.h"
 
+namespace plot {
+
 namespace {
 
 constexpr double JDMIN = 2378496.0;
@@ -442,3 +444,5 @@ void lcend(db::dbhandle* h)
     records::scrclear();
     pc98::gcls();
 }
+
+}  // namespace plot

@@ -13,6 +13,8 @@
 #include "pc98/graph.h"
 #include "plot/scale.h"
 
+namespace plot {
+
 // The two programs.
 enum lcbuild { LCSHOT = 0, LCPRINT = 1 };
 
@@ -85,3 +87,5 @@ void starloop(db::dbhandle* h, lcrun* run);
 int keywait();
 // The end of a run: the database closed, the console and the planes cleared.
 void lcend(db::dbhandle* h);
+
+}  // namespace plot

@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv)
 {
-    lcrun run;
-    defopts(&run, LCSHOT);
+    plot::lcrun run;
+    plot::defopts(&run, plot::LCSHOT);
 
     pc98::grinit();
     pc98::gcls();
@@ -21,17 +21,17 @@ int main(int argc, char** argv)
 
     int ok;
     if (argc > 4) {
-        ok = batchparam(&run, argc, argv);
+        ok = plot::batchparam(&run, argc, argv);
     } else {
         std::fputs("(for batch: lcshot directory startymd endymd num_thres [startname])\n", stdout);
-        ok = askparam(&run);
+        ok = plot::askparam(&run);
     }
     if (ok != 0) {
         db::closedb(db);
         return platform::endrun(0);
     }
 
-    if (firstplot(db, &run) == 0) starloop(db, &run);
-    lcend(db);
+    if (plot::firstplot(db, &run) == 0) plot::starloop(db, &run);
+    plot::lcend(db);
     return platform::endrun(0);
 }

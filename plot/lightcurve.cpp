@@ -10,6 +10,8 @@
 #include "records/dates.h"
 #include "records/sysdb.h"
 
+namespace plot {
+
 namespace {
 
 // The frame and the fainter-than switch of the scan that plotobs runs.
@@ -228,3 +230,5 @@ double recmag(const char* line)
     if (word.find('.') != std::string::npos) return std::atof(word.c_str());
     return std::atoi(word.c_str()) * 0.1;
 }
+
+}  // namespace plot

@@ -8,6 +8,8 @@
 #include "plot/scale.h"
 #include "records/obsrec.h"
 
+namespace plot {
+
 // The summary of one star's records.
 struct starsum {
     double jdfirst;  // Julian Date of the first record (jdrange only)
@@ -46,3 +48,5 @@ int starrange(db::dbhandle* h, starsum* summary, const char* name);
 void clrrange(starsum* summary);
 // The magnitude of a record line; -10000.0 when it has none.
 double recmag(const char* line);
+
+}  // namespace plot

@@ -13,6 +13,8 @@
 #include "platform/textio.h"
 #include "records/console.h"
 
+namespace plot {
+
 namespace {
 
 // One block of the list.
@@ -397,3 +399,5 @@ void hcpat(int16_t (*copy)(pc98::rect))
 
 void hcpatl() { hcpat(pc98::hcopyl); }
 void hcpats() { hcpat(pc98::hcopys); }
+
+}  // namespace plot

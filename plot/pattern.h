@@ -20,6 +20,8 @@
 #include "plot/scale.h"
 #include "records/obsrec.h"
 
+namespace plot {
+
 // One pattern.
 struct patrec {
     char code[4];     // observer code; "*" for observers without a pattern of their own
@@ -88,3 +90,5 @@ void patprev();
 // Hard copies of the strip, 20 entries each, large or small.
 void hcpatl();
 void hcpats();
+
+}  // namespace plot

@@ -15,6 +15,8 @@ using records::DTSECOND;
 using records::DTYEAR;
 using records::dtrec;
 
+namespace plot {
+
 namespace {
 
 constexpr int16_t AXISCOLOUR = 7;
@@ -397,3 +399,5 @@ void dtaxis(const plotscale* frame)
         if (rec.year > 2099) break;
     }
 }
+
+}  // namespace plot

@@ -16,6 +16,8 @@
 #include "pc98/graph.h"
 #include "records/dates.h"
 
+namespace plot {
+
 // The frame of one plot.
 struct plotscale {
     pc98::rect r;         // the plot window in screen pixels
@@ -88,3 +90,5 @@ void clrmagaxis(const plotscale* frame);
 
 // The month names "Jan" to "Dec" by month 1 to 12; "" for any other number.
 const char* monthname(int month);
+
+}  // namespace plot

@@ -6,6 +6,8 @@
 #include "records/obsrec.h"
 #include "records/sysdb.h"
 
+namespace plot {
+
 namespace {
 
 struct starpos {
@@ -63,3 +65,5 @@ int prevstar(char* out) { return copyname(out, pos.prev); }
 int nextstar(char* out) { return copyname(out, pos.next); }
 
 void clrstar() { pos = starpos{}; }
+
+}  // namespace plot

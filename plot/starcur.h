@@ -8,6 +8,8 @@
 
 #include "db/db.h"
 
+namespace plot {
+
 // Makes the database's first star current (none for an empty database).
 void firststar(db::dbhandle* h);
 // Makes the star current: 0, or -1 with the cursor unchanged when no key has it as its first
@@ -21,3 +23,5 @@ int nextstar(char* out);
 void nbrstar(db::dbhandle* h);
 // For tests: the cursor of a fresh program, all three names empty.
 void clrstar();
+
+}  // namespace plot

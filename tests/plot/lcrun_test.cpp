@@ -27,10 +27,10 @@ TEST(Lcrun, CountobsBoundsAreKeyText)
     });
     const char* lo = "19990101210000";
     const char* hi = "19990110210000";
-    EXPECT_EQ(countobs(db.h, "CYGSS", 1, lo, hi), 4);
-    EXPECT_EQ(countobs(db.h, "CYGSS", 0, lo, hi), 3);
-    EXPECT_EQ(countobs(db.h, "CYGS", 1, lo, hi), 0);
-    EXPECT_EQ(countobs(db.h, "CYGSSX", 1, lo, hi), 1);
+    EXPECT_EQ(plot::countobs(db.h, "CYGSS", 1, lo, hi), 4);
+    EXPECT_EQ(plot::countobs(db.h, "CYGSS", 0, lo, hi), 3);
+    EXPECT_EQ(plot::countobs(db.h, "CYGS", 1, lo, hi), 0);
+    EXPECT_EQ(plot::countobs(db.h, "CYGSSX", 1, lo, hi), 1);
 }
 
 TEST(Lcrun, GifPathsKeepTheFileInItsDirectory)
@@ -50,7 +50,7 @@ TEST(Lcrun, GifPathsKeepTheFileInItsDirectory)
         {"out", "C:AUTO", "out\\C#AUTO.GIF"},
         {"out", "A;rm$(x)`", "out\\A;rm$(x).GIF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(gifpath(c.dir, c.star), c.path) << c.star;
+    for (const auto& c : cases) EXPECT_EQ(plot::gifpath(c.dir, c.star), c.path) << c.star;
 }
 
 TEST(Lcrun, FexistSeesFilesItCannotRead)
@@ -58,14 +58,14 @@ TEST(Lcrun, FexistSeesFilesItCannotRead)
     kittest::scopeddir dir;
     kittest::writefile(dir.path() + "/SECRET.GIF", "x");
     chmod((dir.path() + "/SECRET.GIF").c_str(), 0);
-    EXPECT_EQ(fexist("SECRET.GIF"), 1);
-    EXPECT_EQ(fexist("secret.gif"), 1);  // DOS names are case-blind
-    EXPECT_EQ(fexist("OTHER.GIF"), 0);
+    EXPECT_EQ(plot::fexist("SECRET.GIF"), 1);
+    EXPECT_EQ(plot::fexist("secret.gif"), 1);  // DOS names are case-blind
+    EXPECT_EQ(plot::fexist("OTHER.GIF"), 0);
     symlink("nowhere", (dir.path() + "/LINK.GIF").c_str());
-    EXPECT_EQ(fexist("LINK.GIF"), 1);
+    EXPECT_EQ(plot::fexist("LINK.GIF"), 1);
     mkdir((dir.path() + "/SUB").c_str(), 0755);
     kittest::writefile(dir.path() + "/SUB/A.GIF", "x");
-    EXPECT_EQ(fexist("SUB\\A.GIF"), 1);
+    EXPECT_EQ(plot::fexist("SUB\\A.GIF"), 1);
     chmod((dir.path() + "/SECRET.GIF").c_str(), 0644);
 }
 
@@ -82,7 +82,7 @@ TEST(Lcrun, KeyWaitDirections)
     };
     for (const auto& c : cases) {
         kittest::keyqueue kb(c.keys);
-        EXPECT_EQ(keywait(), c.result) << c.keys;
+        EXPECT_EQ(plot::keywait(), c.result) << c.keys;
         EXPECT_EQ(kb.keys.size(), c.left) << c.keys;
     }
 }
@@ -111,14 +111,14 @@ TEST(Lcrun, CapencGetsItsArgumentVectorUnchangedAndFailuresAreSaidOnce)
     kittest::memscreen screen;
     kittest::logmouse mouse;
     kittest::scopeddir dir;
-    freepat();
-    clrstar();
+    plot::freepat();
+    plot::clrstar();
     memobs db({"A;touch 20000105 100 ABC", "B$(x)`y 20000105 100 ABC"});
     for (int result : {0, 1, -1}) {
         spawnlog spawn;
         spawn.result = result;
-        lcrun run;
-        defopts(&run, LCSHOT);
+        plot::lcrun run;
+        plot::defopts(&run, plot::LCSHOT);
         run.o.copymode = 1;
         run.o.gifdir = "out dir";
         run.range.jd0 = records::str2jd("20000101");
@@ -128,8 +128,8 @@ TEST(Lcrun, CapencGetsItsArgumentVectorUnchangedAndFailuresAreSaidOnce)
         std::string said, errors;
         {
             kittest::capturefd out(stdout), err(stderr);
-            ASSERT_EQ(firstplot(db.h, &run), 0);
-            starloop(db.h, &run);
+            ASSERT_EQ(plot::firstplot(db.h, &run), 0);
+            plot::starloop(db.h, &run);
             said = out.text();
             errors = err.text();
         }
@@ -145,5 +145,5 @@ TEST(Lcrun, CapencGetsItsArgumentVectorUnchangedAndFailuresAreSaidOnce)
             EXPECT_NE(errors.find(line), std::string::npos) << errors;
         EXPECT_TRUE(screen.setpixels().empty());  // the planes are cleared after each file
     }
-    freepat();
+    plot::freepat();
 }

@@ -53,30 +53,30 @@ TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
     // Frame corners; CYGSS spans 9.0 to 12.0 (the fainter-than value too), widened by 2.
     for (auto [x, y] : {std::pair{39, 40}, {600, 40}, {39, 358}, {600, 358}})
         EXPECT_EQ(img.at(x, y), 7) << x << "," << y;
-    plotscale f = frameof(pc98::rect{39, 600, 40, 358}, jd0, jd1, 9.0 - 2.0, 12.0 + 2.0);
+    plot::plotscale f = frameof(pc98::rect{39, 600, 40, 358}, jd0, jd1, 9.0 - 2.0, 12.0 + 2.0);
     // ABC's cross of colour 3, XYZ's square of 5, the "*" dot of 6 for NEW, HID not drawn.
-    int x = jdtox(&f, records::str2jd("20000103")), y = magtoy(&f, 10.0);
+    int x = plot::jdtox(&f, records::str2jd("20000103")), y = plot::magtoy(&f, 10.0);
     EXPECT_EQ(img.at(x - 1, y - 1), 3);
     EXPECT_EQ(img.at(x + 1, y + 1), 3);
     EXPECT_EQ(img.at(x, y), 3);
     EXPECT_EQ(img.at(x, y - 1), 0);
     EXPECT_EQ(img.at(x - 1, y), 0);
-    x = jdtox(&f, records::str2jd("20000115")), y = magtoy(&f, 11.0);
+    x = plot::jdtox(&f, records::str2jd("20000115")), y = plot::magtoy(&f, 11.0);
     EXPECT_EQ(img.at(x + 1, y + 1), 5);
-    x = jdtox(&f, records::str2jd("20000120")), y = magtoy(&f, 11.5);
+    x = plot::jdtox(&f, records::str2jd("20000120")), y = plot::magtoy(&f, 11.5);
     EXPECT_EQ(img.at(x, y), 6);
     EXPECT_EQ(img.at(x + 1, y), 0);
-    x = jdtox(&f, records::str2jd("20000125")), y = magtoy(&f, 10.5);
+    x = plot::jdtox(&f, records::str2jd("20000125")), y = plot::magtoy(&f, 10.5);
     EXPECT_EQ(img.at(x, y), 0);
     // The red V of the fainter-than observation.
-    x = jdtox(&f, records::str2jd("20000110")), y = magtoy(&f, 12.0);
+    x = plot::jdtox(&f, records::str2jd("20000110")), y = plot::magtoy(&f, 12.0);
     for (auto [dx, dy] : {std::pair{-2, -2}, {-1, -1}, {0, 0}, {1, -1}, {2, -2}})
         EXPECT_EQ(img.at(x + dx, y + dy), 2);
     // Julian Date ticks every 5 days below the frame, calendar ticks every 5 days above it.
-    for (double t = 2451545.0; t < jd1; t += 5) EXPECT_EQ(img.at(jdtox(&f, t), 364), 7) << t;
-    EXPECT_EQ(img.at(jdtox(&f, 2451546.0), 364), 0);
-    EXPECT_EQ(img.at(jdtox(&f, 2451546.0), 361), 7);
-    EXPECT_EQ(img.at(jdtox(&f, records::str2jd("2000010509")), 34), 7);  // January 5, 0 h UT
+    for (double t = 2451545.0; t < jd1; t += 5) EXPECT_EQ(img.at(plot::jdtox(&f, t), 364), 7) << t;
+    EXPECT_EQ(img.at(plot::jdtox(&f, 2451546.0), 364), 0);
+    EXPECT_EQ(img.at(plot::jdtox(&f, 2451546.0), 361), 7);
+    EXPECT_EQ(img.at(plot::jdtox(&f, records::str2jd("2000010509")), 34), 7);  // January 5, 0 h UT
     // Banner colours.
     int yellow = 0, cyan = 0;
     for (int yy = 4; yy < 12; yy++)

@@ -25,9 +25,9 @@ pixels drawn(kittest::memscreen& s, const std::function<void()>& draw)
     return s.setpixels();
 }
 
-patrec pat(const char* code, int size, const char* cells)
+plot::patrec pat(const char* code, int size, const char* cells)
 {
-    patrec p{};
+    plot::patrec p{};
     std::snprintf(p.code, sizeof p.code, "%s", code);
     p.size = int16_t(size);
     std::snprintf(p.cells, sizeof p.cells, "%s", cells);
@@ -45,9 +45,9 @@ struct patfile {
     explicit patfile(const std::string& text)
     {
         kittest::writefile(dir.path() + "/pattern.lst", text);
-        freepat();
+        plot::freepat();
     }
-    ~patfile() { freepat(); }
+    ~patfile() { plot::freepat(); }
 };
 
 }  // namespace
@@ -56,48 +56,49 @@ TEST(Lightcurve, PutpatternCentresOddSizesAndPutsTheExtraRowRightAndBelow)
 {
     kittest::memscreen s;
     pc98::rect win{39, 600, 40, 358};
-    patrec two = pat("A", 2, "1234");
-    EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &two); }),
+    plot::patrec two = pat("A", 2, "1234");
+    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 100, 100, &two); }),
               (pixels{px(100, 100, 1), px(101, 100, 2), px(100, 101, 3), px(101, 101, 4)}));
-    patrec three = pat("B", 3, "707070707");
-    EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &three); }),
+    plot::patrec three = pat("B", 3, "707070707");
+    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 100, 100, &three); }),
               (pixels{px(99, 99, 7), px(101, 99, 7), px(100, 100, 7), px(99, 101, 7), px(101, 101, 7)}));
-    patrec four = pat("C", 4, "6000000000000006");
-    EXPECT_EQ(drawn(s, [&] { putpattern(win, 100, 100, &four); }),
+    plot::patrec four = pat("C", 4, "6000000000000006");
+    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 100, 100, &four); }),
               (pixels{px(99, 99, 6), px(102, 102, 6)}));
-    patrec none = pat("D", 0, "7");
-    EXPECT_TRUE(drawn(s, [&] { putpattern(win, 100, 100, &none); }).empty());
+    plot::patrec none = pat("D", 0, "7");
+    EXPECT_TRUE(drawn(s, [&] { plot::putpattern(win, 100, 100, &none); }).empty());
 }
 
 TEST(Lightcurve, SymbolCellsOnTheOutlineAreNotDrawn)
 {
     kittest::memscreen s;
     pc98::rect win{39, 600, 40, 358};
-    patrec full = pat("A", 3, "777777777");
+    plot::patrec full = pat("A", 3, "777777777");
     // At the left edge only the column right of x0 remains; at the bottom only the row above.
-    EXPECT_EQ(drawn(s, [&] { putpattern(win, 39, 100, &full); }),
+    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 39, 100, &full); }),
               (pixels{px(40, 99, 7), px(40, 100, 7), px(40, 101, 7)}));
-    EXPECT_EQ(drawn(s, [&] { putpattern(win, 300, 358, &full); }),
+    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 300, 358, &full); }),
               (pixels{px(299, 357, 7), px(300, 357, 7), px(301, 357, 7)}));
-    EXPECT_EQ(drawn(s, [&] { putpattern(win, 600, 40, &full); }), (pixels{px(599, 41, 7)}));
+    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 600, 40, &full); }), (pixels{px(599, 41, 7)}));
 }
 
 TEST(Lightcurve, FainterIsARedVOpeningUpwardsOnBlackPixelsInsideTheWindow)
 {
     kittest::memscreen s;
     pc98::rect win{39, 600, 40, 358};
-    EXPECT_EQ(drawn(s, [&] { fainter(win, 100, 100); }),
+    EXPECT_EQ(drawn(s, [&] { plot::fainter(win, 100, 100); }),
               (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 2), px(101, 99, 2), px(100, 100, 2)}));
     // Over an earlier symbol only the black pixels are added.
-    patrec sq = pat("A", 2, "5555");
+    plot::patrec sq = pat("A", 2, "5555");
     EXPECT_EQ(drawn(s, [&] {
-                  putpattern(win, 99, 99, &sq);
-                  fainter(win, 100, 100);
+                  plot::putpattern(win, 99, 99, &sq);
+                  plot::fainter(win, 100, 100);
               }),
               (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 5), px(100, 99, 5), px(101, 99, 2),
                       px(99, 100, 5), px(100, 100, 5)}));
     // On the outline and outside nothing.
-    EXPECT_EQ(drawn(s, [&] { fainter(win, 40, 42); }), (pixels{px(41, 41, 2), px(40, 42, 2)}));
+    EXPECT_EQ(drawn(s, [&] { plot::fainter(win, 40, 42); }),
+              (pixels{px(41, 41, 2), px(40, 42, 2)}));
 }
 
 TEST(Lightcurve, MagrangeReadsTheMagnitudeWordsAsText)
@@ -117,15 +118,15 @@ TEST(Lightcurve, MagrangeReadsTheMagnitudeWordsAsText)
     };
     for (const auto& c : cases) {
         memobs db(c.keys);
-        starsum sum{};
-        EXPECT_EQ(magrange(db.h, &sum, "CYGSS"), 0) << c.keys[0];
+        plot::starsum sum{};
+        EXPECT_EQ(plot::magrange(db.h, &sum, "CYGSS"), 0) << c.keys[0];
         EXPECT_NEAR(sum.magmin, c.min, 1e-9) << c.keys[0];
         EXPECT_NEAR(sum.magmax, c.max, 1e-9) << c.keys[0];
         EXPECT_EQ(sum.nobs, c.nobs) << c.keys[0];
     }
     memobs db({"CYGSS 19990101 12.0 ABC"});
-    starsum sum{};
-    EXPECT_EQ(magrange(db.h, &sum, "CYGS"), -1);
+    plot::starsum sum{};
+    EXPECT_EQ(plot::magrange(db.h, &sum, "CYGS"), -1);
     EXPECT_EQ(sum.magmin, -10000.0);
 }
 
@@ -146,22 +147,22 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
         "CYGSSX 19990105 100 ABC",        // another star
     }, {{"SYS2", pf.dir.path() + "/"}});
     double jd0 = records::str2jd("19990102"), jd1 = records::str2jd("19990112");
-    plotscale f = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
+    plot::plotscale f = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
     auto at = [&](const char* date, double mag) {
-        return std::make_pair(jdtox(&f, records::str2jd(date)), magtoy(&f, mag));
+        return std::make_pair(plot::jdtox(&f, records::str2jd(date)), plot::magtoy(&f, mag));
     };
-    pixels got = drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 1); });
+    pixels got = drawn(s, [&] { plot::plotobs(db.h, &f, "CYGSS", 1); });
     auto a = at("19990103", 10.0), b = at("19990104", 11.0), v = at("19990105", 12.0),
          n = at("19990107", 11.0);
     pixels want = drawn(s, [&] {
         pc98::gpset(a.first, a.second, 3);
         pc98::gpset(b.first, b.second, 5);
-        fainter(f.r, v.first, v.second);
+        plot::fainter(f.r, v.first, v.second);
         pc98::gpset(n.first, n.second, 6);
     });
     EXPECT_EQ(got, want);
     // Without fainter-than marks the V is gone.
-    got = drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 0); });
+    got = drawn(s, [&] { plot::plotobs(db.h, &f, "CYGSS", 0); });
     want = drawn(s, [&] {
         pc98::gpset(a.first, a.second, 3);
         pc98::gpset(b.first, b.second, 5);
@@ -174,14 +175,14 @@ TEST(Lightcurve, WithoutAPatternFileEveryObserverIsAWhiteSquare)
 {
     kittest::memscreen s;
     kittest::scopeddir dir;
-    freepat();
+    plot::freepat();
     memobs db({"CYGSS 19990103 100 ABC"});
-    plotscale f =
+    plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
-    int x = jdtox(&f, records::str2jd("19990103")), y = magtoy(&f, 10.0);
-    EXPECT_EQ(drawn(s, [&] { plotobs(db.h, &f, "CYGSS", 1); }),
+    int x = plot::jdtox(&f, records::str2jd("19990103")), y = plot::magtoy(&f, 10.0);
+    EXPECT_EQ(drawn(s, [&] { plot::plotobs(db.h, &f, "CYGSS", 1); }),
               (pixels{px(x, y, 7), px(x + 1, y, 7), px(x, y + 1, 7), px(x + 1, y + 1, 7)}));
-    freepat();
+    plot::freepat();
 }
 
 TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
@@ -191,15 +192,15 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     patfile pf("ABC 1 3\n");
     memobs db({"CYGSS 19990103 100 ABC"}, {{"SYS2", pf.dir.path() + "/"}});
     double jd0 = records::str2jd("19990102"), jd1 = records::str2jd("19990112");
-    plotrange range{jd0, jd1, 8.0, 14.0};
-    plotscale f{};
+    plot::plotrange range{jd0, jd1, 8.0, 14.0};
+    plot::plotscale f{};
     pc98::gcls();
     pc98::gpset(5, 5, 4);      // cleared (rows 0 to 299)
     pc98::gpset(5, 395, 4);    // stays
     pc98::msreset();
     pc98::mson();
     mouse.calls.clear();
-    ASSERT_EQ(drawlc(db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
+    ASSERT_EQ(plot::drawlc(db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
     pixels got = s.setpixels();
     // The pointer is hidden for the drawing and shown again.
     EXPECT_EQ(mouse.log().substr(0, 4), "hide");
@@ -207,16 +208,16 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     EXPECT_EQ(pc98::msshown(), 1);
     pc98::gcls();
     pc98::gpset(5, 395, 4);
-    plotscale g = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
-    drawaxes(&g);
-    pc98::gpset(jdtox(&g, records::str2jd("19990103")), magtoy(&g, 10.0), 3);
+    plot::plotscale g = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
+    plot::drawaxes(&g);
+    pc98::gpset(plot::jdtox(&g, records::str2jd("19990103")), plot::magtoy(&g, 10.0), 3);
     EXPECT_EQ(got, s.setpixels());
     EXPECT_EQ(s.pixel(39, 40), 7);    // the frame's corners
     EXPECT_EQ(s.pixel(600, 358), 7);
 
-    plotrange bad{jd0, jd1, -100.0, 14.0};
+    plot::plotrange bad{jd0, jd1, -100.0, 14.0};
     pc98::gcls();
-    EXPECT_EQ(drawlc(db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
+    EXPECT_EQ(plot::drawlc(db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
     EXPECT_TRUE(s.setpixels().empty());
 }
 
@@ -229,16 +230,16 @@ TEST(Lightcurve, RecmagAndJdrange)
                  {"CYGSS 19990101 -0.5 ABC", -0.5}, {"CYGSS 19990101 115", -10000.0},
                  {"CYGSS 19990101 x15 ABC", -10000.0}, {"CYGSS 19990101 115 ABC E", -10000.0},
                  {"CYGSS", -10000.0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(recmag(c.line), c.mag) << c.line;
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(plot::recmag(c.line), c.mag) << c.line;
 
     memobs db({"CYGSS 19990101 120 ABC", "CYGSS 19990301 130 ABC", "CYGSX 20000101 30 ABC"});
-    starsum sum;
-    clrrange(&sum);
+    plot::starsum sum;
+    plot::clrrange(&sum);
     EXPECT_EQ(sum.nobs, 0);
-    EXPECT_EQ(starrange(db.h, &sum, "CYGSS"), 0);
+    EXPECT_EQ(plot::starrange(db.h, &sum, "CYGSS"), 0);
     EXPECT_DOUBLE_EQ(sum.jdfirst, records::str2jd("19990101"));
     EXPECT_DOUBLE_EQ(sum.jdlast, records::str2jd("19990301"));
     EXPECT_DOUBLE_EQ(sum.magmax, 13.0);
-    EXPECT_EQ(jdrange(db.h, &sum, "CYG"), -1);
+    EXPECT_EQ(plot::jdrange(db.h, &sum, "CYG"), -1);
     EXPECT_EQ(sum.jdfirst, -10000.0);
 }

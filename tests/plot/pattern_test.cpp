@@ -22,7 +22,7 @@ std::string legend()
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    prnpatcnt(f);
+    plot::prnpatcnt(f);
     std::fclose(f);
     std::string s(buf, len);
     std::free(buf);
@@ -33,8 +33,8 @@ std::string legend()
 class Pattern : public ::testing::Test {
 protected:
     kittest::scopeddir dir;
-    void SetUp() override { freepat(); }
-    void TearDown() override { freepat(); }
+    void SetUp() override { plot::freepat(); }
+    void TearDown() override { plot::freepat(); }
     void file(const std::string& text) { kittest::writefile(dir.path() + "/pattern.lst", text); }
 };
 
@@ -64,8 +64,8 @@ TEST_F(Pattern, ParsepatLimitsAndCells)
         {"", -1, "", 0, ""},
     };
     for (const auto& c : cases) {
-        patrec p{};
-        EXPECT_EQ(parsepat(&p, c.line), c.result) << c.line;
+        plot::patrec p{};
+        EXPECT_EQ(plot::parsepat(&p, c.line), c.result) << c.line;
         if (c.result != 0) continue;
         EXPECT_STREQ(p.code, c.code) << c.line;
         EXPECT_EQ(p.size, c.size) << c.line;
@@ -75,9 +75,9 @@ TEST_F(Pattern, ParsepatLimitsAndCells)
     // Line length: 110 characters are read, 111 are not.
     std::string ok = "AB 2 77" + std::string(103, ' ');
     std::string longer = ok + " ";
-    patrec p{};
-    EXPECT_EQ(parsepat(&p, ok.c_str()), 0);
-    EXPECT_EQ(parsepat(&p, longer.c_str()), -1);
+    plot::patrec p{};
+    EXPECT_EQ(plot::parsepat(&p, ok.c_str()), 0);
+    EXPECT_EQ(plot::parsepat(&p, longer.c_str()), -1);
 }
 
 TEST_F(Pattern, DefaultPathJoinsSys2AndPatWithoutASeparator)
@@ -95,7 +95,7 @@ TEST_F(Pattern, DefaultPathJoinsSys2AndPatWithoutASeparator)
     for (const auto& c : cases) {
         kittest::mapenv env(c.vars);
         char path[256];
-        patpath(path, sizeof path);
+        plot::patpath(path, sizeof path);
         EXPECT_STREQ(path, c.path);
     }
 }
@@ -104,35 +104,35 @@ TEST_F(Pattern, LoadpatReadsGoodLinesAndLaterCodesReplaceEarlierOnes)
 {
     file("ABC 1 1\nbad line\nXYZ 2 22\r\nABC 1 3\nTOOLONGCODE 1 1\n" + std::string(120, 'x') + "\nQ 1 4");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
-    EXPECT_EQ(findpat("ABC")->cells[0], '3');
-    EXPECT_EQ(patcount(), 3);
-    EXPECT_STREQ(nthpat(0)->code, "ABC");
-    EXPECT_STREQ(nthpat(1)->code, "XYZ");
-    EXPECT_STREQ(nthpat(1)->cells, "2200");
-    EXPECT_STREQ(nthpat(2)->code, "Q");
-    EXPECT_EQ(nthpat(3), nullptr);
-    EXPECT_EQ(findpat("NONE"), defpat());
-    EXPECT_STREQ(defpat()->cells, "7777");
-    EXPECT_EQ(defpat()->size, 2);
+    EXPECT_EQ(plot::findpat("ABC")->cells[0], '3');
+    EXPECT_EQ(plot::patcount(), 3);
+    EXPECT_STREQ(plot::nthpat(0)->code, "ABC");
+    EXPECT_STREQ(plot::nthpat(1)->code, "XYZ");
+    EXPECT_STREQ(plot::nthpat(1)->cells, "2200");
+    EXPECT_STREQ(plot::nthpat(2)->code, "Q");
+    EXPECT_EQ(plot::nthpat(3), nullptr);
+    EXPECT_EQ(plot::findpat("NONE"), plot::defpat());
+    EXPECT_STREQ(plot::defpat()->cells, "7777");
+    EXPECT_EQ(plot::defpat()->size, 2);
     // A reload replaces the list and reuses its blocks.
     file("K 1 5\n");
-    EXPECT_EQ(loadpat(nullptr), 0);
-    EXPECT_EQ(patcount(), 1);
-    EXPECT_EQ(lookpat("ABC"), nullptr);
-    EXPECT_EQ(loadpat((dir.path() + "/missing.lst").c_str()), -1);
-    EXPECT_EQ(patcount(), 0);
+    EXPECT_EQ(plot::loadpat(nullptr), 0);
+    EXPECT_EQ(plot::patcount(), 1);
+    EXPECT_EQ(plot::lookpat("ABC"), nullptr);
+    EXPECT_EQ(plot::loadpat((dir.path() + "/missing.lst").c_str()), -1);
+    EXPECT_EQ(plot::patcount(), 0);
 }
 
 TEST_F(Pattern, MissingFileLeavesTheListEmptyAndObserversGetTheDefaultSquare)
 {
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
-    EXPECT_EQ(findpat("ABC"), defpat());
-    EXPECT_EQ(patcount(), 0);
+    EXPECT_EQ(plot::findpat("ABC"), plot::defpat());
+    EXPECT_EQ(plot::patcount(), 0);
     EXPECT_EQ(legend(), "");
-    EXPECT_EQ(cntpat("ABC"), 0);
-    EXPECT_EQ(cntpat("ABC"), 0);
-    EXPECT_STREQ(lookpat("ABC")->cells, "7777");
-    EXPECT_EQ(lookpat("ABC")->count, 2);
+    EXPECT_EQ(plot::cntpat("ABC"), 0);
+    EXPECT_EQ(plot::cntpat("ABC"), 0);
+    EXPECT_STREQ(plot::lookpat("ABC")->cells, "7777");
+    EXPECT_EQ(plot::lookpat("ABC")->count, 2);
     EXPECT_EQ(legend(), "ABC     2 \n");
 }
 
@@ -140,15 +140,15 @@ TEST_F(Pattern, ObserversWithoutAPatternGetTheStarSymbolAndStayInTheList)
 {
     file("* 3 123456789\nABC 1 1\n");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
-    EXPECT_EQ(cntpat("NEW"), 0);
-    const patrec* p = lookpat("NEW");
+    EXPECT_EQ(plot::cntpat("NEW"), 0);
+    const plot::patrec* p = plot::lookpat("NEW");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->size, 3);
     EXPECT_STREQ(p->cells, "123456700");
     EXPECT_EQ(p->count, 1);
-    EXPECT_EQ(patcount(), 3);
-    clrpatcnt();
-    EXPECT_EQ(lookpat("NEW")->count, 0);
+    EXPECT_EQ(plot::patcount(), 3);
+    plot::clrpatcnt();
+    EXPECT_EQ(plot::lookpat("NEW")->count, 0);
     EXPECT_EQ(legend(), "\n");
 }
 
@@ -156,16 +156,16 @@ TEST_F(Pattern, LegendIsSortedByteWiseSixToALine)
 {
     file("ABC 1 1\n");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
-    for (const char* code : {"ABC", "AB1", "AB", "Z", "ABC", "*", "M", "B"}) cntpat(code);
+    for (const char* code : {"ABC", "AB1", "AB", "Z", "ABC", "*", "M", "B"}) plot::cntpat(code);
     // "*" is never listed; AB < AB1 < ABC.
     EXPECT_EQ(legend(), " AB     1 AB1     1 ABC     2   B     1   M     1   Z     1 \n\n");
-    cntpat("Q");
+    plot::cntpat("Q");
     EXPECT_EQ(legend(),
               " AB     1 AB1     1 ABC     2   B     1   M     1   Q     1 \n  Z     1 \n");
     // An observer not counted this time drops out.
-    clrpatcnt();
-    cntpat("Z");
-    for (int i = 0; i < 99999; i++) cntpat("M");
+    plot::clrpatcnt();
+    plot::cntpat("Z");
+    for (int i = 0; i < 99999; i++) plot::cntpat("M");
     EXPECT_EQ(legend(), "  M 99999   Z     1 \n");
 }
 
@@ -173,18 +173,18 @@ TEST_F(Pattern, DeletedEntriesFreeTheirBlockForTheNextPattern)
 {
     file("A 1 1\nB 1 2\nC 1 3\n");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
-    findpat("A");
-    EXPECT_EQ(delpat("B"), 0);
-    EXPECT_EQ(delpat("B"), -1);
-    EXPECT_EQ(patcount(), 2);
-    EXPECT_STREQ(nthpat(0)->code, "A");
-    EXPECT_STREQ(nthpat(1)->code, "C");
-    patrec d{};
-    parsepat(&d, "D 1 4");
-    EXPECT_EQ(addpat(&d), 0);
-    EXPECT_EQ(patcount(), 3);
-    EXPECT_STREQ(nthpat(2)->code, "D");
-    EXPECT_EQ(lookpat("C")->cells[0], '3');
+    plot::findpat("A");
+    EXPECT_EQ(plot::delpat("B"), 0);
+    EXPECT_EQ(plot::delpat("B"), -1);
+    EXPECT_EQ(plot::patcount(), 2);
+    EXPECT_STREQ(plot::nthpat(0)->code, "A");
+    EXPECT_STREQ(plot::nthpat(1)->code, "C");
+    plot::patrec d{};
+    plot::parsepat(&d, "D 1 4");
+    EXPECT_EQ(plot::addpat(&d), 0);
+    EXPECT_EQ(plot::patcount(), 3);
+    EXPECT_STREQ(plot::nthpat(2)->code, "D");
+    EXPECT_EQ(plot::lookpat("C")->cells[0], '3');
 }
 
 TEST_F(Pattern, TallyCountsWhatThePlotDraws)
@@ -200,13 +200,13 @@ TEST_F(Pattern, TallyCountsWhatThePlotDraws)
         "CYGSS 19990108 1x0 ABC",   // does not parse
         "CYGSSX 19990105 100 ZZZ",  // another star
     }, {{"SYS2", dir.path() + "/"}});
-    plotscale f =
+    plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     char* buf = nullptr;
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);
-    tallyobs(db.h, &f, "CYGSS", 1, out);
-    tallyobs(db.h, &f, "CYGSS", 0, out);
+    plot::tallyobs(db.h, &f, "CYGSS", 1, out);
+    plot::tallyobs(db.h, &f, "CYGSS", 0, out);
     std::fclose(out);
     EXPECT_EQ(std::string(buf, len), "ABC     2 NEW     1 \nABC     1 NEW     1 \n");
     std::free(buf);
@@ -217,15 +217,15 @@ TEST_F(Pattern, AStarPatternOfOneBlankCellHidesEveryOtherObserver)
     file("* 1 0\nABC 1 3\n");
     kittest::memscreen s;
     memobs db({"CYGSS 19990103 100 ABC", "CYGSS 19990104 110 NEW"}, {{"SYS2", dir.path() + "/"}});
-    plotscale f =
+    plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     pc98::gcls();
-    plotobs(db.h, &f, "CYGSS", 1);
-    EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(jdtox(&f, records::str2jd("19990103"))) +
-                                                       "," + std::to_string(magtoy(&f, 10.0)) + "=3"}));
-    EXPECT_EQ(lookpat("NEW"), nullptr);
-    tallyobs(db.h, &f, "CYGSS", 1, nullptr);
-    EXPECT_EQ(lookpat("NEW"), nullptr);
+    plot::plotobs(db.h, &f, "CYGSS", 1);
+    EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(plot::jdtox(&f, records::str2jd("19990103"))) +
+                                                       "," + std::to_string(plot::magtoy(&f, 10.0)) + "=3"}));
+    EXPECT_EQ(plot::lookpat("NEW"), nullptr);
+    plot::tallyobs(db.h, &f, "CYGSS", 1, nullptr);
+    EXPECT_EQ(plot::lookpat("NEW"), nullptr);
     EXPECT_EQ(legend(), "ABC     1 \n");
 }
 
@@ -234,12 +234,12 @@ TEST_F(Pattern, StripViewerDrawsCodesAndCells)
     file("A 1 1\nB 2 2222\n");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
     kittest::memscreen s;
-    findpat("A");
+    plot::findpat("A");
     pc98::gcls();
-    EXPECT_EQ(showpats(0, 311, 0, 20), 2);
+    EXPECT_EQ(plot::showpats(0, 311, 0, 20), 2);
     EXPECT_EQ(s.pixel(0, 321), 1);
     EXPECT_EQ(s.pixel(25, 321), 2);
     EXPECT_EQ(s.pixel(26, 322), 2);
     EXPECT_EQ(s.pixel(1, 321), 0);
-    EXPECT_EQ(showpats(0, 311, 1, 20), 1);
+    EXPECT_EQ(plot::showpats(0, 311, 1, 20), 1);
 }

@@ -14,11 +14,11 @@
 namespace plottest {
 
 // A frame over a window from a range; the test fails when mkscale refuses it.
-inline plotscale frameof(pc98::rect win, double jd0, double jd1, double mag0, double mag1)
+inline plot::plotscale frameof(pc98::rect win, double jd0, double jd1, double mag0, double mag1)
 {
-    plotscale f{};
-    plotrange r{jd0, jd1, mag0, mag1};
-    EXPECT_EQ(mkscale(&f, &r, win), 0);
+    plot::plotscale f{};
+    plot::plotrange r{jd0, jd1, mag0, mag1};
+    EXPECT_EQ(plot::mkscale(&f, &r, win), 0);
     return f;
 }
 

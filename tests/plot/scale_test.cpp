@@ -42,7 +42,7 @@ void tick(int x, int ya, int yb)
 TEST(Scale, MkscaleRefusesNonPositiveDatesAndMagnitudesOfMinus100)
 {
     struct {
-        plotrange r;
+        plot::plotrange r;
         int result;
     } cases[] = {
         {{2451180.0, 2451210.0, -100.0, 12.0}, -1},
@@ -53,14 +53,14 @@ TEST(Scale, MkscaleRefusesNonPositiveDatesAndMagnitudesOfMinus100)
         {{2451180.0, 2451180.0, 8.0, 12.0}, -1},
     };
     for (const auto& c : cases) {
-        plotscale f{};
+        plot::plotscale f{};
         f.jd0 = 123.0;
-        EXPECT_EQ(mkscale(&f, &c.r, LCWIN), c.result) << c.r.jd0 << " " << c.r.mag0;
+        EXPECT_EQ(plot::mkscale(&f, &c.r, LCWIN), c.result) << c.r.jd0 << " " << c.r.mag0;
         if (c.result != 0) {
             EXPECT_EQ(f.jd0, 123.0);  // left unchanged
         }
     }
-    plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 8.0, 16.0);
+    plot::plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 8.0, 16.0);
     EXPECT_DOUBLE_EQ(f.xscale, 561.0 / 30);
     EXPECT_DOUBLE_EQ(f.yscale, 318.0 / 8);
     EXPECT_EQ(f.r2.x0, 39);
@@ -69,34 +69,34 @@ TEST(Scale, MkscaleRefusesNonPositiveDatesAndMagnitudesOfMinus100)
 
 TEST(Scale, EqualMagnitudesAreWidenedToAScalableSpan)
 {
-    plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 10.0, 10.0);
+    plot::plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 10.0, 10.0);
     EXPECT_DOUBLE_EQ(f.mag0, 9.5);
-    EXPECT_DOUBLE_EQ(magbottom(&f), 10.5);
-    EXPECT_EQ(magtoy(&f, 10.0), 199);
+    EXPECT_DOUBLE_EQ(plot::magbottom(&f), 10.5);
+    EXPECT_EQ(plot::magtoy(&f, 10.0), 199);
 }
 
 TEST(Scale, PixelConversionsRoundHalfAPixelUp)
 {
-    plotscale f{};
+    plot::plotscale f{};
     f.r = f.r2 = pc98::rect{39, 600, 40, 358};
     f.jd0 = 2451180.0;
     f.xscale = 10.0;
     f.mag0 = 8.0;
     f.yscale = 4.0;
-    EXPECT_EQ(jdtox(&f, 2451180.04), 39);
+    EXPECT_EQ(plot::jdtox(&f, 2451180.04), 39);
     // Half a pixel goes to the next one; 2451180.05 itself lies just below the half in binary.
-    EXPECT_EQ(jdtox(&f, 2451180.0500001), 40);
-    EXPECT_EQ(jdtox(&f, 2451180.05), 39);
-    EXPECT_EQ(jdtox(&f, 2451179.0), 29);
-    EXPECT_DOUBLE_EQ(xtojd(&f, 39), 2451180.0);
-    EXPECT_NEAR(jdright(&f), 2451236.1, 1e-6);
-    EXPECT_EQ(magtoy(&f, 8.0), 40);
-    EXPECT_EQ(magtoy(&f, 8.125), 41);
-    EXPECT_EQ(magtoy(&f, 8.124), 40);
-    EXPECT_DOUBLE_EQ(magbottom(&f), 87.5);
+    EXPECT_EQ(plot::jdtox(&f, 2451180.0500001), 40);
+    EXPECT_EQ(plot::jdtox(&f, 2451180.05), 39);
+    EXPECT_EQ(plot::jdtox(&f, 2451179.0), 29);
+    EXPECT_DOUBLE_EQ(plot::xtojd(&f, 39), 2451180.0);
+    EXPECT_NEAR(plot::jdright(&f), 2451236.1, 1e-6);
+    EXPECT_EQ(plot::magtoy(&f, 8.0), 40);
+    EXPECT_EQ(plot::magtoy(&f, 8.125), 41);
+    EXPECT_EQ(plot::magtoy(&f, 8.124), 40);
+    EXPECT_DOUBLE_EQ(plot::magbottom(&f), 87.5);
     // Far off the screen stays far off, never wrapped onto it.
-    EXPECT_EQ(jdtox(&f, 2451180.0 + 1e6), 32767);
-    EXPECT_EQ(magtoy(&f, -1e9), -32768);
+    EXPECT_EQ(plot::jdtox(&f, 2451180.0 + 1e6), 32767);
+    EXPECT_EQ(plot::magtoy(&f, -1e9), -32768);
 }
 
 TEST(Scale, Decomp10)
@@ -108,7 +108,7 @@ TEST(Scale, Decomp10)
                  {-250.0, -2.5, 2}, {999.0, 9.99, 2}};
     for (const auto& c : cases) {
         int e = 99;
-        EXPECT_NEAR(decomp10(c.x, &e), c.m, 1e-9) << c.x;
+        EXPECT_NEAR(plot::decomp10(c.x, &e), c.m, 1e-9) << c.x;
         EXPECT_EQ(e, c.e) << c.x;
     }
 }
@@ -126,14 +126,14 @@ TEST(Scale, StepsForTheFramesOfTheExamples)
         {1000, 200, 100, DTMONTH, 6, DTMONTH, 1},
     };
     for (const auto& c : cases) {
-        plotscale f = frameof(LCWIN, 2451180.0, 2451180.0 + c.days, 8.0, 16.0);
-        EXPECT_DOUBLE_EQ(jdstep(&f), c.jdstep) << c.days;
+        plot::plotscale f = frameof(LCWIN, 2451180.0, 2451180.0 + c.days, 8.0, 16.0);
+        EXPECT_DOUBLE_EQ(plot::jdstep(&f), c.jdstep) << c.days;
         int unit = -1;
-        int step = dtstep(&f, &unit);
+        int step = plot::dtstep(&f, &unit);
         EXPECT_EQ(unit, c.unit) << c.days;
         EXPECT_EQ(step, c.step) << c.days;
         int munit = unit;
-        EXPECT_EQ(dtminor(&munit, step), c.minor) << c.days;
+        EXPECT_EQ(plot::dtminor(&munit, step), c.minor) << c.days;
         EXPECT_EQ(munit, c.minorunit) << c.days;
     }
 }
@@ -155,10 +155,10 @@ TEST(Scale, CalendarStepTableUsesStrictlyBelow)
         {44000.0, DTYEAR, 20},  {90000.0, DTYEAR, 20},
     };
     for (const auto& c : cases) {
-        plotscale f{};
+        plot::plotscale f{};
         f.xscale = 600 / c.v;
         int unit = -1;
-        EXPECT_EQ(dtstep(&f, &unit), c.step) << c.v;
+        EXPECT_EQ(plot::dtstep(&f, &unit), c.step) << c.v;
         EXPECT_EQ(unit, c.unit) << c.v;
     }
 }
@@ -180,7 +180,7 @@ TEST(Scale, MinorCalendarSteps)
     };
     for (const auto& c : cases) {
         int unit = c.unit;
-        EXPECT_EQ(dtminor(&unit, c.step), c.minor) << c.unit << " " << c.step;
+        EXPECT_EQ(plot::dtminor(&unit, c.step), c.minor) << c.unit << " " << c.step;
         EXPECT_EQ(unit, c.minorunit) << c.unit << " " << c.step;
     }
 }
@@ -195,7 +195,7 @@ TEST(Scale, JdLabelsWholeDatesByFiveDigitsAndFractionsByTheirDecimals)
     } cases[] = {{2451180.0, "51180", -20}, {2451180.25, ".250", -16}, {2400123.0, "00123", -20},
                  {2451180.9999, "51181", -20}};
     for (const auto& c : cases) {
-        pixels got = drawn(s, [&] { jdlabel(300, 100, c.jd); });
+        pixels got = drawn(s, [&] { plot::jdlabel(300, 100, c.jd); });
         pixels want = drawn(s, [&] { pc98::gputs(c.text, int16_t(300 + c.dx), 100, 7); });
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, want) << c.jd;
@@ -206,31 +206,31 @@ TEST(Scale, JdAxisTicksLabelsAndMinorTicks)
 {
     kittest::memscreen s;
     // 561 pixels over 30 days from 2451180.3: majors every 5 days from 2451185, minors daily.
-    plotscale f = frameof(LCWIN, 2451180.3, 2451210.3, 8.0, 16.0);
-    pixels got = drawn(s, [&] { jdaxis(&f); });
+    plot::plotscale f = frameof(LCWIN, 2451180.3, 2451210.3, 8.0, 16.0);
+    pixels got = drawn(s, [&] { plot::jdaxis(&f); });
     pixels want = drawn(s, [&] {
         for (double t = 2451185.0; t < 2451210.3; t += 5) {
-            int x = jdtox(&f, t);
+            int x = plot::jdtox(&f, t);
             tick(x, 359, 364);
-            jdlabel(int16_t(x), 367, t);
+            plot::jdlabel(int16_t(x), 367, t);
         }
-        for (double t = 2451181.0; t < 2451210.3; t += 1) tick(jdtox(&f, t), 359, 361);
+        for (double t = 2451181.0; t < 2451210.3; t += 1) tick(plot::jdtox(&f, t), 359, 361);
     });
     EXPECT_EQ(got, want);
-    EXPECT_EQ(s.pixel(jdtox(&f, 2451185.0), 364), 7);
-    EXPECT_EQ(s.pixel(jdtox(&f, 2451186.0), 364), 0);
-    EXPECT_EQ(s.pixel(jdtox(&f, 2451186.0), 361), 7);
+    EXPECT_EQ(s.pixel(plot::jdtox(&f, 2451185.0), 364), 7);
+    EXPECT_EQ(s.pixel(plot::jdtox(&f, 2451186.0), 364), 0);
+    EXPECT_EQ(s.pixel(plot::jdtox(&f, 2451186.0), 361), 7);
 }
 
 TEST(Scale, JdAxisClearsItsStripsOnly)
 {
     kittest::memscreen s;
-    plotscale f = frameof(LCWIN, 2451180.3, 2451210.3, 8.0, 16.0);
+    plot::plotscale f = frameof(LCWIN, 2451180.3, 2451210.3, 8.0, 16.0);
     pc98::gcls();
     // Paint the strips and a pixel just outside each.
     for (int y = 350; y <= 390; y++)
         for (int x = 0; x < 640; x++) pc98::gpset(int16_t(x), int16_t(y), 4);
-    clrjdaxis(&f);
+    plot::clrjdaxis(&f);
     EXPECT_EQ(s.pixel(15, 367), 0);   // x0 - 24, label strip
     EXPECT_EQ(s.pixel(14, 367), 4);
     EXPECT_EQ(s.pixel(624, 383), 0);  // x1 + 24, y1 + 25
@@ -250,27 +250,27 @@ TEST(Scale, MagnitudeAxisSteps)
         int step, length;
     } cases[] = {{8.0, 16.0, 10, 5}, {10.0, 10.8, 1, 3}, {10.0, 11.5, 2, 3}};
     for (const auto& c : cases) {
-        plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, c.mag0, c.mag1);
-        pixels got = drawn(s, [&] { magaxis(&f); });
+        plot::plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, c.mag0, c.mag1);
+        pixels got = drawn(s, [&] { plot::magaxis(&f); });
         pixels want = drawn(s, [&] {
-            int lo = int(std::ceil(c.mag0 * 10)), hi = int(std::floor(magbottom(&f) * 10));
+            int lo = int(std::ceil(c.mag0 * 10)), hi = int(std::floor(plot::magbottom(&f) * 10));
             for (int t = lo; t <= hi; t++)
-                if (t % c.step == 0) magtick(&f, t, c.length, 1);
+                if (t % c.step == 0) plot::magtick(&f, t, c.length, 1);
         });
         EXPECT_EQ(got, want) << c.mag0 << " " << c.mag1;
     }
     // The labels themselves: "%3d" at x0 - 30 for whole magnitudes, "%4.1f" at x0 - 38.
-    plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 8.0, 16.0);
-    pixels got = drawn(s, [&] { magtick(&f, 120, 5, 1); });
-    int y = magtoy(&f, 12.0);
+    plot::plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 8.0, 16.0);
+    pixels got = drawn(s, [&] { plot::magtick(&f, 120, 5, 1); });
+    int y = plot::magtoy(&f, 12.0);
     pixels want = drawn(s, [&] {
         pc98::gline(38, int16_t(y), 34, int16_t(y), 7);
         pc98::gline(601, int16_t(y), 605, int16_t(y), 7);
         pc98::gputs(" 12", 9, int16_t(y - 8), 7);
     });
     EXPECT_EQ(got, want);
-    got = drawn(s, [&] { magtick(&f, 125, 3, 1); });
-    y = magtoy(&f, 12.5);
+    got = drawn(s, [&] { plot::magtick(&f, 125, 3, 1); });
+    y = plot::magtoy(&f, 12.5);
     want = drawn(s, [&] {
         pc98::gline(38, int16_t(y), 36, int16_t(y), 7);
         pc98::gline(601, int16_t(y), 603, int16_t(y), 7);
@@ -304,7 +304,7 @@ TEST(Scale, CalendarLabelLevels)
     };
     for (const auto& c : cases) {
         int level = -1;
-        pixels got = drawn(s, [&] { level = dtlabel(200, 16, c.r, c.unit); });
+        pixels got = drawn(s, [&] { level = plot::dtlabel(200, 16, c.r, c.unit); });
         EXPECT_EQ(level, c.level) << c.text;
         pixels want = drawn(s, [&] { pc98::gputs(c.text, int16_t(200 - c.dx), 16, 7); });
         EXPECT_EQ(got, want) << c.text;
@@ -318,7 +318,7 @@ TEST(Scale, ContextTextHoldsTheFieldsCoarserThanTheLevel)
                            "1999 ", ""};
     for (int level = 0; level <= 5; level++) {
         char text[96];
-        dtctext(text, r, level);
+        plot::dtctext(text, r, level);
         EXPECT_STREQ(text, want[level]) << level;
     }
 }
@@ -327,8 +327,8 @@ TEST(Scale, CalendarAxisOverThirtyDaysPutsTheMarchTickOnFebruary28)
 {
     kittest::memscreen s;
     // 1999 February 21, 0 h UT, over 30 days: unit day, step 5, minor ticks daily.
-    plotscale f = frameof(LCWIN, 2451230.5, 2451260.5, 8.0, 16.0);
-    pixels got = drawn(s, [&] { dtaxis(&f); });
+    plot::plotscale f = frameof(LCWIN, 2451230.5, 2451260.5, 8.0, 16.0);
+    pixels got = drawn(s, [&] { plot::dtaxis(&f); });
     struct {
         double jd;
         const char* text;
@@ -337,12 +337,12 @@ TEST(Scale, CalendarAxisOverThirtyDaysPutsTheMarchTickOnFebruary28)
                   {2451247.5, "10", 8},  {2451252.5, "15", 8},   {2451257.5, "20", 8}};
     pixels want = drawn(s, [&] {
         for (const auto& m : majors) {
-            int x = jdtox(&f, m.jd);
+            int x = plot::jdtox(&f, m.jd);
             tick(x, 39, 34);
             pc98::gputs(m.text, int16_t(x - m.dx), 16, 7);
         }
         pc98::gputs("1999 ", 39, 0, 7);
-        for (double jd = 2451231.5; jd < 2451260.5; jd += 1) tick(jdtox(&f, jd), 39, 37);
+        for (double jd = 2451231.5; jd < 2451260.5; jd += 1) tick(plot::jdtox(&f, jd), 39, 37);
     });
     EXPECT_EQ(got, want);
 }
@@ -351,8 +351,8 @@ TEST(Scale, CalendarAxisContextWithDayLabelsOnlyShowsYearAndMonth)
 {
     kittest::memscreen s;
     // 1999 March 2 to March 12: unit day, step 1 (v = 10.7), labels 3 .. 11, all level 3.
-    plotscale f = frameof(LCWIN, 2451239.5, 2451249.5, 8.0, 16.0);
-    pixels got = drawn(s, [&] { dtaxis(&f); });
+    plot::plotscale f = frameof(LCWIN, 2451239.5, 2451249.5, 8.0, 16.0);
+    pixels got = drawn(s, [&] { plot::dtaxis(&f); });
     pixels context = drawn(s, [&] { pc98::gputs("1999 Mar ", 39, 0, 7); });
     pixels top;
     for (const auto& p : got)
@@ -364,20 +364,21 @@ TEST(Scale, CalendarAxisStopsAfter2099)
 {
     kittest::memscreen s;
     // 2090 to 2110 over 561 pixels: unit year, step 2; ticks 2092 .. 2098 only.
-    double jd0 = caljd(dtrec{2090, 1, 0, 0, 0, 0}), jd1 = caljd(dtrec{2110, 1, 0, 0, 0, 0});
-    plotscale f = frameof(LCWIN, jd0 + 10, jd1, 8.0, 16.0);
+    double jd0 = plot::caljd(dtrec{2090, 1, 0, 0, 0, 0});
+    double jd1 = plot::caljd(dtrec{2110, 1, 0, 0, 0, 0});
+    plot::plotscale f = frameof(LCWIN, jd0 + 10, jd1, 8.0, 16.0);
     int unit;
-    ASSERT_EQ(dtstep(&f, &unit), 2);
+    ASSERT_EQ(plot::dtstep(&f, &unit), 2);
     ASSERT_EQ(unit, DTYEAR);
-    drawn(s, [&] { dtaxis(&f); });
+    drawn(s, [&] { plot::dtaxis(&f); });
     std::vector<int> majors;
     for (int x = 0; x < 640; x++)
         if (s.pixel(x, 34) == 7) majors.push_back(x);
     std::vector<int> want;
-    for (int y = 2092; y <= 2098; y += 2) want.push_back(jdtox(&f, caljd(dtrec{int16_t(y), 1, 0, 0, 0, 0})));
+    for (int y = 2092; y <= 2098; y += 2) want.push_back(plot::jdtox(&f, plot::caljd(dtrec{int16_t(y), 1, 0, 0, 0, 0})));
     EXPECT_EQ(majors, want);
     // Minor ticks (every year) end at 2099 too.
-    int last = jdtox(&f, caljd(dtrec{2099, 1, 0, 0, 0, 0}));
+    int last = plot::jdtox(&f, plot::caljd(dtrec{2099, 1, 0, 0, 0, 0}));
     EXPECT_EQ(s.pixel(last, 37), 7);
     for (int x = last + 1; x <= 600; x++) EXPECT_EQ(s.pixel(x, 37), 0) << x;
 }
@@ -385,6 +386,6 @@ TEST(Scale, CalendarAxisStopsAfter2099)
 TEST(Scale, CaljdAddsTheNineHoursBack)
 {
     // Day 0 of March 1999, 0 h UT: February 28 at 0 h UT.
-    EXPECT_DOUBLE_EQ(caljd(dtrec{1999, 3, 0, 0, 0, 0}), 2451237.5);
-    EXPECT_DOUBLE_EQ(caljd(dtrec{1999, 3, 1, 12, 0, 0}), 2451239.0);
+    EXPECT_DOUBLE_EQ(plot::caljd(dtrec{1999, 3, 0, 0, 0, 0}), 2451237.5);
+    EXPECT_DOUBLE_EQ(plot::caljd(dtrec{1999, 3, 1, 12, 0, 0}), 2451239.0);
 }

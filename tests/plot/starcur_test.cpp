@@ -16,9 +16,9 @@ names look()
 {
     char c[64] = "", p[64] = "", n[64] = "";
     names r;
-    r.cur = curstar(c);
-    r.prev = prevstar(p);
-    r.next = nextstar(n);
+    r.cur = plot::curstar(c);
+    r.prev = plot::prevstar(p);
+    r.next = plot::nextstar(n);
     r.c = c, r.p = p, r.n = n;
     return r;
 }
@@ -27,42 +27,42 @@ names look()
 
 TEST(StarCursor, NeighboursJumpOverEachStarsRecords)
 {
-    clrstar();
+    plot::clrstar();
     // A blank sorts below 'S', so every key of CYGS comes before CYGSS.
     memobs db({"CYGS 19990101 100 ABC", "CYGS 19990102 100 ABC", "CYGSS 19990101 100 ABC",
                "CYGSS 20000101 100 ABC", "LYRalpha 19990101 10 ABC"});
-    firststar(db.h);
+    plot::firststar(db.h);
     names r = look();
     EXPECT_EQ(r.cur, 0);
     EXPECT_EQ(r.c, "CYGS");
     EXPECT_EQ(r.prev, -1);
     EXPECT_EQ(r.n, "CYGSS");
 
-    ASSERT_EQ(setstar(db.h, "CYGSS"), 0);
+    ASSERT_EQ(plot::setstar(db.h, "CYGSS"), 0);
     r = look();
     EXPECT_EQ(r.c, "CYGSS");
     EXPECT_EQ(r.p, "CYGS");
     EXPECT_EQ(r.n, "LYRalpha");
 
-    ASSERT_EQ(setstar(db.h, "LYRalpha"), 0);
+    ASSERT_EQ(plot::setstar(db.h, "LYRalpha"), 0);
     r = look();
     EXPECT_EQ(r.p, "CYGSS");
     EXPECT_EQ(r.next, -1);
 
     // A name without records and a prefix of names leave the cursor alone.
-    EXPECT_EQ(setstar(db.h, "CYG"), -1);
-    EXPECT_EQ(setstar(db.h, "AQLV"), -1);
+    EXPECT_EQ(plot::setstar(db.h, "CYG"), -1);
+    EXPECT_EQ(plot::setstar(db.h, "AQLV"), -1);
     EXPECT_EQ(look().c, "LYRalpha");
 }
 
 TEST(StarCursor, EmptyDatabaseHasNoCurrentStar)
 {
     memobs db({"CYGS 19990101 100 ABC", "CYGSS 19990101 100 ABC"});
-    firststar(db.h);
-    ASSERT_EQ(nextstar(std::string(64, 0).data()), 0);
+    plot::firststar(db.h);
+    ASSERT_EQ(plot::nextstar(std::string(64, 0).data()), 0);
     ASSERT_EQ(db::dbdelete(db.h, "CYGS 19990101 100 ABC"), 0);
     ASSERT_EQ(db::dbdelete(db.h, "CYGSS 19990101 100 ABC"), 0);
-    firststar(db.h);
+    plot::firststar(db.h);
     names r = look();
     EXPECT_EQ(r.cur, -1);
     EXPECT_EQ(r.prev, -1);
