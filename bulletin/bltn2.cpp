@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    if (chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
+    if (bulletin::chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
         return platform::endrun(1);
     const char* month = argv[1];
     int year = records::getyear(month);
@@ -24,36 +24,36 @@ int main(int argc, char** argv)
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
-    FILE* ug = openlist("BLTNUG.LST");
+    FILE* ug = bulletin::openlist("BLTNUG.LST");
     if (ug == nullptr) {
         db::closedb(db);
         return platform::endrun(1);
     }
 
-    putcvhead(year, mon, records::ymd2jd(year, mon, 0));
+    bulletin::putcvhead(year, mon, records::ymd2jd(year, mon, 0));
 
-    eachstar(ug, [&](const listline& star) {
+    bulletin::eachstar(ug, [&](const bulletin::listline& star) {
         if (records::starexist(db, star.name.c_str()))
-            starline(db, star.name.c_str(), month, star.type, nullptr);
+            bulletin::starline(db, star.name.c_str(), month, star.type, nullptr);
     });
 
-    putpectitle();
-    FILE* pec = openlist("BLTNPEC.LST");
+    bulletin::putpectitle();
+    FILE* pec = bulletin::openlist("BLTNPEC.LST");
     if (pec == nullptr) {
         db::closedb(db);
         return platform::endrun(1);
     }
-    eachstar(pec, [&](const listline& star) {
-        monthrec mr;
-        if (pecsummary(db, star.name.c_str(), month, mr) == 0)
+    bulletin::eachstar(pec, [&](const bulletin::listline& star) {
+        bulletin::monthrec mr;
+        if (bulletin::pecsummary(db, star.name.c_str(), month, mr) == 0)
             return;
         const char* word =
-            star.clauses.empty() ? nullptr : stateword(mr, star.clauses.c_str());
+            star.clauses.empty() ? nullptr : bulletin::stateword(mr, star.clauses.c_str());
         if (records::starexist(db, star.name.c_str()))
-            starline(db, star.name.c_str(), month, star.type, word);
+            bulletin::starline(db, star.name.c_str(), month, star.type, word);
     });
     db::closedb(db);
 
-    putobskey();
+    bulletin::putobskey();
     return platform::endrun(0);
 }

@@ -7,6 +7,8 @@
 #include "records/obsrec.h"
 #include "records/sysdb.h"
 
+namespace bulletin {
+
 int chkmonth(int argc, char** argv, const char* usage, int digits)
 {
     if (argc < 2) {
@@ -201,3 +203,5 @@ void eachstar(FILE* list, const std::function<void(const listline& star)>& fn)
     }
     std::fclose(list);
 }
+
+}  // namespace bulletin

@@ -13,6 +13,8 @@
 #include "db/db.h"
 #include "platform/textio.h"
 
+namespace bulletin {
+
 // The month argument YYYYMM: "usage: PROG YYYYMM" when it is missing, "YYYYMM argument error"
 // when it is not six characters long, or, with digits set, when a character is not a digit or
 // the month is above 12 (such a month would index the month tables outside their range).
@@ -85,3 +87,5 @@ int putitem(const std::string& item, int count);
 
 // printf into a string, of any length.
 std::string strfmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace bulletin

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    if (chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 0) != 0)
+    if (bulletin::chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 0) != 0)
         return platform::endrun(1);
     int year = records::getyear(argv[1]);
     int month = records::dig2(argv[1] + 4);
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
-    FILE* list = openlist("BLTNMIRA.LST");
+    FILE* list = bulletin::openlist("BLTNMIRA.LST");
     if (list == nullptr) {
         db::closedb(db);
         return platform::endrun(1);
@@ -32,8 +32,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("     Long-Period Variables  %04d.%02d\n", year, month);
-    eachstar(list, [&](const listline& star) {
-        lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
+    bulletin::eachstar(list, [&](const bulletin::listline& star) {
+        bulletin::lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
     });
     db::closedb(db);
     return platform::endrun(0);

@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    if (chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 1) != 0)
+    if (bulletin::chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 1) != 0)
         return platform::endrun(1);
     int year = records::getyear(argv[1]);
     int month = records::dig2(argv[1] + 4);
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
-    FILE* list = openlist("BLTNMIRA.LST");
+    FILE* list = bulletin::openlist("BLTNMIRA.LST");
     if (list == nullptr) {
         db::closedb(db);
         return platform::endrun(1);
@@ -29,14 +29,14 @@ int main(int argc, char** argv)
     std::printf("      Pulsating Variables  %04d.%02d", year, month);
     std::fputs("\n              Pulsating Variables\n\n", stdout);
     int years[12], months[12];
-    pulsmonths(year, month, years, months);
-    putspaces(11);
+    bulletin::pulsmonths(year, month, years, months);
+    bulletin::putspaces(11);
     for (int m : months)
-        std::printf(" %s ", monthname(m));
+        std::printf(" %s ", bulletin::monthname(m));
     std::putchar('\n');
 
-    eachstar(list, [&](const listline& star) {
-        pulsline(db, star.name.c_str(), year, month, star.type.c_str());
+    bulletin::eachstar(list, [&](const bulletin::listline& star) {
+        bulletin::pulsline(db, star.name.c_str(), year, month, star.type.c_str());
     });
     db::closedb(db);
     return platform::endrun(0);

@@ -10,6 +10,8 @@
 #include "records/obsrec.h"
 #include "records/starname.h"
 
+namespace bulletin {
+
 void markunc(char& mark, char unc)
 {
     if (mark == '?' && unc != '?')
@@ -279,3 +281,5 @@ void ugburstplain(db::dbhandle* h, const char* name, const char* month, int thre
 {
     burst(h, name, month, thres, true);
 }
+
+}  // namespace bulletin

@@ -11,6 +11,8 @@
 
 #include "db/db.h"
 
+namespace bulletin {
+
 // The summary of one star's records of one day.
 struct dayrec {
     int16_t mday;   // day of the month
@@ -74,3 +76,5 @@ void ugline(db::dbhandle* h, const char* name, const char* month, std::string ty
 // state word and a blank after the type.
 void starline(db::dbhandle* h, const char* name, const char* month, std::string type,
               const char* word);
+
+}  // namespace bulletin

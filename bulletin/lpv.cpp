@@ -6,6 +6,8 @@
 #include "bulletin/bltnline.h"
 #include "records/starname.h"
 
+namespace bulletin {
+
 codelist lpvobs{{}, MAXCODES, 3};
 
 int visband(const records::magrec& m)
@@ -224,3 +226,5 @@ void pulsline(db::dbhandle* h, const char* name, int year, int month, const char
         putpulsobs(type);
     }
 }
+
+}  // namespace bulletin

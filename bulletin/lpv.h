@@ -12,6 +12,8 @@
 #include "db/db.h"
 #include "records/obsrec.h"
 
+namespace bulletin {
+
 // One bin or one month.
 struct cellrec {
     double sum;     // sum of the positive magnitudes
@@ -62,3 +64,5 @@ void pulsline(db::dbhandle* h, const char* name, int year, int month, const char
 void putpulsobs(const char* type);
 // Writes n blanks, none when n is 0 or less.
 void putspaces(int n);
+
+}  // namespace bulletin

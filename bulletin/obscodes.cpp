@@ -8,6 +8,8 @@
 #include "platform/textio.h"
 #include "records/sysdb.h"
 
+namespace bulletin {
+
 codelist obslist{{}, MAXCODES, 5};
 codelist keylist{{}, MAXCODES, 5};
 
@@ -124,3 +126,5 @@ void putobskey()
     if (obser != nullptr)
         std::fclose(obser);
 }
+
+}  // namespace bulletin

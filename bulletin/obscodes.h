@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace bulletin {
+
 struct codelist {
     std::vector<std::string> codes;
     size_t max;    // capacity in codes
@@ -48,3 +50,5 @@ void putobskey();
 // and the current line live from call to call (resetobserver starts them afresh).
 void putobserver(FILE* obser, const char* code);
 void resetobserver();
+
+}  // namespace bulletin

@@ -9,6 +9,8 @@
 #include "bulletin/obscodes.h"
 #include "records/starname.h"
 
+namespace bulletin {
+
 bool counted(const records::obsrec& rec)
 {
     char band = rec.m.mode[0];
@@ -230,3 +232,5 @@ void pecline(db::dbhandle* h, const char* name, const char* month, std::string& 
     }
     putobslist(count);
 }
+
+}  // namespace bulletin

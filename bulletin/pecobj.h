@@ -12,6 +12,8 @@
 #include "db/db.h"
 #include "records/obsrec.h"
 
+namespace bulletin {
+
 // The summary of one star's counted records of a month.
 struct monthrec {
     double minpos;   // brightest positive magnitude
@@ -48,3 +50,5 @@ int statewords(const monthrec& mr, const char* clauses);
 // forms or the day-by-day list, and the observer codes.
 void pecline(db::dbhandle* h, const char* name, const char* month, std::string& type,
              const monthrec& mr, const char* clauses);
+
+}  // namespace bulletin

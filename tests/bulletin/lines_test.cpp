@@ -35,9 +35,9 @@ struct tinydb {
 
 void clearall()
 {
-    clearcodes(obslist);
-    clearcodes(keylist);
-    clearcodes(lpvobs);
+    bulletin::clearcodes(bulletin::obslist);
+    bulletin::clearcodes(bulletin::keylist);
+    bulletin::clearcodes(bulletin::lpvobs);
 }
 
 TEST(Lines, NameAndTypeFields)
@@ -54,7 +54,7 @@ TEST(Lines, NameAndTypeFields)
     };
     for (const auto& c : names) {
         CaptureStdout();
-        int n = putname(c.disp);
+        int n = bulletin::putname(c.disp);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.disp;
         EXPECT_EQ(n, c.count) << c.disp;
     }
@@ -64,7 +64,7 @@ TEST(Lines, NameAndTypeFields)
     } types[] = {{"UGSS", "(UGSS) ", 7}, {"", "() ", 3}, {"BE_UMa", "(BE UMa) ", 9}};
     for (auto& c : types) {
         CaptureStdout();
-        int n = puttype(c.type);
+        int n = bulletin::puttype(c.type);
         EXPECT_EQ(GetCapturedStdout(), c.out);
         EXPECT_EQ(n, c.count);
     }
@@ -84,7 +84,7 @@ TEST(Lines, WrapBefore77)
     };
     for (const auto& c : cases) {
         CaptureStdout();
-        int n = putitem(c.item, c.count);
+        int n = bulletin::putitem(c.item, c.count);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.count << " " << c.item;
         EXPECT_EQ(n, c.after);
     }
@@ -95,27 +95,27 @@ TEST(Lines, KeyRanges)
     // The records of CYGSS for May 1999 lie after CYGSS 199905 and below it followed by 0x7F.
     tinydb db({"CYGSS 19990430 100 A", "CYGSS 19990501 101 B", "CYGSS 19990531 102 C",
                "CYGSS 19990601 103 D", "CYGSSX 19990501 104 E"});
-    std::string key = monthkey("CYGSS", "199905");
+    std::string key = bulletin::monthkey("CYGSS", "199905");
     EXPECT_EQ(key, "CYGSS 199905");
-    std::string upper = upperof(key);
+    std::string upper = bulletin::upperof(key);
     db::cursor c;
     std::vector<std::string> got;
-    ASSERT_EQ(seekabove(db.h, c, key), 0);
-    while (below(c, upper)) {
+    ASSERT_EQ(bulletin::seekabove(db.h, c, key), 0);
+    while (bulletin::below(c, upper)) {
         got.push_back(c.key);
         if (db::getnext(db.h, &c) != 0)
             break;
     }
     EXPECT_EQ(got, (std::vector<std::string>{"CYGSS 19990501 101 B", "CYGSS 19990531 102 C"}));
-    EXPECT_EQ(keyday("CYGSS 19990531 102 C"), 31);
-    EXPECT_EQ(keyday("CYGSS 1999053"), 0);
+    EXPECT_EQ(bulletin::keyday("CYGSS 19990531 102 C"), 31);
+    EXPECT_EQ(bulletin::keyday("CYGSS 1999053"), 0);
     // The upper key of a day of a name of 50 characters is longer than a key: the first key
     // above the whole text.
     std::string name(50, 'N');
     tinydb longdb({name + " 19990501", name + " 19990502"});
-    ASSERT_EQ(seekabove(longdb.h, c, upperof(name + " 19990501")), 0);
+    ASSERT_EQ(bulletin::seekabove(longdb.h, c, bulletin::upperof(name + " 19990501")), 0);
     EXPECT_EQ(std::string(c.key), name + " 19990502");
-    EXPECT_EQ(seekabove(longdb.h, c, upperof(name + " 19990502")), -1);
+    EXPECT_EQ(bulletin::seekabove(longdb.h, c, bulletin::upperof(name + " 19990502")), -1);
 }
 
 TEST(Codes, StarLineEnd)
@@ -134,9 +134,9 @@ TEST(Codes, StarLineEnd)
     for (const auto& c : cases) {
         clearall();
         for (const char* code : c.codes)
-            addcode(code);
+            bulletin::addcode(code);
         CaptureStdout();
-        putobslist(c.column);
+        bulletin::putobslist(c.column);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
     }
 }
@@ -147,27 +147,27 @@ TEST(Codes, HundredCodesAtMost)
     char code[8];
     for (int i = 0; i < 101; ++i) {
         std::snprintf(code, sizeof code, "%03d", i);
-        addcode(code);
+        bulletin::addcode(code);
     }
-    EXPECT_EQ(obslist.codes.size(), 100u);
-    EXPECT_EQ(keylist.codes.size(), 100u);
-    EXPECT_EQ(obslist.codes.back(), "099");
-    EXPECT_EQ(keylist.codes.back(), "099") << "the 101st reaches neither list";
+    EXPECT_EQ(bulletin::obslist.codes.size(), 100u);
+    EXPECT_EQ(bulletin::keylist.codes.size(), 100u);
+    EXPECT_EQ(bulletin::obslist.codes.back(), "099");
+    EXPECT_EQ(bulletin::keylist.codes.back(), "099") << "the 101st reaches neither list";
 
     // The key list keeps filling from later stars while it has room, and then stops.
     clearall();
     for (int i = 0; i < 60; ++i) {
         std::snprintf(code, sizeof code, "A%02d", i);
-        addcode(code);
+        bulletin::addcode(code);
     }
-    clearcodes(obslist);
+    bulletin::clearcodes(bulletin::obslist);
     for (int i = 0; i < 60; ++i) {
         std::snprintf(code, sizeof code, "B%02d", i);
-        addcode(code);
+        bulletin::addcode(code);
     }
-    EXPECT_EQ(obslist.codes.size(), 60u);
-    EXPECT_EQ(keylist.codes.size(), 100u);
-    EXPECT_EQ(keylist.codes.back(), "B39");
+    EXPECT_EQ(bulletin::obslist.codes.size(), 60u);
+    EXPECT_EQ(bulletin::keylist.codes.size(), 100u);
+    EXPECT_EQ(bulletin::keylist.codes.back(), "B39");
 }
 
 TEST(Codes, KeyToObservers)
@@ -191,10 +191,10 @@ TEST(Codes, KeyToObservers)
     for (const auto& c : cases) {
         clearall();
         for (const char* code : c.codes)
-            addkeycode(code);
+            bulletin::addkeycode(code);
         FILE* f = c.file ? std::fopen("OBSER.LST", "r") : nullptr;
         CaptureStdout();
-        putkey(f);
+        bulletin::putkey(f);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
         if (f)
             std::fclose(f);
@@ -241,13 +241,13 @@ TEST(Days, SummaryAndEntry)
         db::setkey(cur, c.keys.front().c_str());
         ASSERT_EQ(db::getprev(db.h, &cur), 0);
         ASSERT_EQ(db::getnext(db.h, &cur), 0) << c.what;
-        dayrec day;
-        ASSERT_EQ(daysum(db.h, cur, day, 1), 0) << c.what;
+        bulletin::dayrec day;
+        ASSERT_EQ(bulletin::daysum(db.h, cur, day, 1), 0) << c.what;
         std::string text;
-        EXPECT_EQ(fmtday(text, day), c.width) << c.what;
+        EXPECT_EQ(bulletin::fmtday(text, day), c.width) << c.what;
         EXPECT_EQ(text, c.entry) << c.what;
         CaptureStdout();
-        EXPECT_EQ(putday(day), c.width);
+        EXPECT_EQ(bulletin::putday(day), c.width);
         EXPECT_EQ(GetCapturedStdout(), c.entry) << c.what;
     }
 }
@@ -258,27 +258,28 @@ TEST(Days, CodesAddedAndFailures)
     tinydb db({"X 19990101 120 A", "X 19990101 <130 B", "X 19990101 1.2.3 C", "X 1999 1 D"});
     db::cursor cur;
     db::setkey(cur, "X 19990101 120 A");
-    dayrec day;
-    ASSERT_EQ(daysumpos(db.h, cur, day), 0);
-    EXPECT_EQ(obslist.codes, (std::vector<std::string>{"A"})) << "positives only";
-    ASSERT_EQ(daysum(db.h, cur, day, 1), 0);
-    EXPECT_EQ(obslist.codes, (std::vector<std::string>{"A", "B"})) << "every parsed record";
-    ASSERT_EQ(daysum(db.h, cur, day, 0), 0);
-    EXPECT_EQ(obslist.codes.size(), 2u);
+    bulletin::dayrec day;
+    ASSERT_EQ(bulletin::daysumpos(db.h, cur, day), 0);
+    EXPECT_EQ(bulletin::obslist.codes, (std::vector<std::string>{"A"})) << "positives only";
+    ASSERT_EQ(bulletin::daysum(db.h, cur, day, 1), 0);
+    EXPECT_EQ(bulletin::obslist.codes, (std::vector<std::string>{"A", "B"}))
+        << "every parsed record";
+    ASSERT_EQ(bulletin::daysum(db.h, cur, day, 0), 0);
+    EXPECT_EQ(bulletin::obslist.codes.size(), 2u);
     EXPECT_EQ(std::string(cur.key), "X 19990101 120 A") << "the caller's cursor stays";
     // A key whose date word is short, and a key without a blank.
     db::setkey(cur, "X 1999");
-    EXPECT_EQ(daysum(db.h, cur, day, 0), -1);
+    EXPECT_EQ(bulletin::daysum(db.h, cur, day, 0), -1);
     db::setkey(cur, "X");
-    EXPECT_EQ(daysum(db.h, cur, day, 0), -1);
+    EXPECT_EQ(bulletin::daysum(db.h, cur, day, 0), -1);
     // A day without any key of its own.
     db::setkey(cur, "X 19990102 120 A");
-    EXPECT_EQ(daysum(db.h, cur, day, 0), -1);
+    EXPECT_EQ(bulletin::daysum(db.h, cur, day, 0), -1);
 }
 
-monthrec summary(int npos, double minpos, double maxpos, int nlim, double maxlim)
+bulletin::monthrec summary(int npos, double minpos, double maxpos, int nlim, double maxlim)
 {
-    monthrec mr{};
+    bulletin::monthrec mr{};
     mr.npos = static_cast<int16_t>(npos);
     mr.minpos = npos ? minpos : 1000.0;
     mr.maxpos = npos ? maxpos : -1000.0;
@@ -290,12 +291,12 @@ monthrec summary(int npos, double minpos, double maxpos, int nlim, double maxlim
 
 TEST(Peculiar, StateWords)
 {
-    monthrec bright = summary(3, 110 * 0.1, 118 * 0.1, 0, 0);
-    monthrec faint = summary(2, 152 * 0.1, 156 * 0.1, 0, 0);
-    monthrec limonly = summary(0, 0, 0, 1, 155 * 0.1);
+    bulletin::monthrec bright = summary(3, 110 * 0.1, 118 * 0.1, 0, 0);
+    bulletin::monthrec faint = summary(2, 152 * 0.1, 156 * 0.1, 0, 0);
+    bulletin::monthrec limonly = summary(0, 0, 0, 1, 155 * 0.1);
     struct {
         const char* what;
-        monthrec mr;
+        bulletin::monthrec mr;
         const char* clauses;
         const char* word;
     } cases[] = {
@@ -325,14 +326,14 @@ TEST(Peculiar, StateWords)
     };
     for (const auto& c : cases) {
         CaptureStdout();
-        int n = statewords(c.mr, c.clauses);
+        int n = bulletin::statewords(c.mr, c.clauses);
         std::string out = GetCapturedStdout();
         EXPECT_EQ(out, c.word) << c.what;
         EXPECT_EQ(n, static_cast<int>(std::strlen(c.word))) << c.what;
-        const char* plain = stateword(c.mr, c.clauses);
+        const char* plain = bulletin::stateword(c.mr, c.clauses);
         EXPECT_EQ(plain ? std::string(plain) + " " : std::string(), c.word) << c.what;
     }
-    EXPECT_EQ(stateword(bright, nullptr), nullptr);
+    EXPECT_EQ(bulletin::stateword(bright, nullptr), nullptr);
 }
 
 // The peculiar-object line of one star's month, through pecmonth.
@@ -376,7 +377,7 @@ TEST(Peculiar, Forms)
         keys.push_back("Y 19990101 100 Q");
         tinydb db(keys);
         CaptureStdout();
-        pecmonth(db.h, "X", "199901", "T", nullptr);
+        bulletin::pecmonth(db.h, "X", "199901", "T", nullptr);
         std::string want = c.line.empty() ? "" : "X          (T) " + c.line;
         EXPECT_EQ(GetCapturedStdout(), want) << c.what;
     }
@@ -394,7 +395,7 @@ TEST(Peculiar, DayListBreaksPast80)
     clearall();
     tinydb db(keys);
     CaptureStdout();
-    pecmonth(db.h, "OPHV2051", "199901", "UGWZ", nullptr);
+    bulletin::pecmonth(db.h, "OPHV2051", "199901", "UGWZ", nullptr);
     EXPECT_EQ(GetCapturedStdout(),
               "V2051 Oph  (UGWZ) 110(1) 120(2) 120(3) 120(4) 120(5) 120(6) 120(7) 120(8) \n"
               "130(10) A\n");
@@ -421,10 +422,10 @@ TEST(Dwarf, LineOfAStar)
         clearall();
         tinydb db(c.keys);
         CaptureStdout();
-        ugline(db.h, "X", "199901", "T");
+        bulletin::ugline(db.h, "X", "199901", "T");
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
         CaptureStdout();
-        starline(db.h, "X", "199901", "T", nullptr);
+        bulletin::starline(db.h, "X", "199901", "T", nullptr);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what << " (bltn2)";
     }
 }
@@ -471,12 +472,12 @@ TEST(Dwarf, OutburstListing)
         clearall();
         tinydb db(c.keys);
         CaptureStdout();
-        ugburst(db.h, "X", "199901", c.thres);
+        bulletin::ugburst(db.h, "X", "199901", c.thres);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
         CaptureStdout();
-        ugburstplain(db.h, "X", "199901", c.thres);
+        bulletin::ugburstplain(db.h, "X", "199901", c.thres);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what << " (bltn2)";
-        EXPECT_TRUE(obslist.codes.empty() && keylist.codes.empty()) << c.what;
+        EXPECT_TRUE(bulletin::obslist.codes.empty() && bulletin::keylist.codes.empty()) << c.what;
     }
 }
 
@@ -485,20 +486,20 @@ TEST(Dwarf, OutburstListingNamesAndWrap)
     clearall();
     std::vector<std::string> keys;
     for (int d = 1; d <= 20; ++d)
-        keys.push_back(strfmt("LYRalpha 199901%02d 110 A", d));
+        keys.push_back(bulletin::strfmt("LYRalpha 199901%02d 110 A", d));
     tinydb db(keys);
     // Eight entries of nominal width 8 after the name field fill 75 columns; the ninth wraps.
     std::string entries;
     for (int d = 1; d <= 20; ++d) {
         if (d == 9 || d == 17)
             entries += "\n           ";
-        entries += strfmt("110(%d) ", d);
+        entries += bulletin::strfmt("110(%d) ", d);
     }
     CaptureStdout();
-    ugburst(db.h, "LYRalpha", "199901", 0);
+    bulletin::ugburst(db.h, "LYRalpha", "199901", 0);
     EXPECT_EQ(GetCapturedStdout(), "\x83\xbf Lyr     " + entries + "\n");
     CaptureStdout();
-    ugburstplain(db.h, "LYRalpha", "199901", 0);
+    bulletin::ugburstplain(db.h, "LYRalpha", "199901", 0);
     EXPECT_EQ(GetCapturedStdout(), "alpha Lyr  " + entries + "\n");
 }
 
@@ -518,7 +519,7 @@ TEST(Dwarf, OutburstLookBack)
     };
     for (const auto& c : cases) {
         CaptureStdout();
-        int n = ugbefore(db.h, c.key);
+        int n = bulletin::ugbefore(db.h, c.key);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.key;
         EXPECT_EQ(n, static_cast<int>(c.out.size())) << c.key;
     }
@@ -531,10 +532,10 @@ TEST(Cells, BinsAndCells)
     } bins[] = {{1, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {30, 2}, {31, 2}, {0, 0}, {-159, 0},
                 {99, 2}};
     for (const auto& c : bins)
-        EXPECT_EQ(binof(c.day), c.bin) << c.day;
+        EXPECT_EQ(bulletin::binof(c.day), c.bin) << c.day;
 
     struct {
-        cellrec cell;
+        bulletin::cellrec cell;
         std::string out;
     } cells[] = {
         {{82 * 0.1 + 86 * 0.1, -10000.0, 2, 0}, "  84 "},
@@ -544,7 +545,7 @@ TEST(Cells, BinsAndCells)
     };
     for (const auto& c : cells) {
         std::string line;
-        fmtcell(line, c.cell);
+        bulletin::fmtcell(line, c.cell);
         EXPECT_EQ(line, c.out);
     }
     records::magrec m{};
@@ -554,7 +555,7 @@ TEST(Cells, BinsAndCells)
     } bands[] = {{"", 1}, {"V", 1}, {"B", 0}, {"I", 0}, {"R", 0}, {"C", 0}, {"PV", 1}, {"b", 1}};
     for (const auto& c : bands) {
         std::strcpy(m.mode, c.mode);
-        EXPECT_EQ(visband(m), c.vis) << c.mode;
+        EXPECT_EQ(bulletin::visband(m), c.vis) << c.mode;
     }
 }
 
@@ -572,7 +573,7 @@ TEST(Cells, TwelveMonths)
     };
     for (const auto& c : cases) {
         int years[12], months[12];
-        pulsmonths(c.year, c.month, years, months);
+        bulletin::pulsmonths(c.year, c.month, years, months);
         EXPECT_EQ(years[0], c.y0) << c.year << c.month;
         EXPECT_EQ(months[0], c.m0) << c.year << c.month;
         EXPECT_EQ(years[11], c.y11) << c.year << c.month;
@@ -610,18 +611,18 @@ TEST(Cells, PulsatingSecondLine)
     for (const auto& c : cases) {
         clearall();
         for (const char* code : c.codes)
-            addcode4(code);
+            bulletin::addcode4(code);
         CaptureStdout();
-        putpulsobs(c.type);
+        bulletin::putpulsobs(c.type);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
     }
     clearall();
     char code[8];
     for (int i = 0; i < 101; ++i) {
         std::snprintf(code, sizeof code, "%03d", i);
-        addcode4(code);
+        bulletin::addcode4(code);
     }
-    EXPECT_EQ(lpvobs.codes.size(), 100u) << "the 101st observer is not listed";
+    EXPECT_EQ(bulletin::lpvobs.codes.size(), 100u) << "the 101st observer is not listed";
 }
 
 TEST(Lists, LinesAndWords)
@@ -629,7 +630,7 @@ TEST(Lists, LinesAndWords)
     struct {
         const char* what;
         std::string text;
-        std::vector<listline> stars;
+        std::vector<bulletin::listline> stars;
     } cases[] = {
         {"name, type and the rest", "CYGSS UGSS 1\n", {{"CYGSS", "UGSS", "1", "UGSS 1"}}},
         {"no blank", "LEOT\n", {{"LEOT", "", "", ""}}},
@@ -650,9 +651,9 @@ TEST(Lists, LinesAndWords)
         kittest::writefile("L", c.text);
         FILE* f = std::fopen("L", "r");
         platform::LineReader in(f);
-        std::vector<listline> got;
-        listline star;
-        while (nextstar(in, star))
+        std::vector<bulletin::listline> got;
+        bulletin::listline star;
+        while (bulletin::nextstar(in, star))
             got.push_back(star);
         std::fclose(f);
         ASSERT_EQ(got.size(), c.stars.size()) << c.what;

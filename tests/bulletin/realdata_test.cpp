@@ -83,7 +83,7 @@ TEST(RealData, SSCygOutburstListing)
     db::dbhandle* h = db::opendb((dir.path() + "/T").c_str(), 100);
     ASSERT_NE(h, nullptr);
     CaptureStdout();
-    ugburst(h, "CYGSS", "200909", 100);  // brighter than 10.0
+    bulletin::ugburst(h, "CYGSS", "200909", 100);  // brighter than 10.0
     std::string out = GetCapturedStdout();
     db::closedb(h);
 
