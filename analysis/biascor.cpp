@@ -38,7 +38,7 @@ FILE* openout(const std::string& name, const std::string& source, const std::str
               bool console)
 {
     if (console && name.empty()) return stdout;
-    if (samefile(name, source) || (!other.empty() && samefile(name, other)))
+    if (analysis::samefile(name, source) || (!other.empty() && analysis::samefile(name, other)))
         fail("file open error %s\n", name);
     FILE* f = platform::dosfopen(name, "w");
     if (!f) fail("file open error %s\n", name);
@@ -92,22 +92,22 @@ int main(int argc, char** argv)
         corr = answer("difference file:");
         table = openout(corr, source, dest, true);
     }
-    pdalloc();
+    analysis::pdalloc();
 
     std::fputs("scanning data...", stderr);
-    eachline(in, [](const std::string& line) { scanline(line); });
+    eachline(in, [](const std::string& line) { analysis::scanline(line); });
     std::rewind(in);
     std::fputs("\nsolving equation...", stderr);
-    if (gjsolve(nmat, rhs, PDSLOTS, nent) != 0) {
+    if (analysis::gjsolve(analysis::nmat, analysis::rhs, analysis::PDSLOTS, analysis::nent) != 0) {
         std::fputs("no solution\n", stderr);
         return platform::endrun(1);
     }
-    pdsetcorr();
+    analysis::pdsetcorr();
     std::fputs("\n", stdout);
     std::fputs("converting...", stderr);
-    eachline(in, [out](const std::string& line) { convline(line, out); });
+    eachline(in, [out](const std::string& line) { analysis::convline(line, out); });
     std::fputs("\n", stderr);
-    pdtable(table);
+    analysis::pdtable(table);
 
     std::fclose(in);
     int status = closeout(out, dest);

@@ -8,6 +8,8 @@
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
 
+namespace analysis {
+
 pdentry* pdent = nullptr;
 int16_t nent = 0;
 double* nmat = nullptr;
@@ -212,3 +214,5 @@ void pdtable(FILE* out)
 }
 
 bool samefile(const std::string& a, const std::string& b) { return platform::dossamefile(a, b); }
+
+}  // namespace analysis

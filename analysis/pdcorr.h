@@ -16,6 +16,8 @@
 
 #include "records/obsrec.h"
 
+namespace analysis {
+
 struct pdentry {
     char obs[4];
     char mode[4];
@@ -62,3 +64,5 @@ void pdtable(FILE* out);
 
 // True when the two DOS-style paths name one existing file.
 bool samefile(const std::string& a, const std::string& b);
+
+}  // namespace analysis

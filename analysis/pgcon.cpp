@@ -8,6 +8,8 @@
 #include "platform/printer.h"
 #include "records/console.h"
 
+namespace analysis {
+
 const pc98::rect pfframe = {40, 600, 20, 380};
 
 namespace {
@@ -97,3 +99,5 @@ char pground(const pgpoint* pts, int16_t n)
     }
     return askyn("Try another period");
 }
+
+}  // namespace analysis

@@ -6,6 +6,8 @@
 #include "analysis/pgcore.h"
 #include "pc98/graph.h"
 
+namespace analysis {
+
 // The plot frame of pgfile: x 40 to 600, y 20 to 380.
 extern const pc98::rect pfframe;
 
@@ -18,3 +20,5 @@ char askyn(const char* question);
 int asknum(const char* prompt, double* v);
 // One plot with its questions; 'Y' when another one is to follow.
 char pground(const pgpoint* pts, int16_t n);
+
+}  // namespace analysis

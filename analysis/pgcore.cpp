@@ -9,6 +9,8 @@
 #include "platform/textio.h"
 #include "records/obsrec.h"
 
+namespace analysis {
+
 pgpoint* pgdata = nullptr;
 int16_t npoints = 0;
 double refjd = 0.0;
@@ -191,3 +193,5 @@ int16_t plotrow(int32_t base, double height)
     if (y > 16000) return 16000;
     return int16_t(y);
 }
+
+}  // namespace analysis

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace analysis {
+
 // One observation: time since refjd in 0.0001 day and magnitude in 0.0001 mag (after
 // normdata, its deviation from the mean).
 struct pgpoint {
@@ -83,3 +85,5 @@ int fixpoint(double v, int32_t* out);
 // within -16000 to 16000, where the line routine clips without overflow (a height that is
 // not a number gives -16000).
 int16_t plotrow(int32_t base, double height);
+
+}  // namespace analysis

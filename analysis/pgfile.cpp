@@ -13,7 +13,7 @@ int main()
 {
     pc98::grinit();
     std::fputs("*** periodogram test version ***\n", stdout);
-    pgalloc();
+    analysis::pgalloc();
 
     std::fputs("file name=", stdout);
     std::fflush(stdout);
@@ -28,20 +28,20 @@ int main()
     }
     std::fputs("wait a moment\n", stdout);
     std::fflush(stdout);
-    readstd(in);
+    analysis::readstd(in);
     std::fclose(in);
-    if (npoints == 0) {
+    if (analysis::npoints == 0) {
         std::fputs("no data\n", stderr);
         return platform::endrun(1);
     }
-    normdata(pgdata, npoints);
-    if (dmmax == dmmin) {
+    analysis::normdata(analysis::pgdata, analysis::npoints);
+    if (analysis::dmmax == analysis::dmmin) {
         std::fputs("no variation\n", stderr);
         return platform::endrun(1);
     }
-    mksintab();
+    analysis::mksintab();
 
-    while (pground(pgdata, npoints) == 'Y') {
+    while (analysis::pground(analysis::pgdata, analysis::npoints) == 'Y') {
     }
     pc98::gcls();
     return platform::endrun(0);

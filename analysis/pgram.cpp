@@ -20,12 +20,12 @@ int main()
     records::scrclear();
     pc98::gcls();
     std::fputs("*** periodogram test version ***\n", stdout);
-    mksintab();
-    pgalloc();
+    analysis::mksintab();
+    analysis::pgalloc();
 
     db::dbhandle* h = db::opendb(nullptr, 100);
     if (!h) return platform::endrun(1);
-    pgloop(h);
+    analysis::pgloop(h);
     db::closedb(h);
     pc98::gcls();
     return platform::endrun(0);

@@ -9,6 +9,8 @@
 #include "platform/termtext.h"
 #include "records/console.h"
 
+namespace analysis {
+
 namespace {
 
 const pc98::menuitem pgitems[] = {
@@ -271,3 +273,5 @@ int zoom(pgsession& ps)
     ps.e = e2;
     return drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
 }
+
+}  // namespace analysis

@@ -13,6 +13,8 @@ namespace db {
 struct dbhandle;
 }  // namespace db
 
+namespace analysis {
+
 // The six buttons: Star 1, Range 2, Large 3, Copy 4, Save 5, Quit 99.
 extern const pc98::menubar pgmenu;
 // The plot frame: x 40 to 600, y 40 to 380.
@@ -51,3 +53,5 @@ int rescale(pgsession& ps, int16_t y);
 // Large: a rectangle picked with the mouse gives the new period range; the step keeps the
 // number of trial periods. The plot state after it.
 int zoom(pgsession& ps);
+
+}  // namespace analysis

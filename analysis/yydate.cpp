@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace analysis {
+
 namespace {
 
 // Each place of a date string holds a digit not greater than this one.
@@ -111,3 +113,5 @@ int yyparseline(records::obsrec& rec, const char* line)
     rec.m.jd = yystr2rjd(std::string(date, end).c_str());
     return result;
 }
+
+}  // namespace analysis

@@ -11,6 +11,8 @@
 #include "records/dates.h"
 #include "records/obsrec.h"
 
+namespace analysis {
+
 // 1 when text is a valid two-digit-year date string (6 to 12 digits within the template,
 // month at most 12, day at most 31, an hour when present within 9 to 32), else 0. Seven
 // digits fail: the hour is incomplete. A null text gives 0.
@@ -35,3 +37,5 @@ void rjd2yydt(double rjd, records::dtrec* dt);
 // the date word (0.0 for a date the check refuses, not a failure); everything else as
 // parseline.
 int yyparseline(records::obsrec& rec, const char* line);
+
+}  // namespace analysis

@@ -25,13 +25,13 @@ void synthetic()
         return (seed >> 8) / double(1 << 24);
     };
     double t = 0;
-    for (int i = 0; i < PGMAXPTS; i++) {
+    for (int i = 0; i < analysis::PGMAXPTS; i++) {
         t += 0.2 + 1.0 * rnd();
         double m = 6.0 + 0.4 * std::sin(2 * M_PI * t / 7.3) + 0.15 * (rnd() - 0.5);
-        pgdata[i].dt = int32_t(std::floor(t * 10000 + 0.5));
-        pgdata[i].dm = int32_t(std::floor(m * 10000 + 0.5));
+        analysis::pgdata[i].dt = int32_t(std::floor(t * 10000 + 0.5));
+        analysis::pgdata[i].dm = int32_t(std::floor(m * 10000 + 0.5));
     }
-    npoints = PGMAXPTS;
+    analysis::npoints = analysis::PGMAXPTS;
 }
 
 }  // namespace
@@ -42,28 +42,29 @@ int main(int argc, char** argv)
         std::fputs("usage: pgbench POINTS S E T [REPORT]\n", stderr);
         return 1;
     }
-    pgalloc();
-    mksintab();
+    analysis::pgalloc();
+    analysis::mksintab();
     if (argc == 6) {
         FILE* in = std::fopen(argv[5], "r");
         if (!in) {
             std::fprintf(stderr, "cannot read %s\n", argv[5]);
             return 1;
         }
-        readstd(in);
+        analysis::readstd(in);
         std::fclose(in);
     } else {
         synthetic();
     }
-    normdata(pgdata, npoints);
+    analysis::normdata(analysis::pgdata, analysis::npoints);
     FILE* out = std::fopen(argv[1], "w");
     if (!out) return 1;
-    for (int i = 0; i < npoints; i++)
-        std::fprintf(out, "%.4f %.4f\n", pgdata[i].dt / 10000.0, pgdata[i].dm / 10000.0);
+    for (int i = 0; i < analysis::npoints; i++)
+        std::fprintf(out, "%.4f %.4f\n", analysis::pgdata[i].dt / 10000.0,
+                     analysis::pgdata[i].dm / 10000.0);
     std::fclose(out);
 
-    pggrid g;
-    if (pgmkgrid(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), &g) != 0) {
+    analysis::pggrid g;
+    if (analysis::pgmkgrid(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), &g) != 0) {
         std::fputs("bad grid\n", stderr);
         return 1;
     }
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
     do {
         periods = 0;
         for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-            double w = dftpow(pgdata, npoints, int32_t(p));
+            double w = analysis::dftpow(analysis::pgdata, analysis::npoints, int32_t(p));
             if (w > best) {
                 best = w;
                 peak = p / 10000.0;
@@ -85,6 +86,6 @@ int main(int argc, char** argv)
         runs++;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     } while (elapsed < 1.0);
-    std::printf("%d %d %.6f %.4f\n", npoints, periods, elapsed / runs, peak);
+    std::printf("%d %d %.6f %.4f\n", analysis::npoints, periods, elapsed / runs, peak);
     return 0;
 }

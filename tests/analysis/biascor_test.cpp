@@ -226,7 +226,7 @@ TEST(Gjsolve, SolvesAndSwapsOnlyOnAZeroPivot)
     for (const row& r : rows) {
         std::vector<double> m = r.m, v = r.v;
         int n = int(v.size());
-        EXPECT_EQ(gjsolve(m.data(), v.data(), n, n), r.result) << r.what;
+        EXPECT_EQ(analysis::gjsolve(m.data(), v.data(), n, n), r.result) << r.what;
         if (r.result != 0) continue;
         for (int i = 0; i < n; i++) EXPECT_NEAR(v[i], r.x[i], 1e-12) << r.what << " " << i;
     }

@@ -10,15 +10,22 @@
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 
+using analysis::PGMAXDM;
+using analysis::PGMAXPTS;
+using analysis::dftpow;
+using analysis::pgangle;
+using analysis::pgdata;
+using analysis::pgpoint;
+
 namespace {
 
 // The periodogram state of a fresh program, with the tables built.
 struct pgcore : ::testing::Test {
     void SetUp() override
     {
-        pgalloc();
-        pgreset();
-        mksintab();
+        analysis::pgalloc();
+        analysis::pgreset();
+        analysis::mksintab();
     }
 };
 
@@ -47,7 +54,7 @@ TEST_F(pgcore, normdata_removes_the_mean_exactly)
     };
     for (const row& r : rows) {
         std::vector<pgpoint> p = pts(r.in);
-        normdata(p.data(), int16_t(p.size()));
+        analysis::normdata(p.data(), int16_t(p.size()));
         std::vector<int32_t> got;
         int32_t sum = 0;
         for (const pgpoint& q : p) {
@@ -56,9 +63,9 @@ TEST_F(pgcore, normdata_removes_the_mean_exactly)
         }
         EXPECT_EQ(got, r.out) << r.what;
         EXPECT_EQ(sum, 0) << r.what;
-        EXPECT_EQ(dmmax, r.max) << r.what;
-        EXPECT_EQ(dmmin, r.min) << r.what;
-        EXPECT_EQ(dmrange, r.max - r.min) << r.what;
+        EXPECT_EQ(analysis::dmmax, r.max) << r.what;
+        EXPECT_EQ(analysis::dmmin, r.min) << r.what;
+        EXPECT_EQ(analysis::dmrange, r.max - r.min) << r.what;
     }
 }
 
@@ -69,7 +76,7 @@ TEST_F(pgcore, normdata_of_many_points_sums_to_zero)
     for (int i = 0; i < PGMAXPTS; i++) p.push_back({0, int32_t((i * 7919) % 100003) - 50000});
     for (int n : {2, 17, 1000, 4998, 4999}) {
         std::vector<pgpoint> q(p.begin(), p.begin() + n);
-        normdata(q.data(), int16_t(n));
+        analysis::normdata(q.data(), int16_t(n));
         int64_t sum = 0;
         for (const pgpoint& x : q) sum += x.dm;
         EXPECT_EQ(sum, 0) << n;
@@ -81,15 +88,15 @@ TEST_F(pgcore, tables_hold_the_rounded_sines_and_cosines)
     const int sines[][2] = {{0, 0},    {1, 17},    {2, 35},   {3, 52},    {4, 70},
                             {5, 87},   {30, 500},  {45, 707}, {60, 866},  {90, 1000},
                             {180, 0},  {270, -1000}, {360, 0}};
-    for (const auto& s : sines) EXPECT_EQ(sintab[s[0]], s[1]) << "sin " << s[0];
+    for (const auto& s : sines) EXPECT_EQ(analysis::sintab[s[0]], s[1]) << "sin " << s[0];
     const int cosines[][2] = {{0, 1000}, {90, 0}, {180, -1000}, {270, 0}, {360, 1000}};
-    for (const auto& c : cosines) EXPECT_EQ(costab[c[0]], c[1]) << "cos " << c[0];
+    for (const auto& c : cosines) EXPECT_EQ(analysis::costab[c[0]], c[1]) << "cos " << c[0];
     for (int i = 0; i <= 360; i++) {
-        EXPECT_LE(std::fabs(sintab[i] - 1000 * std::sin(i * M_PI / 180)), 0.5) << i;
-        EXPECT_LE(std::fabs(costab[i] - 1000 * std::cos(i * M_PI / 180)), 0.5) << i;
+        EXPECT_LE(std::fabs(analysis::sintab[i] - 1000 * std::sin(i * M_PI / 180)), 0.5) << i;
+        EXPECT_LE(std::fabs(analysis::costab[i] - 1000 * std::cos(i * M_PI / 180)), 0.5) << i;
     }
     // The second half is the exact negative of the first: the table is built by symmetry.
-    for (int i = 0; i <= 180; i++) EXPECT_EQ(sintab[i + 180], -sintab[i]) << i;
+    for (int i = 0; i <= 180; i++) EXPECT_EQ(analysis::sintab[i + 180], -analysis::sintab[i]) << i;
 }
 
 // The power computed another way: 64-bit remainders and angles, floor division instead of
@@ -101,8 +108,8 @@ double refpow(const std::vector<pgpoint>& p, int64_t period)
     for (const pgpoint& q : p) {
         int64_t phi = ((int64_t(q.dt) % period) + period) % period;
         int64_t d = phi * 360 / period;
-        s += int64_t(std::floor(double(int64_t(q.dm) * sintab[d]) / 8192.0));
-        c += int64_t(std::floor(double(int64_t(q.dm) * costab[d]) / 8192.0));
+        s += int64_t(std::floor(double(int64_t(q.dm) * analysis::sintab[d]) / 8192.0));
+        c += int64_t(std::floor(double(int64_t(q.dm) * analysis::costab[d]) / 8192.0));
     }
     return double(s) * double(s) + double(c) * double(c);
 }
@@ -196,7 +203,7 @@ TEST(Pgangle, EqualsTheDivisionsAtEveryDegreeBoundary)
                                5965233, 5965234, 16777216, 100000007, 1073741823, 1073741824,
                                1073741825, 1879048192, INT32_MAX - 360, INT32_MAX - 1, INT32_MAX};
     for (int32_t p : periods) {
-        const pgrecip r = mkrecip(p);
+        const analysis::pgrecip r = analysis::mkrecip(p);
         for (int32_t dt : edgetimes(p)) {
             ASSERT_EQ(int32_t(pgangle(r, dt)), angleof(dt, p)) << "dt " << dt << " p " << p;
         }
@@ -209,11 +216,12 @@ TEST(Pgangle, EqualsTheDivisionsOverTheWholeRange)
     // Random times and periods over the whole 32-bit range.
     for (int i = 0; i < 4000000; i++) {
         int32_t p = g.period(), dt = g.any32();
-        ASSERT_EQ(int32_t(pgangle(mkrecip(p), dt)), angleof(dt, p)) << "dt " << dt << " p " << p;
+        ASSERT_EQ(int32_t(pgangle(analysis::mkrecip(p), dt)), angleof(dt, p))
+            << "dt " << dt << " p " << p;
     }
     // Every remainder of the periods up to 2000, near 0 and at both ends of the range.
     for (int32_t p = 1; p <= 2000; p++) {
-        const pgrecip r = mkrecip(p);
+        const analysis::pgrecip r = analysis::mkrecip(p);
         int64_t kmin = -(INT64_C(1) << 31) / p, kmax = INT32_MAX / p - 1;
         for (int32_t phi = 0; phi < p; phi++)
             for (int64_t k : {kmin, INT64_C(-1), INT64_C(0), kmax}) {
@@ -231,8 +239,8 @@ double plainpow(const pgpoint* pts, int16_t n, int32_t p)
     int32_t ssum = 0, csum = 0;
     for (int i = 0; i < n; i++) {
         int32_t d = angleof(pts[i].dt, p);
-        ssum += (pts[i].dm * sintab[d]) >> 13;
-        csum += (pts[i].dm * costab[d]) >> 13;
+        ssum += (pts[i].dm * analysis::sintab[d]) >> 13;
+        csum += (pts[i].dm * analysis::costab[d]) >> 13;
     }
     double s = ssum, c = csum;
     return s * s + c * c;
@@ -300,8 +308,8 @@ TEST_F(pgcore, grid_ends_and_refusals)
         {"step infinite", 1.0, 2.0, inf, -1},
     };
     for (const row& r : rows) {
-        pggrid g = {-7, -7, -7};
-        EXPECT_EQ(pgmkgrid(r.s, r.e, r.t, &g), r.result) << r.what;
+        analysis::pggrid g = {-7, -7, -7};
+        EXPECT_EQ(analysis::pgmkgrid(r.s, r.e, r.t, &g), r.result) << r.what;
         if (r.result == 0) {
             EXPECT_EQ(g.sx, r.sx) << r.what;
             EXPECT_EQ(g.ex, r.ex) << r.what;
@@ -333,23 +341,23 @@ TEST_F(pgcore, addpoint_takes_and_skips_lines)
         {"empty", "", false},
     };
     for (const row& r : rows) {
-        pgreset();
-        addpoint("AQLeta 20000101 50 REF");
-        EXPECT_EQ(addpoint(r.line), 0) << r.what;
-        EXPECT_EQ(npoints, r.taken ? 2 : 1) << r.what;
+        analysis::pgreset();
+        analysis::addpoint("AQLeta 20000101 50 REF");
+        EXPECT_EQ(analysis::addpoint(r.line), 0) << r.what;
+        EXPECT_EQ(analysis::npoints, r.taken ? 2 : 1) << r.what;
     }
 }
 
 TEST_F(pgcore, points_are_fixed_point_from_the_first_date)
 {
-    pgreset();
-    addpoint("X 20001399 30 A");         // date does not convert: skipped, sets nothing
-    addpoint("X 2000010121 -15 A");      // noon: refjd 2451545.0
-    addpoint("X 2000010109 12.3456 A");  // 12 hours earlier
-    addpoint("X 2000010215 12.03125 A"); // 18 hours after the reference
-    addpoint("X 2000010221 -0.03125 A"); // one day after
-    ASSERT_EQ(npoints, 4);
-    EXPECT_EQ(refjd, 2451545.0);
+    analysis::pgreset();
+    analysis::addpoint("X 20001399 30 A");         // date does not convert: skipped, sets nothing
+    analysis::addpoint("X 2000010121 -15 A");      // noon: refjd 2451545.0
+    analysis::addpoint("X 2000010109 12.3456 A");  // 12 hours earlier
+    analysis::addpoint("X 2000010215 12.03125 A"); // 18 hours after the reference
+    analysis::addpoint("X 2000010221 -0.03125 A"); // one day after
+    ASSERT_EQ(analysis::npoints, 4);
+    EXPECT_EQ(analysis::refjd, 2451545.0);
     EXPECT_EQ(pgdata[0].dt, 0);
     EXPECT_EQ(pgdata[0].dm, -15000);
     EXPECT_EQ(pgdata[1].dt, -5000);
@@ -362,18 +370,18 @@ TEST_F(pgcore, points_are_fixed_point_from_the_first_date)
 
 TEST_F(pgcore, the_array_stops_at_4999_points)
 {
-    pgreset();
+    analysis::pgreset();
     char line[64];
     int accepted = 0;
     for (int i = 0; i < 5100; i++) {
         std::snprintf(line, sizeof line, "X 2000%02d%02d %d A", 1 + i / 28 % 12, 1 + i % 28,
                       40 + i % 7);
-        int16_t r = addpoint(line);
+        int16_t r = analysis::addpoint(line);
         if (i < PGMAXPTS) EXPECT_EQ(r, 0) << i;
         else EXPECT_EQ(r, -1) << i;
         accepted += r == 0;
     }
-    EXPECT_EQ(npoints, PGMAXPTS);
+    EXPECT_EQ(analysis::npoints, PGMAXPTS);
     EXPECT_EQ(accepted, PGMAXPTS);
 }
 
@@ -389,7 +397,7 @@ TEST_F(pgcore, readstd_reads_whole_lines_up_to_4999_points)
         kittest::writefile(dir.path() + "/r.std", text);
         FILE* f = std::fopen((dir.path() + "/r.std").c_str(), "r");
         ASSERT_TRUE(f);
-        EXPECT_EQ(readstd(f), 2) << tail;
+        EXPECT_EQ(analysis::readstd(f), 2) << tail;
         std::fclose(f);
         EXPECT_EQ(pgdata[1].dm, 42000);
         EXPECT_EQ(pgdata[1].dt, 20000);
@@ -399,7 +407,7 @@ TEST_F(pgcore, readstd_reads_whole_lines_up_to_4999_points)
     kittest::writefile(dir.path() + "/m.std", many);
     FILE* f = std::fopen((dir.path() + "/m.std").c_str(), "r");
     ASSERT_TRUE(f);
-    EXPECT_EQ(readstd(f), PGMAXPTS);
+    EXPECT_EQ(analysis::readstd(f), PGMAXPTS);
     // The reading stopped at the 4999th point: the next line is still unread.
     char next[64] = "";
     ASSERT_TRUE(std::fgets(next, sizeof next, f));
@@ -410,11 +418,11 @@ TEST_F(pgcore, readstd_reads_whole_lines_up_to_4999_points)
 // The period of the highest power over a grid: the first strictly greater, in days.
 double peakof(double s, double e, double t)
 {
-    pggrid g;
-    EXPECT_EQ(pgmkgrid(s, e, t, &g), 0);
+    analysis::pggrid g;
+    EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     double best = 0.0, at = -1.0;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double w = dftpow(pgdata, npoints, int32_t(p));
+        double w = dftpow(pgdata, analysis::npoints, int32_t(p));
         if (w > best) {
             best = w;
             at = double(p) / 10000.0;
@@ -426,14 +434,14 @@ double peakof(double s, double e, double t)
 TEST_F(pgcore, a_sine_of_period_10_days_peaks_at_10)
 {
     // Points straight into the array: 4000 samples 1.37 days apart.
-    pgreset();
+    analysis::pgreset();
     for (int i = 0; i < 4000; i++) {
         double t = i * 1.37;
         pgdata[i].dt = int32_t(std::lround(t * 10000));
         pgdata[i].dm = int32_t(std::lround((8.0 + 0.8 * std::sin(2 * M_PI * t / 10.0)) * 10000));
     }
-    npoints = 4000;
-    normdata(pgdata, npoints);
+    analysis::npoints = 4000;
+    analysis::normdata(pgdata, analysis::npoints);
     EXPECT_NEAR(peakof(5.0, 15.0, 0.001), 10.000, 0.0005);
 }
 
@@ -444,9 +452,9 @@ int16_t loadreal(const char* file)
     if (path.empty()) return -1;
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return -1;
-    int16_t n = readstd(f);
+    int16_t n = analysis::readstd(f);
     std::fclose(f);
-    normdata(pgdata, n);
+    analysis::normdata(pgdata, n);
     return n;
 }
 
@@ -474,7 +482,7 @@ TEST(Plotrow, RoundsHalfUpAndStaysDrawable)
     };
     const row rows[] = {{0.0, 380}, {0.49, 380}, {0.5, 379}, {340.0, 40}, {-2.5, 382},
                         {1e300, -16000}, {-1e300, 16000}, {INFINITY, -16000}, {NAN, -16000}};
-    for (const row& r : rows) EXPECT_EQ(plotrow(380, r.h), r.y) << r.h;
+    for (const row& r : rows) EXPECT_EQ(analysis::plotrow(380, r.h), r.y) << r.h;
 }
 
 }  // namespace

@@ -36,16 +36,18 @@ progrun pgfile(const std::string& keys, const std::string& input,
 // The points of every trial period of the grid on pgfile's screen.
 std::vector<std::pair<int, int>> curve(double s, double e, double t, double sens)
 {
-    pgalloc();
-    pgreset();
-    mksintab();
-    for (const std::string& l : kittest::sinelines("SINE", 10.0, 300)) addpoint(l.c_str());
-    normdata(pgdata, npoints);
-    pggrid g;
-    EXPECT_EQ(pgmkgrid(s, e, t, &g), 0);
+    analysis::pgalloc();
+    analysis::pgreset();
+    analysis::mksintab();
+    for (const std::string& l : kittest::sinelines("SINE", 10.0, 300))
+        analysis::addpoint(l.c_str());
+    analysis::normdata(analysis::pgdata, analysis::npoints);
+    analysis::pggrid g;
+    EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     std::vector<std::pair<int, int>> v;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double h = dftpow(pgdata, npoints, int32_t(p)) * sens * 0.0004 * 360 / dmrange / dmrange;
+        double h = analysis::dftpow(analysis::pgdata, analysis::npoints, int32_t(p)) * sens *
+                   0.0004 * 360 / analysis::dmrange / analysis::dmrange;
         int x = int(40 + (p - g.sx) * 560 / (g.ex - g.sx));
         v.push_back({x, 380 - int(std::floor(360 * h + 0.5))});
     }

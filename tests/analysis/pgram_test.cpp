@@ -64,17 +64,19 @@ struct peakat {
 };
 peakat expectpeak(double s, double e, double t, double sens)
 {
-    pgalloc();
-    pgreset();
-    mksintab();
-    for (const std::string& l : kittest::sinelines("SINE", 10.0, 300)) addpoint(l.c_str());
-    normdata(pgdata, npoints);
-    pggrid g;
-    EXPECT_EQ(pgmkgrid(s, e, t, &g), 0);
+    analysis::pgalloc();
+    analysis::pgreset();
+    analysis::mksintab();
+    for (const std::string& l : kittest::sinelines("SINE", 10.0, 300))
+        analysis::addpoint(l.c_str());
+    analysis::normdata(analysis::pgdata, analysis::npoints);
+    analysis::pggrid g;
+    EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     double best = 0.0;
     peakat p = {-1, -1, ""};
     for (int64_t q = g.sx; q <= g.ex; q += g.tx) {
-        double h = dftpow(pgdata, npoints, int32_t(q)) * sens * 0.04 * 340 / dmrange / dmrange;
+        double h = analysis::dftpow(analysis::pgdata, analysis::npoints, int32_t(q)) * sens *
+                   0.04 * 340 / analysis::dmrange / analysis::dmrange;
         if (h > best) {
             best = h;
             p.x = 40 + int(double((q - g.sx) * 560) / double(g.ex - g.sx));
@@ -371,7 +373,7 @@ TEST(Loadstar, DatesBoundTheKeys)
     for (auto& f : kittest::obsdb(lines)) kittest::writefile(dir.path() + "/" + f.first, f.second);
     db::dbhandle* h = db::opendb("OBS", 100);
     ASSERT_TRUE(h);
-    pgalloc();
+    analysis::pgalloc();
     struct row {
         const char* what;
         std::string star, start, end;
@@ -388,23 +390,24 @@ TEST(Loadstar, DatesBoundTheKeys)
     };
     for (const row& r : rows) {
         kittest::capturefd err(stderr);
-        npoints = -1;
-        EXPECT_EQ(loadstar(h, r.star, r.start, r.end), r.result) << r.what;
+        analysis::npoints = -1;
+        EXPECT_EQ(analysis::loadstar(h, r.star, r.start, r.end), r.result) << r.what;
         if (r.result == 0) {
-            EXPECT_EQ(npoints, r.n) << r.what;
+            EXPECT_EQ(analysis::npoints, r.n) << r.what;
         }
     }
-    EXPECT_EQ(loadstar(nullptr, "VAR", "", ""), -1);
+    EXPECT_EQ(analysis::loadstar(nullptr, "VAR", "", ""), -1);
     db::closedb(h);
 }
 
 TEST(Xtoper, ColumnsToPeriods)
 {
-    EXPECT_DOUBLE_EQ(xtoper(40, pgframe, 5, 15), 5.0);
-    EXPECT_DOUBLE_EQ(xtoper(320, pgframe, 5, 15), 10.0);
-    EXPECT_DOUBLE_EQ(xtoper(600, pgframe, 5, 15), 15.0);
-    EXPECT_DOUBLE_EQ(xtoper(0, pgframe, 5, 15), 5.0 - 40.0 / 560 * 10);
-    EXPECT_DOUBLE_EQ(xtoper(82, pgframe, 1, 8), 1.0 + 42.0 / 560 * 7) << "not truncated";
+    EXPECT_DOUBLE_EQ(analysis::xtoper(40, analysis::pgframe, 5, 15), 5.0);
+    EXPECT_DOUBLE_EQ(analysis::xtoper(320, analysis::pgframe, 5, 15), 10.0);
+    EXPECT_DOUBLE_EQ(analysis::xtoper(600, analysis::pgframe, 5, 15), 15.0);
+    EXPECT_DOUBLE_EQ(analysis::xtoper(0, analysis::pgframe, 5, 15), 5.0 - 40.0 / 560 * 10);
+    EXPECT_DOUBLE_EQ(analysis::xtoper(82, analysis::pgframe, 1, 8), 1.0 + 42.0 / 560 * 7)
+        << "not truncated";
 }
 
 }  // namespace

@@ -46,26 +46,26 @@ TEST(Yydate, DateStringsToDayNumbers)
         {"empty", "", 0.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(yystr2rjd(c.text), c.rjd) << c.what << ": " << c.text;
-        EXPECT_EQ(chkyydate(c.text), c.rjd != 0.0 ? 1 : 0) << c.what << ": " << c.text;
+        EXPECT_DOUBLE_EQ(analysis::yystr2rjd(c.text), c.rjd) << c.what << ": " << c.text;
+        EXPECT_EQ(analysis::chkyydate(c.text), c.rjd != 0.0 ? 1 : 0) << c.what << ": " << c.text;
     }
-    EXPECT_EQ(chkyydate(nullptr), 0);
-    EXPECT_EQ(yystr2rjd(nullptr), 0.0);
+    EXPECT_EQ(analysis::chkyydate(nullptr), 0);
+    EXPECT_EQ(analysis::yystr2rjd(nullptr), 0.0);
 }
 
 TEST(Yydate, DayNumbersBothWays)
 {
     // The count of the formula: 365 * yy + (yy - 1) / 4 + days before + day + 15020.
-    EXPECT_EQ(yymd2rjd(99, 1, 1), 365 * 99 + 24 + 0 + 1 + 15020);
-    EXPECT_EQ(yymd2rjd(4, 3, 1), 365 * 4 + 0 + 59 + 1 + 15020 + 1);
-    EXPECT_EQ(yymd2rjd(4, 2, 29), 16540);
-    EXPECT_EQ(yymd2rjd(99, 0, 1), yymd2rjd(99, 1, 1));
+    EXPECT_EQ(analysis::yymd2rjd(99, 1, 1), 365 * 99 + 24 + 0 + 1 + 15020);
+    EXPECT_EQ(analysis::yymd2rjd(4, 3, 1), 365 * 4 + 0 + 59 + 1 + 15020 + 1);
+    EXPECT_EQ(analysis::yymd2rjd(4, 2, 29), 16540);
+    EXPECT_EQ(analysis::yymd2rjd(99, 0, 1), analysis::yymd2rjd(99, 1, 1));
     // Every day of 1900 to 1999 is its Julian Date less 2400000, and comes back.
     for (int32_t n = 15021; n <= 51544; ++n) {
         records::dtrec dt{}, yy{};
         records::jd2ymd(n + 2400000, &dt);
-        ASSERT_EQ(yymd2rjd(dt.year - 1900, dt.month, dt.day), n) << n;
-        rjd2yymd(n, &yy);
+        ASSERT_EQ(analysis::yymd2rjd(dt.year - 1900, dt.month, dt.day), n) << n;
+        analysis::rjd2yymd(n, &yy);
         ASSERT_EQ(yy.year * 10000 + yy.month * 100 + yy.day,
                   (dt.year - 1900) * 10000 + dt.month * 100 + dt.day)
             << n;
@@ -74,11 +74,11 @@ TEST(Yydate, DayNumbersBothWays)
     const int32_t outside[] = {15020, 51545, 0, 2451180};
     for (int32_t n : outside) {
         records::dtrec dt{9, 9, 9, 9, 9, 9};
-        rjd2yymd(n, &dt);
+        analysis::rjd2yymd(n, &dt);
         EXPECT_EQ(dt.year + dt.month + dt.day, 0) << n;
         EXPECT_EQ(dt.hour, 21) << n;
     }
-    rjd2yymd(51180, nullptr);
+    analysis::rjd2yymd(51180, nullptr);
 }
 
 TEST(Yydate, DayCountsWithTheirTime)
@@ -100,13 +100,13 @@ TEST(Yydate, DayCountsWithTheirTime)
     };
     for (const auto& c : cases) {
         records::dtrec dt{};
-        rjd2yydt(c.rjd, &dt);
+        analysis::rjd2yydt(c.rjd, &dt);
         char got[15], want[15];
         records::dtfmt(got, dt);
         records::dtfmt(want, c.dt);
         EXPECT_STREQ(got, want) << c.what;
     }
-    rjd2yydt(51180.0, nullptr);
+    analysis::rjd2yydt(51180.0, nullptr);
 }
 
 TEST(Yydate, ParselineWithTwoDigitYears)
@@ -138,7 +138,7 @@ TEST(Yydate, ParselineWithTwoDigitYears)
     for (const auto& c : cases) {
         std::string copy = c.line;
         records::obsrec rec;
-        EXPECT_EQ(yyparseline(rec, copy.c_str()), c.result) << c.what;
+        EXPECT_EQ(analysis::yyparseline(rec, copy.c_str()), c.result) << c.what;
         EXPECT_STREQ(rec.name, "CYGSS") << c.what;
         EXPECT_DOUBLE_EQ(rec.m.jd, c.jd) << c.what;
         EXPECT_EQ(rec.m.flag, c.flag) << c.what;
