@@ -137,29 +137,10 @@ inline void getfcb(const uint8_t* src, fcb& f)
 // The key order: unsigned bytes up to the first NUL, at most the 60 bytes of a key field.
 inline int keycmp(const char* a, const char* b) { return std::strncmp(a, b, KEYLEN); }
 
-// The same order for two whole 60-byte key fields (both readable to their end), eight bytes
-// at a time: the sign is that of keycmp whatever lies after the NULs.
-inline int fieldcmp(const char* a, const char* b)
-{
-    constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
-    for (int i = 0; i + 8 <= KEYLEN; i += 8) {
-        uint64_t x = 0, y = 0;
-        for (int k = 7; k >= 0; k--) {  // little-endian: byte i comes lowest
-            x = x << 8 | static_cast<unsigned char>(a[i + k]);
-            y = y << 8 | static_cast<unsigned char>(b[i + k]);
-        }
-        uint64_t diff = x ^ y;
-        // The lowest marked byte is exactly the first NUL of x (marks above it may be false).
-        uint64_t nul = (x - ONES) & ~x & HIGHS;
-        if ((diff | nul) == 0) continue;
-        int d = diff ? __builtin_ctzll(diff) / 8 : 8;
-        int z = nul ? __builtin_ctzll(nul) / 8 : 8;
-        if (z < d) return 0;  // equal up to a NUL of both
-        unsigned ca = static_cast<unsigned char>(a[i + d]), cb = static_cast<unsigned char>(b[i + d]);
-        return ca < cb ? -1 : 1;
-    }
-    return std::strncmp(a + 56, b + 56, KEYLEN - 56);
-}
+// The same order for two whole 60-byte key fields whose bytes after the NUL are zero, as in
+// every entry the engine makes and every page it has checked: then the first differing byte
+// lies at or before the NUL of the shorter key, and comparing all 60 bytes gives keycmp's sign.
+inline int fieldcmp(const char* a, const char* b) { return std::memcmp(a, b, KEYLEN); }
 
 // A key that stands for an end of the data: empty, or beginning with 0x7F or 0x80 and above.
 inline bool endkey(const char* k)

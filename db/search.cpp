@@ -145,14 +145,15 @@ bool cursorvalid(dbhandle* h, const cursor* c)
     const pagebuf* b = h->cache[c->slot];
     if (b->change == FREEBUF || b->fpos != c->fpos || !isleaf(b->page)) return false;
     if (c->index < 0 || c->index >= nentries(b->page)) return false;
-    return keycmp(pg::key(b->page, c->index), c->key) == 0;
+    return fieldcmp(pg::key(b->page, c->index), c->key) == 0;
 }
 
 // The leaf that must hold the cursor's key, and the key's place in it.
 int research(dbhandle* h, const cursor* c, int* index, int* found)
 {
     entry e;
-    std::memcpy(e.key, c->key, KEYLEN);
+    // The text only, zero-padded as every key field the engine compares whole.
+    std::strncpy(e.key, c->key, KEYLEN - 1);
     e.key[KEYLEN - 1] = 0;
     e.lowptr = -1;
     int s = srcdown(h, 0, e);
@@ -214,7 +215,7 @@ static bool sentinelinplace(dbhandle* h, const cursor* c)
 {
     const uint8_t* p = slotpage(h, c->slot);
     if (c->key[0] == 0) return c->index == 0 && pg::prev(p) == -1;
-    return keycmp(c->key, highkey) == 0 && c->index == nentries(p) - 1 && pg::next(p) == -1;
+    return fieldcmp(c->key, highkey) == 0 && c->index == nentries(p) - 1 && pg::next(p) == -1;
 }
 
 // A step that does not move strictly forwards (or backwards) in key order, or that reaches a
@@ -309,9 +310,11 @@ int getnext(dbhandle* h, cursor* c)
 {
     if (c->key[0] == 0) return getfirst(h, c);
     char from[KEYLEN];
+    // Compared whole with the key the step found, which is zero-padded: bytes a caller left
+    // after the text of from cannot turn the order, the first difference lies before them.
     std::memcpy(from, c->key, KEYLEN);
     if (nextkey(h, c) != 0) return -1;
-    if (keycmp(c->key, from) <= 0 || (endkey(c->key) && !sentinelinplace(h, c)))
+    if (fieldcmp(c->key, from) <= 0 || (endkey(c->key) && !sentinelinplace(h, c)))
         return outoforder(h, c, from, highkey, "getnext");
     return endkey(c->key) ? -1 : 0;
 }
@@ -321,7 +324,8 @@ int getprev(dbhandle* h, cursor* c)
     char from[KEYLEN];
     std::memcpy(from, c->key, KEYLEN);
     if (prevkey(h, c) != 0) return -1;
-    if ((c->key[0] != 0 && keycmp(c->key, from) >= 0) || (endkey(c->key) && !sentinelinplace(h, c)))
+    if ((c->key[0] != 0 && fieldcmp(c->key, from) >= 0) ||
+        (endkey(c->key) && !sentinelinplace(h, c)))
         return outoforder(h, c, from, lowkey, "getprev");
     return endkey(c->key) ? -1 : 0;
 }

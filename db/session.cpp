@@ -184,6 +184,8 @@ void chkfcb(dbhandle* h)
 
 namespace {
 
+constexpr bool kitlittleendian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // The header of a page just read breaks the rules of the page file: the name of the field,
 // or nullptr for a sound header.
 const char* brokenfield(const dbhandle* h, const pagebuf* b)
@@ -202,6 +204,30 @@ const char* brokenfield(const dbhandle* h, const pagebuf* b)
     return nullptr;
 }
 
+// Whether a 60-byte key field holds a NUL with nothing but zeros after it, eight bytes at a
+// time: the first zero byte of a word is exactly the lowest one the mask marks.
+bool zeropadded(const char* k)
+{
+    constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+    auto word = [k](int at) {
+        uint64_t x = 0;
+        std::memcpy(&x, k + at, at + 8 <= KEYLEN ? 8 : KEYLEN - at);
+        return kitlittleendian ? x : __builtin_bswap64(x);  // byte 0 lowest
+    };
+    for (int i = 0; i < KEYLEN; i += 8) {
+        uint64_t x = word(i);
+        uint64_t nul = (x - ONES) & ~x & HIGHS;
+        if (i + 8 > KEYLEN) nul &= HIGHS >> (8 * (i + 8 - KEYLEN));  // the field's bytes only
+        if (!nul) continue;
+        int at = __builtin_ctzll(nul) / 8;
+        if (at < 7 && x >> (8 * (at + 1))) return false;
+        uint64_t rest = 0;
+        for (int j = i + 8; j < KEYLEN; j += 8) rest |= word(j);
+        return rest == 0;
+    }
+    return false;
+}
+
 // The keys of a page just read break the rules of the page file: each NUL-terminated within
 // its field with zeros after the NUL, strictly ascending, the empty key only first in the
 // first page of a level.
@@ -211,10 +237,7 @@ const char* brokenkeys(const pagebuf* b)
     int n = nentries(p);
     for (int i = 0; i < n; i++) {
         const char* k = pg::key(p, i);
-        size_t len = strnlen(k, KEYLEN);
-        if (len == KEYLEN) return "key";
-        for (size_t j = len + 1; j < KEYLEN; j++)
-            if (k[j] != 0) return "key";
+        if (!zeropadded(k)) return "key";
         if (i > 0 ? fieldcmp(pg::key(p, i - 1), k) >= 0 : k[0] == 0 && pg::prev(p) != -1)
             return "key order";
     }

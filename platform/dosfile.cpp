@@ -101,6 +101,11 @@ public:
     // The data and what is needed to read it back (the size); not the times of the file.
     int sync(int fd) override { return ::fdatasync(fd) == 0 ? 0 : -1; }
 
+    void startsync(int fd, int64_t pos, int32_t n) override
+    {
+        (void)::sync_file_range(fd, static_cast<off_t>(pos), n, SYNC_FILE_RANGE_WRITE);  // a hint
+    }
+
     int syncdir(const std::string& dospath) override
     {
         std::string path = hostpath(dospath);
@@ -153,7 +158,7 @@ private:
         static constexpr uint8_t AFTER = 2;  // reads of a block by read call before the mapping
         static constexpr uint8_t TOUCHED = AFTER + 1;  // read through the mapping since the last letting go
         static constexpr size_t SPAN = size_t{1} << 31;
-        static constexpr int RESIDENT = 256;  // 4 MiB
+        static constexpr int RESIDENT = 1024;  // 16 MiB
         int64_t stable = 0;
         const uint8_t* base = nullptr;
         bool failed = false;
