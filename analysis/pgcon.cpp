@@ -6,7 +6,6 @@
 
 #include "pc98/pc98.h"
 #include "platform/printer.h"
-#include "records/console.h"
 
 namespace analysis {
 
@@ -59,7 +58,7 @@ int asknum(const char* prompt, double* v)
 char pground(const pgpoint* pts, int16_t n)
 {
     double sens = 1.0, s = 0.0, e = 0.0, t = 0.0;
-    records::scrclear();
+    pc98::scrclear();
     pc98::gcls();
     int r = asknum("start period =", &s);
     if (r > 0) r = asknum("end   period =", &e);
@@ -70,7 +69,7 @@ char pground(const pgpoint* pts, int16_t n)
         std::fputs("illegal input", stderr);
         return 'Y';
     }
-    records::scrclear();
+    pc98::scrclear();
     if (askyn("Chnage sensitivity") == 'Y') {
         double v;
         int k = asknum("sensitivity (default 1.0) =", &v);

@@ -8,7 +8,6 @@
 #include "db/db.h"
 #include "pc98/pc98.h"
 #include "platform/runstatus.h"
-#include "records/console.h"
 
 int main()
 {
@@ -16,8 +15,8 @@ int main()
     pc98::msinit();
     pc98::setmscur(0);
     pc98::msmove(8, 40);
-    records::fkeyoff();
-    records::scrclear();
+    pc98::fkeyoff();
+    pc98::scrclear();
     pc98::gcls();
     std::fputs("*** periodogram test version ***\n", stdout);
     analysis::mksintab();

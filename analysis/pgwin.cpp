@@ -7,7 +7,6 @@
 #include "db/db.h"
 #include "pc98/pc98.h"
 #include "platform/termtext.h"
-#include "records/console.h"
 
 namespace analysis {
 
@@ -53,23 +52,23 @@ void save(const pgsession& ps)
     std::string name = ps.star.substr(0, 8) + ".PGM";
     std::printf("\nOutput file [%s]:", name.c_str());
     std::fflush(stdout);
-    records::kbflush();
+    pc98::kbflush();
     std::string answer = readline("");
     if (!answer.empty()) name = answer;
     pc98::msoff();
     pc98::savescrn(name.c_str(), 20, 399);
     pc98::mson();
-    records::scrclear();
+    pc98::scrclear();
 }
 
 void newstar(db::dbhandle* h, pgsession& ps)
 {
-    records::kbflush();
+    pc98::kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
     ps.star = readline("\nStar = ");
     platform::termanswer(ps.star);
     if (ps.star.empty()) {
-        records::scrclear();
+        pc98::scrclear();
         return;
     }
     ps.start = readline("Start YMD =");
@@ -90,14 +89,14 @@ const pc98::rect pgarea = {0, 639, 20, 399};
 void pgloop(db::dbhandle* h)
 {
     pgsession ps;
-    records::scrclear();
+    pc98::scrclear();
     pc98::drawmenu(pgmenu, 6);
     pc98::mson();
     for (;;) {
         pc98::msstate st = {0, 0, 0, 0};
         pc98::msstat(&st);
         if (st.left) {
-            records::scrclear();
+            pc98::scrclear();
             switch (pc98::hitmenu(st.x, st.y, pgmenu)) {
             case 1:
                 newstar(h, ps);
@@ -128,7 +127,7 @@ void pgloop(db::dbhandle* h)
         } else if (st.right && ps.plot == 0) {
             ps.plot = rescale(ps, st.y);
         } else if (ps.plot == 0 && st.x != ps.lastx) {
-            records::scrlocate(0, 1);
+            pc98::scrlocate(0, 1);
             char text[400];
             std::snprintf(text, sizeof text, "Period %f", xtoper(st.x, pgframe, ps.s, ps.e));
             text[13] = 0;
@@ -166,8 +165,8 @@ int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
 
 void askrange(double& s, double& e, double& t, double& sens)
 {
-    records::scrclear();
-    records::kbflush();
+    pc98::scrclear();
+    pc98::kbflush();
     double* values[] = {&s, &e, &t};
     const char* prompts[] = {askmin, askmax, askstep};
     bool ok = true;
@@ -208,7 +207,7 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
         std::fputs(inputerr, stderr);
         return -1;
     }
-    records::scrclear();
+    pc98::scrclear();
     pc98::msoff();
     pc98::gclrbox(pgarea);
     pc98::gframe(pgframe, 7);
@@ -244,7 +243,7 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
 int rescale(pgsession& ps, int16_t y)
 {
     pc98::msoff();
-    records::scrclear();
+    pc98::scrclear();
     pc98::gclrbox(pgarea);
     double f = double(int16_t(380 - y)) / (380 - 40) * 1.2;
     if (f > 0) ps.sens = ps.sens / f;

@@ -1,5 +1,6 @@
-// The whole PC-98 graphics and hard-copy library.
+// The whole PC-98 library: graphics, text console, keys, mouse, menus, hard copy and screen files.
 #pragma once
+#include "pc98/console.h"
 #include "pc98/graph.h"
 #include "pc98/hcopy.h"
 #include "pc98/keys.h"

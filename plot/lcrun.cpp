@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc98/console.h"
 #include "pc98/keys.h"
 #include "pc98/hcopy.h"
 #include "pc98/mouse.h"
@@ -18,7 +19,6 @@
 #include "plot/lightcurve.h"
 #include "plot/pattern.h"
 #include "plot/starcur.h"
-#include "records/console.h"
 #include "records/dates.h"
 #include "records/obsrec.h"
 #include "records/starname.h"
@@ -150,7 +150,7 @@ int askparam(lcrun* run)
     size_t namemax = print ? 59 : 39;
     char answer[256];
 
-    if (print) records::scrclear();
+    if (print) pc98::scrclear();
     ask("starting star/string = ", answer, 100);
     copycut(o.star, answer, namemax);
     ask("end      star/string = ", answer, sizeof answer);
@@ -199,16 +199,16 @@ int askparam(lcrun* run)
         ask("wait key-press (Y/N)?", answer, sizeof answer);
         if (no(answer)) o.waitkey = 0;
     }
-    records::scrclear();
-    records::fkeyoff();
+    pc98::scrclear();
+    pc98::fkeyoff();
     return 0;
 }
 
 int batchparam(lcrun* run, int argc, char** argv)
 {
     plotopts& o = run->o;
-    records::scrclear();
-    records::fkeyoff();
+    pc98::scrclear();
+    pc98::fkeyoff();
     o.gifdir = argv[1];
     run->range.jd0 = records::str2jd(argv[2]);
     run->range.jd1 = records::str2jd(argv[3]);
@@ -374,10 +374,10 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
     const plotopts& o = run->o;
     int row = (o.win.y1 + 30) / 16 + 1;
     std::fflush(stdout);
-    records::scrlocate(0, int16_t(row < 23 ? row : 23));
+    pc98::scrlocate(0, int16_t(row < 23 ? row : 23));
     tallyobs(h, frame, o.star, o.fntflag, stdout);
     std::fflush(stdout);
-    records::scrlocate(0, 0);
+    pc98::scrlocate(0, 0);
     if (o.waitkey) {
         std::fputs("Hit space or cursor (ESC to end)", stdout);
         std::fflush(stdout);
@@ -385,7 +385,7 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
         if (d == 0) return 0;
         run->dir = d;
     }
-    records::scrclear();
+    pc98::scrclear();
     pc98::gcls();
     return 1;
 }
@@ -430,18 +430,18 @@ void starloop(db::dbhandle* h, lcrun* run)
         if (pc98::kbhit()) {
             if (pc98::getch() == KEYESC) {
                 if (pc98::kbhit()) pc98::getch();
-                records::kbflush();
+                pc98::kbflush();
                 break;
             }
         }
-        records::kbflush();
+        pc98::kbflush();
     }
 }
 
 void lcend(db::dbhandle* h)
 {
     db::closedb(h);
-    records::scrclear();
+    pc98::scrclear();
     pc98::gcls();
 }
 

@@ -6,12 +6,12 @@
 #include <new>
 #include <string>
 
+#include "pc98/console.h"
 #include "pc98/graph.h"
 #include "pc98/hcopy.h"
 #include "pc98/text.h"
 #include "platform/env.h"
 #include "platform/textio.h"
-#include "records/console.h"
 
 namespace plot {
 
@@ -292,7 +292,7 @@ void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fnt
 void savepat()
 {
     char name[256];
-    records::askat(0, 18, "file name =", name, sizeof name);
+    pc98::askat(0, 18, "file name =", name, sizeof name);
     FILE* f = platform::dosfopen(name, "w");
     if (!f) {
         std::fputs("open error\n", stderr);

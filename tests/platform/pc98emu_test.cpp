@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "pc98/console.h"
 #include "pc98/graph.h"
 #include "pc98/hcopy.h"
 #include "pc98/keys.h"
@@ -22,7 +23,6 @@
 #include "platform/script.h"
 #include "platform/spawn.h"
 #include "platform/vram.h"
-#include "records/console.h"
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 
@@ -102,7 +102,7 @@ TEST_F(Script, KeyStepsGoOnlyToBlockingReads)
         "key 0x41\n"
         "key SPACE\nkey ENTER\nkey DOWN\nkey LEFT\nkey RIGHT\n");
     EXPECT_EQ(pc98::kbhit(), 0);
-    records::kbflush();  // cannot swallow a key step
+    pc98::kbflush();  // cannot swallow a key step
     EXPECT_EQ(pc98::getch(), 0x1B);
     EXPECT_EQ(pc98::getch(), 0x0B);  // passing over the mouse step
     EXPECT_EQ(pc98::getch(), 0x41);
@@ -122,7 +122,7 @@ TEST_F(Script, TypedKeysWaitAndAreFlushed)
     poll();  // uses the first step: x and y are now waiting
     EXPECT_NE(pc98::kbhit(), 0);
     EXPECT_EQ(pc98::getch(), 'x');
-    records::kbflush();
+    pc98::kbflush();
     EXPECT_EQ(pc98::kbhit(), 0);
     pc98::msstate st = poll();
     EXPECT_EQ(st.right, 1);
@@ -522,7 +522,7 @@ TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
     kittest::writefile(d.path() + "/in", "CYGSS\nx");
     ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
     EXPECT_EQ(pc98::kbhit(), 0);
-    records::kbflush();
+    pc98::kbflush();
     char line[16];
     ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
     EXPECT_STREQ(line, "CYGSS\n");

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "records/console.h"
+#include "pc98/console.h"
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 
@@ -18,12 +18,12 @@ TEST(Console, ScrclearAndScrlocateBytesOnStandardError)
     for (const auto& c : cases) {
         kittest::capturefd err(stderr);
         kittest::capturefd out(stdout);
-        records::scrlocate(int16_t(c.x), int16_t(c.y));
+        pc98::scrlocate(int16_t(c.x), int16_t(c.y));
         EXPECT_EQ(err.text(), c.bytes) << c.x << "," << c.y;
         EXPECT_EQ(out.text(), "");
     }
     kittest::capturefd err(stderr);
-    records::scrclear();
+    pc98::scrclear();
     EXPECT_EQ(err.text(), "\x1b[2J");
 }
 
@@ -32,7 +32,7 @@ TEST(Console, FkeyoffGoesThroughTheConsoleServiceOnly)
     kittest::consolelog con;
     kittest::capturefd err(stderr);
     kittest::capturefd out(stdout);
-    records::fkeyoff();
+    pc98::fkeyoff();
     EXPECT_EQ(con.bytes, "\x1b[>1h");
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(out.text(), "");
@@ -41,9 +41,9 @@ TEST(Console, FkeyoffGoesThroughTheConsoleServiceOnly)
 TEST(Console, KbflushDropsWaitingKeysOnly)
 {
     kittest::keyqueue none;
-    records::kbflush();  // returns at once with nothing waiting
+    pc98::kbflush();  // returns at once with nothing waiting
     kittest::keyqueue keys("ab\x1b");
-    records::kbflush();
+    pc98::kbflush();
     EXPECT_TRUE(keys.keys.empty());
 }
 
@@ -57,13 +57,13 @@ TEST(Console, AskatClearsPlacesPromptsAndReads)
     char big[80];
     {
         kittest::capturefd err(stderr);
-        records::askat(3, 2, "Star = ", big, sizeof big);
+        pc98::askat(3, 2, "Star = ", big, sizeof big);
         EXPECT_EQ(err.text(), "\x1b[2J\x1b[3;4HStar = \x1b[2J");
     }
     EXPECT_STREQ(big, "CYGSS");
-    records::askat(0, 0, "", small, sizeof small);
+    pc98::askat(0, 0, "", small, sizeof small);
     EXPECT_STREQ(small, "sec");
-    records::askat(0, 0, "", big, sizeof big);
+    pc98::askat(0, 0, "", big, sizeof big);
     EXPECT_STREQ(big, "");
     std::freopen("/dev/null", "r", stdin);
 }

@@ -1,4 +1,4 @@
-#include "records/console.h"
+#include "pc98/console.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 
-namespace records {
+namespace pc98 {
 
 void kbflush()
 {
@@ -46,4 +46,4 @@ void askat(int16_t x, int16_t y, const char* prompt, char* answer, size_t size)
     scrclear();
 }
 
-}  // namespace records
+}  // namespace pc98

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace records {
+namespace pc98 {
 
 // While a key is waiting, reads it without echo and drops it; returns at once when none is.
 void kbflush();
@@ -23,4 +23,4 @@ void fkeyoff();
 // empty at the end of input) and clears the screen again.
 void askat(int16_t x, int16_t y, const char* prompt, char* answer, size_t size);
 
-}  // namespace records
+}  // namespace pc98
