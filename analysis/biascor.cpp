@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/pdcorr.h"
+#include "platform/answer.h"
 #include "platform/progexit.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
@@ -20,9 +21,7 @@ std::string answer(const char* question)
     std::fputs(question, stdout);
     std::fflush(stdout);
     std::string line;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') line += char(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    platform::readanswer(line);
     return line;
 }
 

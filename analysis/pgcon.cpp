@@ -3,24 +3,15 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "pc98/pc98.h"
+#include "platform/answer.h"
 #include "platform/printer.h"
 
 namespace analysis {
 
 const pc98::rect pfframe = {40, 600, 20, 380};
-
-namespace {
-
-void droprest()
-{
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') {
-    }
-}
-
-}  // namespace
 
 char askyn(const char* question)
 {
@@ -44,15 +35,12 @@ int asknum(const char* prompt, double* v)
 {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
-    double x;
-    int r = std::scanf("%lf", &x);
-    if (r == 1) {
-        *v = x;
-        return 1;
+    int r = platform::readnumber(v);
+    if (r == 0) {
+        std::string rest;
+        platform::readanswer(rest);
     }
-    if (r == EOF) return -1;
-    droprest();
-    return 0;
+    return r;
 }
 
 char pground(const pgpoint* pts, int16_t n)

@@ -6,6 +6,7 @@
 #include "analysis/pgcon.h"
 #include "analysis/pgcore.h"
 #include "pc98/pc98.h"
+#include "platform/answer.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 
@@ -18,9 +19,7 @@ int main()
     std::fputs("file name=", stdout);
     std::fflush(stdout);
     std::string name;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') name += char(c);
-    if (!name.empty() && name.back() == '\r') name.pop_back();
+    platform::readanswer(name);
     FILE* in = platform::dosfopen(name, "r");
     if (!in) {
         std::fputs("file open failure\n", stderr);

@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "pc98/pc98.h"
+#include "platform/answer.h"
 #include "platform/termtext.h"
 
 namespace analysis {
@@ -31,9 +32,7 @@ std::string readline(const char* prompt)
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     std::string line;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') line += char(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    platform::readanswer(line);
     return line;
 }
 
@@ -174,19 +173,18 @@ void askrange(double& s, double& e, double& t, double& sens)
         std::fputs(prompts[i], stdout);
         std::fflush(stdout);
         double v;
-        if (ok && std::scanf("%lf", &v) == 1) *values[i] = v;
+        if (ok && platform::readnumber(&v) == 1) *values[i] = v;
         else ok = false;
     }
     if (sens == 0.0) {
         std::fputs(asksens, stdout);
         std::fflush(stdout);
         double v = 0.0;
-        if (!ok || std::scanf("%lf", &v) != 1 || !(v > 0)) v = 1.0;
+        if (!ok || platform::readnumber(&v) != 1 || !(v > 0)) v = 1.0;
         sens = v;
     }
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') {
-    }
+    std::string rest;
+    platform::readanswer(rest);
 }
 
 void drawaxis(pc98::rect frame, double s, double e)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/answer.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 
@@ -35,9 +36,7 @@ void askat(int16_t x, int16_t y, const char* prompt, char* answer, size_t size)
     std::fputs(prompt, stderr);
     std::fflush(stderr);
     std::string line;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n') line += char(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    platform::readanswer(line);
     if (size > 0) {
         size_t n = line.size() < size - 1 ? line.size() : size - 1;
         std::memcpy(answer, line.data(), n);

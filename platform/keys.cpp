@@ -4,8 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <string>
 
 #include "platform/cleanup.h"
 #include "platform/clock.h"
@@ -47,23 +49,72 @@ bool rawon()
     return true;
 }
 
-// Whether stdio already holds bytes of standard input that poll cannot see.
-bool stdiobuffered()
-{
-#ifdef __GLIBC__
-    return stdin->_IO_read_ptr < stdin->_IO_read_end;
-#else
-    return false;
-#endif
-}
+// The one reader of standard input (file descriptor 0): the bytes it has read and not yet
+// given out. Keys and answers both take their bytes here. The end of the input is not kept:
+// a file or a pipe at its end answers it again at the next read.
+class StdinReader {
+public:
+    // Bytes read and not yet taken.
+    bool buffered() const { return pos_ < buf_.size(); }
+
+    // Waits up to ms milliseconds for input without taking any: 1 when bytes are buffered,
+    // 0 when none came in that time (or a signal cut the wait short), -1 at the end of the
+    // input.
+    int wait(int ms)
+    {
+        if (buffered()) return 1;
+        struct pollfd p = {0, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return 0;
+        return fill();
+    }
+
+    // The next byte, waiting for it; -1 at the end of the input.
+    int get()
+    {
+        if (!buffered() && fill() < 0) return -1;
+        return static_cast<unsigned char>(buf_[pos_++]);
+    }
+
+    // The byte taken last goes back in front.
+    void unget(int c)
+    {
+        if (c < 0) return;
+        if (pos_ > 0)
+            buf_[--pos_] = char(c);
+        else
+            buf_.insert(buf_.begin(), char(c));
+    }
+
+private:
+    std::string buf_;
+    size_t pos_ = 0;
+
+    // One read of what standard input has, waiting for it: 1, or -1 at the end of the input
+    // (a read that fails counts as its end).
+    int fill()
+    {
+        buf_.erase(0, pos_);
+        pos_ = 0;
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = ::read(0, chunk, sizeof chunk);
+            if (n > 0) {
+                buf_.append(chunk, size_t(n));
+                return 1;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return -1;
+        }
+    }
+};
 
 class HostKeyboard final : public Keyboard {
 public:
     int kbhit() override
     {
         if (scriptactive()) return scriptkbhit();
-        // Standard input that is no terminal holds the answers of line reads as well: only a
-        // blocking key read takes from it, so kbflush cannot swallow them.
+        // Standard input that is no terminal holds the answers as well: only a blocking key
+        // read takes from it, so kbflush cannot swallow them.
         bool tty = rawon();
         ring();
         if (tty) {
@@ -94,6 +145,9 @@ public:
         }
     }
 
+    int inbyte() override { return in_.get(); }
+    void unbyte(int c) override { in_.unget(c); }
+
     // No key buffered and none can come: standard input, no terminal, is at its end and no
     // viewer is attached. A terminal never ends. Looks ahead without taking a key: an input
     // that is merely empty for now is waited on, asleep in poll between looks at the viewer's
@@ -102,17 +156,14 @@ public:
     {
         for (;;) {
             ring();
-            if (!keys_.empty() || state()[ST_VIEWER] || isatty(0) || stdiobuffered()) return false;
-            struct pollfd p = {0, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            int c = std::getc(stdin);
-            if (c == EOF) return true;
-            std::ungetc(c, stdin);
-            return false;
+            if (!keys_.empty() || state()[ST_VIEWER] || isatty(0)) return false;
+            int r = in_.wait(20);
+            if (r != 0) return r < 0;
         }
     }
 
 private:
+    StdinReader in_;
     std::deque<int> keys_;
     bool eof_ = false;
 
@@ -131,20 +182,13 @@ private:
         }
         if (tty) {
             terminal(timeout);
-        } else if (stdiobuffered()) {
-            take(std::getc(stdin));
         } else {
-            struct pollfd p = {0, POLLIN, 0};
-            if (poll(&p, 1, timeout) > 0) take(std::getc(stdin));
+            int r = in_.wait(timeout);
+            if (r > 0)
+                keys_.push_back(in_.get());
+            else if (r < 0)
+                eof_ = true;
         }
-    }
-
-    void take(int c)
-    {
-        if (c == EOF)
-            eof_ = true;
-        else
-            keys_.push_back(c);
     }
 
     // Keys the viewer window put into the ring.
@@ -166,14 +210,10 @@ private:
     {
         unsigned char buf[256];
         int n = 0;
-        struct pollfd p = {0, POLLIN, 0};
-        if (poll(&p, 1, timeout) > 0) n = int(read(0, buf, sizeof buf));
+        if (in_.wait(timeout) > 0) n = takeall(buf, 0);
         // A sequence cut by the read: wait a moment for its rest.
-        while (n > 0 && n < int(sizeof buf) && incomplete(buf, n) && poll(&p, 1, 50) > 0) {
-            int m = int(read(0, buf + n, sizeof buf - n));
-            if (m <= 0) break;
-            n += m;
-        }
+        while (n > 0 && n < int(sizeof buf) && incomplete(buf, n) && in_.wait(50) > 0)
+            n = takeall(buf, n);
         if (n <= 0) return;
         int i = 0;
         while (i < n) {
@@ -204,6 +244,13 @@ private:
             }
             i = j + 1;
         }
+    }
+
+    // Appends to the n bytes of buf what the reader holds, up to 256 in all; the new count.
+    int takeall(unsigned char (&buf)[256], int n)
+    {
+        while (n < int(sizeof buf) && in_.buffered()) buf[n++] = static_cast<unsigned char>(in_.get());
+        return n;
     }
 
     static bool incomplete(const unsigned char* b, int n)

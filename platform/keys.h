@@ -1,14 +1,17 @@
-// The keyboard.
+// The keyboard, and the answers typed on standard input.
 //
 // Keys come from the input script when PC98_INPUT is set (platform/script.h); otherwise from
-// the viewer window's key ring and from standard input. On a terminal the line discipline is
-// raw only while keys are read, and restored at exit and on signals; the cursor keys
-// (ESC [ A/B/C/D) become 0Bh, 0Ah, 0Ch, 08h, a lone ESC is 1Bh, other escape sequences are
-// swallowed whole. Standard input that is no terminal is read by getch only, never by kbhit,
-// since it also holds the answers of line reads. A key read waits without using the processor:
-// it blocks on standard input, or sleeps, for 20 ms at a time between looks at the viewer's
-// ring. Standard input that ends, with no viewer attached, ends the program with status 3
-// ("pc98: no more input" on standard error) rather than wait for ever.
+// the viewer window's key ring and from standard input. The answers to the console's
+// questions (answer.h) always come from standard input. Standard input has one reader, which
+// the keys and the answers share: each byte goes to exactly one of them, in the order of the
+// input. On a terminal the line discipline is raw only while keys are read, and restored at
+// exit and on signals; the cursor keys (ESC [ A/B/C/D) become 0Bh, 0Ah, 0Ch, 08h, a lone ESC
+// is 1Bh, other escape sequences are swallowed whole. Standard input that is no terminal is
+// read for keys by getch only, never by kbhit, since it also holds the answers. A key read
+// waits without using the processor: it blocks on standard input, or sleeps, for 20 ms at a
+// time between looks at the viewer's ring. Standard input that ends, with no viewer attached,
+// ends the program with status 3 ("pc98: no more input" on standard error) rather than wait
+// for ever.
 #pragma once
 
 namespace platform {
@@ -20,6 +23,12 @@ public:
     virtual int kbhit() = 0;
     // The next key (0..255), waiting for one; no echo.
     virtual int getch() = 0;
+    // The next byte of standard input for an answer (0..255), waiting for it; -1 at the end
+    // of the input. It never comes from the input script or the viewer's ring.
+    virtual int inbyte() = 0;
+    // Gives back the byte inbyte gave last: the next read of standard input, for an answer or
+    // a key, takes it first. -1 gives back nothing.
+    virtual void unbyte(int c) = 0;
 };
 
 // The keyboard every library uses: the host's unless a test installed its own.

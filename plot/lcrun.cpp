@@ -11,6 +11,7 @@
 #include "pc98/hcopy.h"
 #include "pc98/mouse.h"
 #include "pc98/text.h"
+#include "platform/answer.h"
 #include "platform/dosfile.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -60,13 +61,10 @@ void ask(const char* prompt, char* answer, size_t size)
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     std::string line;
-    int c;
-    while ((c = std::getc(stdin)) != EOF && c != '\n')
-        line += char(c);
+    platform::readanswer(line);
     platform::termanswer(line);
     size_t n = line.size() < size - 1 ? line.size() : size - 1;
     std::memcpy(answer, line.data(), n);
-    if (n > 0 && answer[n - 1] == '\r') n--;
     answer[n] = 0;
 }
 

@@ -49,10 +49,7 @@ TEST(Console, KbflushDropsWaitingKeysOnly)
 
 TEST(Console, AskatClearsPlacesPromptsAndReads)
 {
-    kittest::scopeddir d;
-    kittest::writefile(d.path() + "/in", "CYGSS\r\nsecond\n");
-    FILE* in = std::freopen((d.path() + "/in").c_str(), "r", stdin);
-    ASSERT_NE(in, nullptr);
+    kittest::keyqueue answers("CYGSS\r\nsecond\n");
     char small[4];
     char big[80];
     {
@@ -65,7 +62,6 @@ TEST(Console, AskatClearsPlacesPromptsAndReads)
     EXPECT_STREQ(small, "sec");
     pc98::askat(0, 0, "", big, sizeof big);
     EXPECT_STREQ(big, "");
-    std::freopen("/dev/null", "r", stdin);
 }
 
 }  // namespace

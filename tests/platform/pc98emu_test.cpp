@@ -18,6 +18,7 @@
 #include "pc98/hcopy.h"
 #include "pc98/keys.h"
 #include "pc98/mouse.h"
+#include "platform/answer.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/script.h"
@@ -514,19 +515,49 @@ TEST(Spawn, RunsDirectlyWithArgumentsUnchanged)
 
 namespace {
 
-TEST(Keys, PipedInputIsLeftToLineReadsByKbhit)
+TEST(Keys, PipedInputIsSharedByKeysAndAnswersInItsOrder)
 {
-    kittest::scopeddir d;
-    kittest::memscreen screen;
-    platform::scriptreset();
-    kittest::writefile(d.path() + "/in", "CYGSS\nx");
-    ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
-    EXPECT_EQ(pc98::kbhit(), 0);
-    pc98::kbflush();
-    char line[16];
-    ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
-    EXPECT_STREQ(line, "CYGSS\n");
-    EXPECT_EQ(pc98::getch(), 'x');
+    // Standard input a file: kbhit leaves it to the line reads; each byte goes either to an
+    // answer or to a key, in the order of the input. Steps: "kbhit N", "flush", "line TEXT",
+    // "noline" (the input has ended), "num V", "nonum" (no number), "endnum" (the input has
+    // ended), "key C" (a byte as a character), "ended 0/1" (keysended).
+    struct row {
+        const char* what;
+        std::string input;
+        std::vector<std::string> steps;
+    };
+    const row rows[] = {
+        {"a line, then a key", "CYGSS\nx", {"kbhit 0", "flush", "line CYGSS", "key x", "ended 1"}},
+        {"numbers leave the line end to the keys", "5 15\ny1e3 rest\n",
+         {"num 5", "num 15", "ended 0", "key \n", "key y", "num 1000", "line  rest", "noline"}},
+        {"a refused number leaves the byte after it", "x7\n", {"nonum", "key x", "num 7", "key \n"}},
+        {"0x1A ends the answers, not the keys", "ab\x1a" "cd\n",
+         {"line ab", "noline", "endnum", "key \x1a", "line cd", "noline", "ended 1"}},
+        {"CR LF", "one\r\ntwo\r", {"line one", "line two", "noline"}},
+    };
+    for (const row& r : rows) {
+        kittest::scopeddir d;
+        kittest::memscreen screen;
+        platform::scriptreset();
+        kittest::writefile(d.path() + "/in", r.input);
+        ASSERT_NE(std::freopen((d.path() + "/in").c_str(), "r", stdin), nullptr);
+        for (const std::string& step : r.steps) {
+            std::string op = step.substr(0, step.find(' '));
+            std::string arg = step.size() > op.size() ? step.substr(op.size() + 1) : "";
+            std::string line;
+            double v = -1;
+            if (op == "kbhit") EXPECT_EQ(pc98::kbhit(), std::stoi(arg)) << r.what;
+            else if (op == "flush") pc98::kbflush();
+            else if (op == "line") EXPECT_TRUE(platform::readanswer(line) && line == arg) << r.what << ": " << line;
+            else if (op == "noline") EXPECT_FALSE(platform::readanswer(line)) << r.what << ": " << line;
+            else if (op == "num") EXPECT_TRUE(platform::readnumber(&v) == 1 && v == std::stod(arg)) << r.what << ": " << v;
+            else if (op == "nonum") EXPECT_EQ(platform::readnumber(&v), 0) << r.what;
+            else if (op == "endnum") EXPECT_EQ(platform::readnumber(&v), -1) << r.what;
+            else if (op == "key") EXPECT_EQ(pc98::getch(), uint8_t(arg[0])) << r.what << ": " << step;
+            else if (op == "ended") EXPECT_EQ(platform::keysended(), arg == "1") << r.what << ": " << step;
+            else FAIL() << step;
+        }
+    }
     std::freopen("/dev/null", "r", stdin);
 }
 

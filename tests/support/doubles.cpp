@@ -330,6 +330,7 @@ int keyqueue::getch()
     keys.pop_front();
     return k;
 }
+int keyqueue::inbyte() { return keys.empty() ? -1 : getch(); }
 
 consolelog::consolelog() { platform::setconsole(this); }
 consolelog::~consolelog() { platform::setconsole(nullptr); }

@@ -173,7 +173,9 @@ private:
     long idle_ = 0;
 };
 
-// Keys in a queue: kbhit sees them, getch takes them; getch on an empty queue throws.
+// Keys in a queue: kbhit sees them, getch takes them; getch on an empty queue throws. The
+// answers read from the same queue, as from standard input without an input script: an
+// empty queue is the end of the input.
 class keyqueue final : public platform::Keyboard {
 public:
     explicit keyqueue(std::string keys = "");
@@ -181,6 +183,11 @@ public:
     std::deque<int> keys;
     int kbhit() override { return keys.empty() ? 0 : 1; }
     int getch() override;
+    int inbyte() override;
+    void unbyte(int c) override
+    {
+        if (c >= 0) keys.push_front(c);
+    }
 };
 
 // The bytes sent through the console service.
