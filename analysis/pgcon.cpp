@@ -11,8 +11,6 @@
 
 namespace analysis {
 
-const pc98::rect pfframe = {40, 600, 20, 380};
-
 char askyn(const char* question)
 {
     std::printf("%s(Y/N)", question);
@@ -43,7 +41,7 @@ int asknum(const char* prompt, double* v)
     return r;
 }
 
-char pground(const pgpoint* pts, int16_t n)
+char pground(const pgstate& pg)
 {
     double sens = 1.0, s = 0.0, e = 0.0, t = 0.0;
     pc98::scrclear();
@@ -67,10 +65,10 @@ char pground(const pgpoint* pts, int16_t n)
     pc98::gframe(pfframe, 7);
     int16_t px = 0, py = 0;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double power = dftpow(pts, n, int32_t(p));
-        double h = power * sens * 0.0004 * 360 / dmrange / dmrange;
-        int16_t x = int16_t(40 + (p - g.sx) * 560 / (int64_t(g.ex) - g.sx));
-        int16_t y = plotrow(380, 360 * h);
+        double power = dftpow(pg, pg.pgdata, pg.npoints, int32_t(p));
+        double h = power * sens * 0.0004 * PFHEIGHT / pg.dmrange / pg.dmrange;
+        int16_t x = int16_t(pfframe.x0 + (p - g.sx) * PFWIDTH / (int64_t(g.ex) - g.sx));
+        int16_t y = plotrow(pfframe.y1, PFHEIGHT * h);
         if (p != g.sx) pc98::gline(px, py, x, y, 7);
         px = x;
         py = y;

@@ -8,8 +8,10 @@
 
 namespace analysis {
 
-// The plot frame of pgfile: x 40 to 600, y 20 to 380.
-extern const pc98::rect pfframe;
+// The plot frame of pgfile: x 40 to 600, y 20 to 380; its width and height scale the plot.
+constexpr pc98::rect pfframe = {40, 600, 20, 380};
+constexpr int PFWIDTH = pfframe.x1 - pfframe.x0;   // 560
+constexpr int PFHEIGHT = pfframe.y1 - pfframe.y0;  // 360
 
 // Writes question and "(Y/N)", reads keys without echo until one is Y or N in either case,
 // writes it in upper case and a newline, and answers it. At the end of the input (no key
@@ -18,7 +20,7 @@ char askyn(const char* question);
 // Writes the prompt and reads one floating-point number from standard input into v: 1 read;
 // 0 not a number (the rest of that input line is dropped, v unchanged); -1 end of input.
 int asknum(const char* prompt, double* v);
-// One plot with its questions; 'Y' when another one is to follow.
-char pground(const pgpoint* pts, int16_t n);
+// One plot of the points of pg with its questions; 'Y' when another one is to follow.
+char pground(const pgstate& pg);
 
 }  // namespace analysis

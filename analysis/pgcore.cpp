@@ -5,32 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/progexit.h"
 #include "platform/textio.h"
 #include "records/obsrec.h"
 
 namespace analysis {
 
-pgpoint* pgdata = nullptr;
-int16_t npoints = 0;
-double refjd = 0.0;
-int32_t dmmax = 0, dmmin = 0, dmrange = 0;
-int16_t sintab[361], costab[361];
+pgstate::~pgstate() { std::free(pgdata); }
 
-void pgalloc()
+int pgalloc(pgstate& pg)
 {
-    if (pgdata) return;
-    pgdata = static_cast<pgpoint*>(std::calloc(PGSLOTS, sizeof(pgpoint)));
-    if (!pgdata) {
-        std::fputs("insufficient memory\n", stderr);
-        platform::progexit(1);
-    }
+    if (!pg.pgdata) pg.pgdata = static_cast<pgpoint*>(std::calloc(PGSLOTS, sizeof(pgpoint)));
+    if (pg.pgdata) return 0;
+    std::fputs("insufficient memory\n", stderr);
+    return -1;
 }
 
-void pgreset()
+void pgreset(pgstate& pg)
 {
-    npoints = 0;
-    refjd = 0.0;
+    pg.npoints = 0;
+    pg.refjd = 0.0;
 }
 
 int fixpoint(double v, int32_t* out)
@@ -42,46 +35,46 @@ int fixpoint(double v, int32_t* out)
     return 0;
 }
 
-int16_t addpoint(const char* line)
+int16_t addpoint(pgstate& pg, const char* line)
 {
-    if (npoints >= PGMAXPTS) return -1;
+    if (pg.npoints >= PGMAXPTS) return -1;
     records::obsrec rec;
     if (records::parseline(rec, line) != 0) return 0;
     if (rec.m.flag != ' ' || rec.mark == 'E') return 0;
     // A date that does not convert gives Julian Date 0.0: it has no place in time.
     if (rec.m.jd == 0.0) return 0;
-    double ref = refjd != 0.0 ? refjd : rec.m.jd;
+    double ref = pg.refjd != 0.0 ? pg.refjd : rec.m.jd;
     int32_t dt, dm;
     if (fixpoint(rec.m.jd - ref, &dt) != 0 || fixpoint(rec.m.mag, &dm) != 0) return 0;
     if (dm > PGMAXDM || dm < -PGMAXDM) return 0;
-    refjd = ref;
-    pgdata[npoints].dt = dt;
-    pgdata[npoints].dm = dm;
-    npoints++;
+    pg.refjd = ref;
+    pg.pgdata[pg.npoints].dt = dt;
+    pg.pgdata[pg.npoints].dm = dm;
+    pg.npoints++;
     return 0;
 }
 
-int16_t readstd(FILE* in)
+int16_t readstd(pgstate& pg, FILE* in)
 {
-    pgreset();
+    pgreset(pg);
     platform::LineReader reader(in);
     std::string line;
-    while (npoints < PGMAXPTS && reader.next(line)) {
+    while (pg.npoints < PGMAXPTS && reader.next(line)) {
         // The program's buffer holds 255 characters of a line; the rest of a longer line
         // is not taken.
         if (line.size() > 255) line.resize(255);
         std::vector<char> buf(line.begin(), line.end());
         buf.push_back(0);
         records::chopnl(buf.data());
-        addpoint(buf.data());
+        addpoint(pg, buf.data());
     }
-    return npoints;
+    return pg.npoints;
 }
 
-void normdata(pgpoint* pts, int16_t n)
+void normdata(pgstate& pg, pgpoint* pts, int16_t n)
 {
     if (n <= 0) {
-        dmmax = dmmin = dmrange = 0;
+        pg.dmmax = pg.dmmin = pg.dmrange = 0;
         return;
     }
     int32_t sum = 0;
@@ -101,16 +94,20 @@ void normdata(pgpoint* pts, int16_t n)
         int16_t step = int16_t(n / (-r + 1));
         for (int32_t k = 0; k < -r; k++) pts[k * step].dm += 1;
     }
-    dmmax = dmmin = pts[0].dm;
+    int32_t hi = pts[0].dm, lo = pts[0].dm;
     for (int i = 1; i < n; i++) {
-        if (pts[i].dm > dmmax) dmmax = pts[i].dm;
-        if (pts[i].dm < dmmin) dmmin = pts[i].dm;
+        if (pts[i].dm > hi) hi = pts[i].dm;
+        if (pts[i].dm < lo) lo = pts[i].dm;
     }
-    dmrange = dmmax - dmmin;
+    pg.dmmax = hi;
+    pg.dmmin = lo;
+    pg.dmrange = hi - lo;
 }
 
-void mksintab()
+void mksintab(pgstate& pg)
 {
+    int16_t* sintab = pg.sintab;
+    int16_t* costab = pg.costab;
     for (int i = 0; i <= 90; i++)
         sintab[i] = int16_t(std::floor(std::sin(i * 0.017453292519943295) * 1000 + 0.5));
     for (int i = 180; i >= 91; i--) sintab[i] = sintab[180 - i];
@@ -153,13 +150,13 @@ size_t pgangle(const pgrecip& r, int32_t dt)
     return size_t(h);
 }
 
-double dftpow(const pgpoint* pts, int16_t n, int32_t p)
+double dftpow(const pgstate& pg, const pgpoint* pts, int16_t n, int32_t p)
 {
     if (p <= 0) return 0.0;
     // The sine and cosine of an angle in one word, the cosine 2^32 higher: one product with
     // dm gives both 32-bit products, x = dm × sine + dm × cosine × 2^32, |dm × sine| < 2^29.
     int64_t both[360];
-    for (int i = 0; i < 360; i++) both[i] = sintab[i] + costab[i] * (INT64_C(1) << 32);
+    for (int i = 0; i < 360; i++) both[i] = pg.sintab[i] + pg.costab[i] * (INT64_C(1) << 32);
     const pgrecip r = mkrecip(p);
     int32_t ssum = 0, csum = 0;
     for (int i = 0; i < n; i++) {

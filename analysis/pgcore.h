@@ -2,9 +2,9 @@
 // mean removed exactly, integer sine and cosine tables in whole degrees, and the Fourier
 // power of the points at one trial period, with 32-bit integer sums.
 //
-// The state is one set of globals per program: the point array, npoints, refjd, the range
-// of the normalised magnitudes and the tables. A program resets npoints and refjd before it
-// offers the lines of one star or file.
+// The state is one record, pgstate, that a program's main holds for the whole run: the point
+// array, npoints, refjd, the range of the normalised magnitudes and the tables. A program
+// resets npoints and refjd before it offers the lines of one star or file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,36 +27,42 @@ constexpr int PGMAXPTS = 4999;
 // magnitudes up to about 42.9 in absolute value are taken.
 constexpr int32_t PGMAXDM = INT32_MAX / PGMAXPTS;
 
-extern pgpoint* pgdata;   // the point array, PGSLOTS slots (pgalloc)
-extern int16_t npoints;   // points stored
-extern double refjd;      // Julian Date of dt 0; 0.0 while not set
-extern int32_t dmmax, dmmin, dmrange;
-extern int16_t sintab[361], costab[361];
+struct pgstate {
+    pgpoint* pgdata = nullptr;  // the point array, PGSLOTS slots (pgalloc)
+    int16_t npoints = 0;        // points stored
+    double refjd = 0.0;         // Julian Date of dt 0; 0.0 while not set
+    int32_t dmmax = 0, dmmin = 0, dmrange = 0;  // of the points after normdata
+    int16_t sintab[361] = {}, costab[361] = {};  // mksintab
 
-// Allocates the point array once; on failure "insufficient memory\n" on standard error and
-// the program ends with status 1.
-void pgalloc();
+    pgstate() = default;
+    pgstate(const pgstate&) = delete;
+    pgstate& operator=(const pgstate&) = delete;
+    ~pgstate();  // frees the point array
+};
+
+// Allocates the point array once: 0, or -1 after "insufficient memory\n" on standard error.
+int pgalloc(pgstate& pg);
 // npoints = 0 and refjd = 0.0: the array is empty for the next star or file.
-void pgreset();
+void pgreset(pgstate& pg);
 
 // Offers one std line to the point array: -1 without looking at it when PGMAXPTS points are
 // stored, else 0. The line becomes a point when it parses (with its Julian Date), its
 // magnitude is a plain one (no '<'; ':' and '?' are taken), its mark is not 'E', its date
 // converts, and its time and magnitude fit a point (|dt| within 32 bits, |dm| <= PGMAXDM);
 // otherwise it is skipped. The first point sets refjd.
-int16_t addpoint(const char* line);
+int16_t addpoint(pgstate& pg, const char* line);
 // Reads the lines of an open report file into the point array (cut at LF, then CR) until the
 // file ends or PGMAXPTS points are stored; the count of points.
-int16_t readstd(FILE* in);
+int16_t readstd(pgstate& pg, FILE* in);
 
 // Removes the mean of the first n points in place so that their dm sum to exactly 0, and
-// sets dmmax, dmmin and dmrange. With n <= 0 the three are 0.
-void normdata(pgpoint* pts, int16_t n);
+// sets dmmax, dmmin and dmrange of pg. With n <= 0 the three are 0.
+void normdata(pgstate& pg, pgpoint* pts, int16_t n);
 // Fills sintab and costab, 1000 times the sine and cosine of 0 to 360 whole degrees.
-void mksintab();
-// The power at the trial period p (0.0001 day): the square of the sine sum plus the square
-// of the cosine sum; 0.0 when p <= 0.
-double dftpow(const pgpoint* pts, int16_t n, int32_t p);
+void mksintab(pgstate& pg);
+// The power of the first n points at the trial period p (0.0001 day), with the tables of pg:
+// the square of the sine sum plus the square of the cosine sum; 0.0 when p <= 0.
+double dftpow(const pgstate& pg, const pgpoint* pts, int16_t n, int32_t p);
 
 // The phase angle of a point at one trial period p >= 1, in whole degrees:
 // ⌊(dt mod p) × 360 / p⌋ with the remainder taken in 0 ... p - 1, so 0 to 359. dftpow takes it

@@ -14,7 +14,8 @@ int main()
 {
     pc98::grinit();
     std::fputs("*** periodogram test version ***\n", stdout);
-    analysis::pgalloc();
+    analysis::pgstate pg;
+    if (analysis::pgalloc(pg) != 0) return platform::endrun(1);
 
     std::fputs("file name=", stdout);
     std::fflush(stdout);
@@ -27,20 +28,20 @@ int main()
     }
     std::fputs("wait a moment\n", stdout);
     std::fflush(stdout);
-    analysis::readstd(in);
+    analysis::readstd(pg, in);
     std::fclose(in);
-    if (analysis::npoints == 0) {
+    if (pg.npoints == 0) {
         std::fputs("no data\n", stderr);
         return platform::endrun(1);
     }
-    analysis::normdata(analysis::pgdata, analysis::npoints);
-    if (analysis::dmmax == analysis::dmmin) {
+    analysis::normdata(pg, pg.pgdata, pg.npoints);
+    if (pg.dmmax == pg.dmmin) {
         std::fputs("no variation\n", stderr);
         return platform::endrun(1);
     }
-    analysis::mksintab();
+    analysis::mksintab(pg);
 
-    while (analysis::pground(analysis::pgdata, analysis::npoints) == 'Y') {
+    while (analysis::pground(pg) == 'Y') {
     }
     pc98::gcls();
     return platform::endrun(0);

@@ -19,12 +19,13 @@ int main()
     pc98::scrclear();
     pc98::gcls();
     std::fputs("*** periodogram test version ***\n", stdout);
-    analysis::mksintab();
-    analysis::pgalloc();
+    analysis::pgstate pg;
+    analysis::mksintab(pg);
+    if (analysis::pgalloc(pg) != 0) return platform::endrun(1);
 
     db::dbhandle* h = db::opendb(nullptr, 100);
     if (!h) return platform::endrun(1);
-    analysis::pgloop(h);
+    analysis::pgloop(pg, h);
     db::closedb(h);
     pc98::gcls();
     return platform::endrun(0);

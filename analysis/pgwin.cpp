@@ -60,7 +60,7 @@ void save(const pgsession& ps)
     pc98::scrclear();
 }
 
-void newstar(db::dbhandle* h, pgsession& ps)
+void newstar(pgstate& pg, db::dbhandle* h, pgsession& ps)
 {
     pc98::kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
@@ -72,20 +72,18 @@ void newstar(db::dbhandle* h, pgsession& ps)
     }
     ps.start = readline("Start YMD =");
     ps.end = readline("End   YMD =");
-    ps.plot = loadstar(h, ps.star, ps.start, ps.end);
+    ps.plot = loadstar(pg, h, ps.star, ps.start, ps.end);
     if (ps.plot != 0) return;
     ps.sens = 0.0;
     askrange(ps.s, ps.e, ps.t, ps.sens);
-    ps.plot = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+    ps.plot = drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
 }
 
 }  // namespace
 
 const pc98::menubar pgmenu = {6, pgitems};
-const pc98::rect pgframe = {40, 600, 40, 380};
-const pc98::rect pgarea = {0, 639, 20, 399};
 
-void pgloop(db::dbhandle* h)
+void pgloop(pgstate& pg, db::dbhandle* h)
 {
     pgsession ps;
     pc98::scrclear();
@@ -98,15 +96,15 @@ void pgloop(db::dbhandle* h)
             pc98::scrclear();
             switch (pc98::hitmenu(st.x, st.y, pgmenu)) {
             case 1:
-                newstar(h, ps);
+                newstar(pg, h, ps);
                 break;
             case 2:
                 if (ps.plot != 0) break;
                 askrange(ps.s, ps.e, ps.t, ps.sens);
-                ps.plot = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+                ps.plot = drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
                 break;
             case 3:
-                if (ps.plot == 0) ps.plot = zoom(ps);
+                if (ps.plot == 0) ps.plot = zoom(pg, ps);
                 break;
             case 4:
                 if (ps.plot != 0) break;
@@ -124,7 +122,7 @@ void pgloop(db::dbhandle* h)
                 break;
             }
         } else if (st.right && ps.plot == 0) {
-            ps.plot = rescale(ps, st.y);
+            ps.plot = rescale(pg, ps, st.y);
         } else if (ps.plot == 0 && st.x != ps.lastx) {
             pc98::scrlocate(0, 1);
             char text[400];
@@ -137,7 +135,7 @@ void pgloop(db::dbhandle* h)
     }
 }
 
-int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
+int loadstar(pgstate& pg, db::dbhandle* h, const std::string& star, const std::string& start,
              const std::string& end)
 {
     if (!h || star.size() > 40 || start.size() > 20 || end.size() > 20) return -1;
@@ -146,16 +144,16 @@ int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
     upper += end.empty() ? std::string("\x7F") : end;
     if (lower.size() > 39) lower.resize(39);
     if (upper.size() > 39) upper.resize(39);
-    pgreset();
+    pgreset(pg);
     db::cursor c;
     db::setkey(c, lower.c_str());
-    db::scankeys(h, &c, upper.c_str(), [](const char* key) { addpoint(key); });
-    if (npoints == 0) {
+    db::scankeys(h, &c, upper.c_str(), [&pg](const char* key) { addpoint(pg, key); });
+    if (pg.npoints == 0) {
         std::fputs(nodata, stderr);
         return -1;
     }
-    normdata(pgdata, npoints);
-    if (dmmax == dmmin) {
+    normdata(pg, pg.pgdata, pg.npoints);
+    if (pg.dmmax == pg.dmmin) {
         std::fputs("no variation\n", stderr);
         return -1;
     }
@@ -198,7 +196,7 @@ double xtoper(int16_t x, pc98::rect frame, double s, double e)
     return s + double(x - frame.x0) / (frame.x1 - frame.x0) * (e - s);
 }
 
-int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double sens)
+int drawpgm(const pgstate& pg, double s, double e, double t, double sens)
 {
     pggrid g;
     if (pgmkgrid(s, e, t, &g) != 0) {
@@ -214,10 +212,11 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
     int16_t peakx = 0, peaky = 0, px = 0, py = 0;
     bool peak = false;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double power = dftpow(pts, n, int32_t(p));
-        double h = power * sens * 0.04 * 340 / dmrange / dmrange;
-        int16_t x = int16_t(40 + int32_t(double((p - g.sx) * 560) / double(int64_t(g.ex) - g.sx)));
-        int16_t y = plotrow(380, h);
+        double power = dftpow(pg, pg.pgdata, pg.npoints, int32_t(p));
+        double h = power * sens * 0.04 * PGHEIGHT / pg.dmrange / pg.dmrange;
+        int16_t x = int16_t(pgframe.x0 +
+                            int32_t(double((p - g.sx) * PGWIDTH) / double(int64_t(g.ex) - g.sx)));
+        int16_t y = plotrow(pgframe.y1, h);
         if (h > best) {
             best = h;
             peak = true;
@@ -238,19 +237,19 @@ int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double 
     return 0;
 }
 
-int rescale(pgsession& ps, int16_t y)
+int rescale(const pgstate& pg, pgsession& ps, int16_t y)
 {
     pc98::msoff();
     pc98::scrclear();
     pc98::gclrbox(pgarea);
-    double f = double(int16_t(380 - y)) / (380 - 40) * 1.2;
+    double f = double(int16_t(pgframe.y1 - y)) / PGHEIGHT * 1.2;
     if (f > 0) ps.sens = ps.sens / f;
-    int r = drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+    int r = drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
     pc98::mson();
     return r;
 }
 
-int zoom(pgsession& ps)
+int zoom(const pgstate& pg, pgsession& ps)
 {
     pc98::rect r;
     pc98::mousewin(&r);
@@ -268,7 +267,7 @@ int zoom(pgsession& ps)
     ps.t = (e2 - s2) / (ps.e - ps.s) * ps.t;
     ps.s = s2;
     ps.e = e2;
-    return drawpgm(pgdata, npoints, ps.s, ps.e, ps.t, ps.sens);
+    return drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
 }
 
 }  // namespace analysis

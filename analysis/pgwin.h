@@ -17,10 +17,12 @@ namespace analysis {
 
 // The six buttons: Star 1, Range 2, Large 3, Copy 4, Save 5, Quit 99.
 extern const pc98::menubar pgmenu;
-// The plot frame: x 40 to 600, y 40 to 380.
-extern const pc98::rect pgframe;
+// The plot frame: x 40 to 600, y 40 to 380; its width and height scale the periodogram.
+constexpr pc98::rect pgframe = {40, 600, 40, 380};
+constexpr int PGWIDTH = pgframe.x1 - pgframe.x0;   // 560
+constexpr int PGHEIGHT = pgframe.y1 - pgframe.y0;  // 340
 // The plot area below the menu bar: cleared before each plot, printed and saved.
-extern const pc98::rect pgarea;
+constexpr pc98::rect pgarea = {0, 639, 20, 399};
 
 // What the menu loop keeps for the whole run.
 struct pgsession {
@@ -31,27 +33,27 @@ struct pgsession {
     int16_t lastx = -1;                  // the column last read out
 };
 
-// The menu loop; returns at Quit.
-void pgloop(db::dbhandle* h);
-// Loads one star's points in a date range (empty dates: no bound; the end date's own day is
-// not taken) and normalises them: 0, or -1 (refused, no point, or no variation).
-int loadstar(db::dbhandle* h, const std::string& star, const std::string& start,
+// The menu loop over the points of pg; returns at Quit.
+void pgloop(pgstate& pg, db::dbhandle* h);
+// Loads one star's points in a date range into pg (empty dates: no bound; the end date's own
+// day is not taken) and normalises them: 0, or -1 (refused, no point, or no variation).
+int loadstar(pgstate& pg, db::dbhandle* h, const std::string& star, const std::string& start,
              const std::string& end);
 // Asks the period range and, while sens is 0.0, the sensitivity (1.0 for an answer that is
 // not a number above 0). An answer that is not a number leaves that value and the later ones.
 void askrange(double& s, double& e, double& t, double& sens);
-// Checks the grid and draws the periodogram of the points: 0, or -1 for a refused grid
+// Checks the grid and draws the periodogram of the points of pg: 0, or -1 for a refused grid
 // (the screen is left as it was).
-int drawpgm(const pgpoint* pts, int16_t n, double s, double e, double t, double sens);
+int drawpgm(const pgstate& pg, double s, double e, double t, double sens);
 // The two end periods under the frame.
 void drawaxis(pc98::rect frame, double s, double e);
 // The period at a screen column (not limited to the frame).
 double xtoper(int16_t x, pc98::rect frame, double s, double e);
 // The right button at row y: the sensitivity scaled so that a peak at y comes to about 283
 // pixels, and the curve drawn again; the result of drawpgm.
-int rescale(pgsession& ps, int16_t y);
+int rescale(const pgstate& pg, pgsession& ps, int16_t y);
 // Large: a rectangle picked with the mouse gives the new period range; the step keeps the
 // number of trial periods. The plot state after it.
-int zoom(pgsession& ps);
+int zoom(const pgstate& pg, pgsession& ps);
 
 }  // namespace analysis

@@ -17,7 +17,7 @@
 
 namespace {
 
-void synthetic()
+void synthetic(analysis::pgstate& pg)
 {
     uint32_t seed = 20261221;
     auto rnd = [&seed]() {
@@ -28,10 +28,10 @@ void synthetic()
     for (int i = 0; i < analysis::PGMAXPTS; i++) {
         t += 0.2 + 1.0 * rnd();
         double m = 6.0 + 0.4 * std::sin(2 * M_PI * t / 7.3) + 0.15 * (rnd() - 0.5);
-        analysis::pgdata[i].dt = int32_t(std::floor(t * 10000 + 0.5));
-        analysis::pgdata[i].dm = int32_t(std::floor(m * 10000 + 0.5));
+        pg.pgdata[i].dt = int32_t(std::floor(t * 10000 + 0.5));
+        pg.pgdata[i].dm = int32_t(std::floor(m * 10000 + 0.5));
     }
-    analysis::npoints = analysis::PGMAXPTS;
+    pg.npoints = analysis::PGMAXPTS;
 }
 
 }  // namespace
@@ -42,25 +42,25 @@ int main(int argc, char** argv)
         std::fputs("usage: pgbench POINTS S E T [REPORT]\n", stderr);
         return 1;
     }
-    analysis::pgalloc();
-    analysis::mksintab();
+    analysis::pgstate pg;
+    if (analysis::pgalloc(pg) != 0) return 1;
+    analysis::mksintab(pg);
     if (argc == 6) {
         FILE* in = std::fopen(argv[5], "r");
         if (!in) {
             std::fprintf(stderr, "cannot read %s\n", argv[5]);
             return 1;
         }
-        analysis::readstd(in);
+        analysis::readstd(pg, in);
         std::fclose(in);
     } else {
-        synthetic();
+        synthetic(pg);
     }
-    analysis::normdata(analysis::pgdata, analysis::npoints);
+    analysis::normdata(pg, pg.pgdata, pg.npoints);
     FILE* out = std::fopen(argv[1], "w");
     if (!out) return 1;
-    for (int i = 0; i < analysis::npoints; i++)
-        std::fprintf(out, "%.4f %.4f\n", analysis::pgdata[i].dt / 10000.0,
-                     analysis::pgdata[i].dm / 10000.0);
+    for (int i = 0; i < pg.npoints; i++)
+        std::fprintf(out, "%.4f %.4f\n", pg.pgdata[i].dt / 10000.0, pg.pgdata[i].dm / 10000.0);
     std::fclose(out);
 
     analysis::pggrid g;
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     do {
         periods = 0;
         for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-            double w = analysis::dftpow(analysis::pgdata, analysis::npoints, int32_t(p));
+            double w = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(p));
             if (w > best) {
                 best = w;
                 peak = p / 10000.0;
@@ -86,6 +86,6 @@ int main(int argc, char** argv)
         runs++;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     } while (elapsed < 1.0);
-    std::printf("%d %d %.6f %.4f\n", analysis::npoints, periods, elapsed / runs, peak);
+    std::printf("%d %d %.6f %.4f\n", pg.npoints, periods, elapsed / runs, peak);
     return 0;
 }

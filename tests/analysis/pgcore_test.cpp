@@ -14,18 +14,17 @@ using analysis::PGMAXDM;
 using analysis::PGMAXPTS;
 using analysis::dftpow;
 using analysis::pgangle;
-using analysis::pgdata;
 using analysis::pgpoint;
 
 namespace {
 
 // The periodogram state of a fresh program, with the tables built.
 struct pgcore : ::testing::Test {
+    analysis::pgstate pg;
     void SetUp() override
     {
-        analysis::pgalloc();
-        analysis::pgreset();
-        analysis::mksintab();
+        analysis::pgalloc(pg);
+        analysis::mksintab(pg);
     }
 };
 
@@ -54,7 +53,7 @@ TEST_F(pgcore, normdata_removes_the_mean_exactly)
     };
     for (const row& r : rows) {
         std::vector<pgpoint> p = pts(r.in);
-        analysis::normdata(p.data(), int16_t(p.size()));
+        analysis::normdata(pg, p.data(), int16_t(p.size()));
         std::vector<int32_t> got;
         int32_t sum = 0;
         for (const pgpoint& q : p) {
@@ -63,9 +62,9 @@ TEST_F(pgcore, normdata_removes_the_mean_exactly)
         }
         EXPECT_EQ(got, r.out) << r.what;
         EXPECT_EQ(sum, 0) << r.what;
-        EXPECT_EQ(analysis::dmmax, r.max) << r.what;
-        EXPECT_EQ(analysis::dmmin, r.min) << r.what;
-        EXPECT_EQ(analysis::dmrange, r.max - r.min) << r.what;
+        EXPECT_EQ(pg.dmmax, r.max) << r.what;
+        EXPECT_EQ(pg.dmmin, r.min) << r.what;
+        EXPECT_EQ(pg.dmrange, r.max - r.min) << r.what;
     }
 }
 
@@ -76,7 +75,7 @@ TEST_F(pgcore, normdata_of_many_points_sums_to_zero)
     for (int i = 0; i < PGMAXPTS; i++) p.push_back({0, int32_t((i * 7919) % 100003) - 50000});
     for (int n : {2, 17, 1000, 4998, 4999}) {
         std::vector<pgpoint> q(p.begin(), p.begin() + n);
-        analysis::normdata(q.data(), int16_t(n));
+        analysis::normdata(pg, q.data(), int16_t(n));
         int64_t sum = 0;
         for (const pgpoint& x : q) sum += x.dm;
         EXPECT_EQ(sum, 0) << n;
@@ -88,28 +87,28 @@ TEST_F(pgcore, tables_hold_the_rounded_sines_and_cosines)
     const int sines[][2] = {{0, 0},    {1, 17},    {2, 35},   {3, 52},    {4, 70},
                             {5, 87},   {30, 500},  {45, 707}, {60, 866},  {90, 1000},
                             {180, 0},  {270, -1000}, {360, 0}};
-    for (const auto& s : sines) EXPECT_EQ(analysis::sintab[s[0]], s[1]) << "sin " << s[0];
+    for (const auto& s : sines) EXPECT_EQ(pg.sintab[s[0]], s[1]) << "sin " << s[0];
     const int cosines[][2] = {{0, 1000}, {90, 0}, {180, -1000}, {270, 0}, {360, 1000}};
-    for (const auto& c : cosines) EXPECT_EQ(analysis::costab[c[0]], c[1]) << "cos " << c[0];
+    for (const auto& c : cosines) EXPECT_EQ(pg.costab[c[0]], c[1]) << "cos " << c[0];
     for (int i = 0; i <= 360; i++) {
-        EXPECT_LE(std::fabs(analysis::sintab[i] - 1000 * std::sin(i * M_PI / 180)), 0.5) << i;
-        EXPECT_LE(std::fabs(analysis::costab[i] - 1000 * std::cos(i * M_PI / 180)), 0.5) << i;
+        EXPECT_LE(std::fabs(pg.sintab[i] - 1000 * std::sin(i * M_PI / 180)), 0.5) << i;
+        EXPECT_LE(std::fabs(pg.costab[i] - 1000 * std::cos(i * M_PI / 180)), 0.5) << i;
     }
     // The second half is the exact negative of the first: the table is built by symmetry.
-    for (int i = 0; i <= 180; i++) EXPECT_EQ(analysis::sintab[i + 180], -analysis::sintab[i]) << i;
+    for (int i = 0; i <= 180; i++) EXPECT_EQ(pg.sintab[i + 180], -pg.sintab[i]) << i;
 }
 
 // The power computed another way: 64-bit remainders and angles, floor division instead of
 // the shift.
-double refpow(const std::vector<pgpoint>& p, int64_t period)
+double refpow(const analysis::pgstate& pg, const std::vector<pgpoint>& p, int64_t period)
 {
     if (period == 0) return 0.0;
     int64_t s = 0, c = 0;
     for (const pgpoint& q : p) {
         int64_t phi = ((int64_t(q.dt) % period) + period) % period;
         int64_t d = phi * 360 / period;
-        s += int64_t(std::floor(double(int64_t(q.dm) * analysis::sintab[d]) / 8192.0));
-        c += int64_t(std::floor(double(int64_t(q.dm) * analysis::costab[d]) / 8192.0));
+        s += int64_t(std::floor(double(int64_t(q.dm) * pg.sintab[d]) / 8192.0));
+        c += int64_t(std::floor(double(int64_t(q.dm) * pg.costab[d]) / 8192.0));
     }
     return double(s) * double(s) + double(c) * double(c);
 }
@@ -126,22 +125,22 @@ TEST_F(pgcore, dftpow_matches_an_independent_integer_reference)
         p.push_back({int32_t(rnd() % 200000000) - 50000000, int32_t(rnd() % 80001) - 40000});
     for (int32_t period : {1, 2, 359, 360, 361, 10000, 71766, 5965233, 5965234, 20000000,
                            INT32_MAX})
-        EXPECT_EQ(dftpow(p.data(), int16_t(p.size()), period), refpow(p, period)) << period;
+        EXPECT_EQ(dftpow(pg, p.data(), int16_t(p.size()), period), refpow(pg, p, period)) << period;
 }
 
 TEST_F(pgcore, dftpow_small_cases)
 {
-    EXPECT_EQ(dftpow(nullptr, 0, 10000), 0.0);
+    EXPECT_EQ(dftpow(pg, nullptr, 0, 10000), 0.0);
     std::vector<pgpoint> one = {{0, 5000}};
-    EXPECT_EQ(dftpow(one.data(), 1, 0), 0.0) << "period 0";
+    EXPECT_EQ(dftpow(pg, one.data(), 1, 0), 0.0) << "period 0";
     // dt 0: angle 0, nothing to the sine sum, (5000 * 1000) >> 13 = 610 to the cosine sum.
-    EXPECT_EQ(dftpow(one.data(), 1, 10000), 610.0 * 610.0);
+    EXPECT_EQ(dftpow(pg, one.data(), 1, 10000), 610.0 * 610.0);
     // dt -1 at period 10000: remainder 9999, angle 359; sin -17, cos 1000.
     std::vector<pgpoint> neg = {{-1, 8192}};
-    EXPECT_EQ(dftpow(neg.data(), 1, 10000), 17.0 * 17.0 + 1000.0 * 1000.0);
+    EXPECT_EQ(dftpow(pg, neg.data(), 1, 10000), 17.0 * 17.0 + 1000.0 * 1000.0);
     // The shift rounds toward minus infinity: (-1 * 1000) >> 13 is -1.
     std::vector<pgpoint> tiny = {{0, -1}};
-    EXPECT_EQ(dftpow(tiny.data(), 1, 10000), 1.0);
+    EXPECT_EQ(dftpow(pg, tiny.data(), 1, 10000), 1.0);
 }
 
 // The phase angle by the plain formula: the remainder in 0 ... p - 1, then a quotient.
@@ -233,14 +232,14 @@ TEST(Pgangle, EqualsTheDivisionsOverTheWholeRange)
 
 // The power by the plain formula: a remainder and a quotient per point, then a product and
 // a shift for each table.
-double plainpow(const pgpoint* pts, int16_t n, int32_t p)
+double plainpow(const analysis::pgstate& pg, const pgpoint* pts, int16_t n, int32_t p)
 {
     if (p <= 0) return 0.0;
     int32_t ssum = 0, csum = 0;
     for (int i = 0; i < n; i++) {
         int32_t d = angleof(pts[i].dt, p);
-        ssum += (pts[i].dm * analysis::sintab[d]) >> 13;
-        csum += (pts[i].dm * analysis::costab[d]) >> 13;
+        ssum += (pts[i].dm * pg.sintab[d]) >> 13;
+        csum += (pts[i].dm * pg.costab[d]) >> 13;
     }
     double s = ssum, c = csum;
     return s * s + c * c;
@@ -266,7 +265,7 @@ TEST_F(pgcore, dftpow_equals_the_plain_formula)
     for (int i = 0; i < 300; i++) periods.push_back(g.period());
     for (int32_t period : periods)
         for (int16_t n : {int16_t(1), int16_t(4), int16_t(1000), int16_t(PGMAXPTS)})
-            ASSERT_EQ(dftpow(p.data(), n, period), plainpow(p.data(), n, period))
+            ASSERT_EQ(dftpow(pg, p.data(), n, period), plainpow(pg, p.data(), n, period))
                 << "period " << period << " n " << n;
 
     // One point at every angle with the magnitudes where a shift or the packing of both
@@ -275,7 +274,7 @@ TEST_F(pgcore, dftpow_equals_the_plain_formula)
                        1, -1, 0}) {
         for (int32_t d = 0; d < 360; d++) {
             pgpoint one = {10 * d, dm};  // period 3600: angle d
-            ASSERT_EQ(dftpow(&one, 1, 3600), plainpow(&one, 1, 3600)) << "dm " << dm << " d " << d;
+            ASSERT_EQ(dftpow(pg, &one, 1, 3600), plainpow(pg, &one, 1, 3600)) << "dm " << dm << " d " << d;
         }
     }
 }
@@ -341,47 +340,47 @@ TEST_F(pgcore, addpoint_takes_and_skips_lines)
         {"empty", "", false},
     };
     for (const row& r : rows) {
-        analysis::pgreset();
-        analysis::addpoint("AQLeta 20000101 50 REF");
-        EXPECT_EQ(analysis::addpoint(r.line), 0) << r.what;
-        EXPECT_EQ(analysis::npoints, r.taken ? 2 : 1) << r.what;
+        analysis::pgreset(pg);
+        analysis::addpoint(pg, "AQLeta 20000101 50 REF");
+        EXPECT_EQ(analysis::addpoint(pg, r.line), 0) << r.what;
+        EXPECT_EQ(pg.npoints, r.taken ? 2 : 1) << r.what;
     }
 }
 
 TEST_F(pgcore, points_are_fixed_point_from_the_first_date)
 {
-    analysis::pgreset();
-    analysis::addpoint("X 20001399 30 A");         // date does not convert: skipped, sets nothing
-    analysis::addpoint("X 2000010121 -15 A");      // noon: refjd 2451545.0
-    analysis::addpoint("X 2000010109 12.3456 A");  // 12 hours earlier
-    analysis::addpoint("X 2000010215 12.03125 A"); // 18 hours after the reference
-    analysis::addpoint("X 2000010221 -0.03125 A"); // one day after
-    ASSERT_EQ(analysis::npoints, 4);
-    EXPECT_EQ(analysis::refjd, 2451545.0);
-    EXPECT_EQ(pgdata[0].dt, 0);
-    EXPECT_EQ(pgdata[0].dm, -15000);
-    EXPECT_EQ(pgdata[1].dt, -5000);
-    EXPECT_EQ(pgdata[1].dm, 123456);
-    EXPECT_EQ(pgdata[2].dt, 7500);
-    EXPECT_EQ(pgdata[2].dm, 120313) << "half rounds up";
-    EXPECT_EQ(pgdata[3].dt, 10000);
-    EXPECT_EQ(pgdata[3].dm, -312) << "half rounds up, also below 0";
+    analysis::pgreset(pg);
+    analysis::addpoint(pg, "X 20001399 30 A");         // date does not convert: skipped, sets nothing
+    analysis::addpoint(pg, "X 2000010121 -15 A");      // noon: refjd 2451545.0
+    analysis::addpoint(pg, "X 2000010109 12.3456 A");  // 12 hours earlier
+    analysis::addpoint(pg, "X 2000010215 12.03125 A"); // 18 hours after the reference
+    analysis::addpoint(pg, "X 2000010221 -0.03125 A"); // one day after
+    ASSERT_EQ(pg.npoints, 4);
+    EXPECT_EQ(pg.refjd, 2451545.0);
+    EXPECT_EQ(pg.pgdata[0].dt, 0);
+    EXPECT_EQ(pg.pgdata[0].dm, -15000);
+    EXPECT_EQ(pg.pgdata[1].dt, -5000);
+    EXPECT_EQ(pg.pgdata[1].dm, 123456);
+    EXPECT_EQ(pg.pgdata[2].dt, 7500);
+    EXPECT_EQ(pg.pgdata[2].dm, 120313) << "half rounds up";
+    EXPECT_EQ(pg.pgdata[3].dt, 10000);
+    EXPECT_EQ(pg.pgdata[3].dm, -312) << "half rounds up, also below 0";
 }
 
 TEST_F(pgcore, the_array_stops_at_4999_points)
 {
-    analysis::pgreset();
+    analysis::pgreset(pg);
     char line[64];
     int accepted = 0;
     for (int i = 0; i < 5100; i++) {
         std::snprintf(line, sizeof line, "X 2000%02d%02d %d A", 1 + i / 28 % 12, 1 + i % 28,
                       40 + i % 7);
-        int16_t r = analysis::addpoint(line);
+        int16_t r = analysis::addpoint(pg, line);
         if (i < PGMAXPTS) EXPECT_EQ(r, 0) << i;
         else EXPECT_EQ(r, -1) << i;
         accepted += r == 0;
     }
-    EXPECT_EQ(analysis::npoints, PGMAXPTS);
+    EXPECT_EQ(pg.npoints, PGMAXPTS);
     EXPECT_EQ(accepted, PGMAXPTS);
 }
 
@@ -397,17 +396,17 @@ TEST_F(pgcore, readstd_reads_whole_lines_up_to_4999_points)
         kittest::writefile(dir.path() + "/r.std", text);
         FILE* f = std::fopen((dir.path() + "/r.std").c_str(), "r");
         ASSERT_TRUE(f);
-        EXPECT_EQ(analysis::readstd(f), 2) << tail;
+        EXPECT_EQ(analysis::readstd(pg, f), 2) << tail;
         std::fclose(f);
-        EXPECT_EQ(pgdata[1].dm, 42000);
-        EXPECT_EQ(pgdata[1].dt, 20000);
+        EXPECT_EQ(pg.pgdata[1].dm, 42000);
+        EXPECT_EQ(pg.pgdata[1].dt, 20000);
     }
     std::string many;
     for (int i = 0; i < 5200; i++) many += "X 20000101 " + std::to_string(i % 100) + " A\n";
     kittest::writefile(dir.path() + "/m.std", many);
     FILE* f = std::fopen((dir.path() + "/m.std").c_str(), "r");
     ASSERT_TRUE(f);
-    EXPECT_EQ(analysis::readstd(f), PGMAXPTS);
+    EXPECT_EQ(analysis::readstd(pg, f), PGMAXPTS);
     // The reading stopped at the 4999th point: the next line is still unread.
     char next[64] = "";
     ASSERT_TRUE(std::fgets(next, sizeof next, f));
@@ -416,13 +415,13 @@ TEST_F(pgcore, readstd_reads_whole_lines_up_to_4999_points)
 }
 
 // The period of the highest power over a grid: the first strictly greater, in days.
-double peakof(double s, double e, double t)
+double peakof(const analysis::pgstate& pg, double s, double e, double t)
 {
     analysis::pggrid g;
     EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     double best = 0.0, at = -1.0;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double w = dftpow(pgdata, analysis::npoints, int32_t(p));
+        double w = dftpow(pg, pg.pgdata, pg.npoints, int32_t(p));
         if (w > best) {
             best = w;
             at = double(p) / 10000.0;
@@ -434,27 +433,27 @@ double peakof(double s, double e, double t)
 TEST_F(pgcore, a_sine_of_period_10_days_peaks_at_10)
 {
     // Points straight into the array: 4000 samples 1.37 days apart.
-    analysis::pgreset();
+    analysis::pgreset(pg);
     for (int i = 0; i < 4000; i++) {
         double t = i * 1.37;
-        pgdata[i].dt = int32_t(std::lround(t * 10000));
-        pgdata[i].dm = int32_t(std::lround((8.0 + 0.8 * std::sin(2 * M_PI * t / 10.0)) * 10000));
+        pg.pgdata[i].dt = int32_t(std::lround(t * 10000));
+        pg.pgdata[i].dm = int32_t(std::lround((8.0 + 0.8 * std::sin(2 * M_PI * t / 10.0)) * 10000));
     }
-    analysis::npoints = 4000;
-    analysis::normdata(pgdata, analysis::npoints);
-    EXPECT_NEAR(peakof(5.0, 15.0, 0.001), 10.000, 0.0005);
+    pg.npoints = 4000;
+    analysis::normdata(pg, pg.pgdata, pg.npoints);
+    EXPECT_NEAR(peakof(pg, 5.0, 15.0, 0.001), 10.000, 0.0005);
 }
 
 // The first 4999 accepted observations of a real star.
-int16_t loadreal(const char* file)
+int16_t loadreal(analysis::pgstate& pg, const char* file)
 {
     std::string path = kittest::shareddata(file);
     if (path.empty()) return -1;
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return -1;
-    int16_t n = analysis::readstd(f);
+    int16_t n = analysis::readstd(pg, f);
     std::fclose(f);
-    analysis::normdata(pgdata, n);
+    analysis::normdata(pg, pg.pgdata, n);
     return n;
 }
 
@@ -466,10 +465,10 @@ TEST_F(pgcore, real_cepheids_peak_at_their_periods)
     };
     const row rows[] = {{"aavso/AQLeta.std", 7.1766}, {"aavso/CEPdelta.std", 5.3663}};
     for (const row& r : rows) {
-        int16_t n = loadreal(r.file);
+        int16_t n = loadreal(pg, r.file);
         if (n < 0) GTEST_SKIP() << "no shared data";
         ASSERT_GT(n, 1000) << r.file;
-        double p = peakof(3.0, 10.0, 0.0005);
+        double p = peakof(pg, 3.0, 10.0, 0.0005);
         EXPECT_NEAR(p, r.period, r.period * 0.005) << r.file;
     }
 }

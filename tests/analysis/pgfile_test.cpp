@@ -36,18 +36,18 @@ progrun pgfile(const std::string& keys, const std::string& input,
 // The points of every trial period of the grid on pgfile's screen.
 std::vector<std::pair<int, int>> curve(double s, double e, double t, double sens)
 {
-    analysis::pgalloc();
-    analysis::pgreset();
-    analysis::mksintab();
+    analysis::pgstate pg;
+    analysis::pgalloc(pg);
+    analysis::mksintab(pg);
     for (const std::string& l : kittest::sinelines("SINE", 10.0, 300))
-        analysis::addpoint(l.c_str());
-    analysis::normdata(analysis::pgdata, analysis::npoints);
+        analysis::addpoint(pg, l.c_str());
+    analysis::normdata(pg, pg.pgdata, pg.npoints);
     analysis::pggrid g;
     EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     std::vector<std::pair<int, int>> v;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double h = analysis::dftpow(analysis::pgdata, analysis::npoints, int32_t(p)) * sens *
-                   0.0004 * 360 / analysis::dmrange / analysis::dmrange;
+        double h = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(p)) * sens *
+                   0.0004 * 360 / pg.dmrange / pg.dmrange;
         int x = int(40 + (p - g.sx) * 560 / (g.ex - g.sx));
         v.push_back({x, 380 - int(std::floor(360 * h + 0.5))});
     }

@@ -64,19 +64,19 @@ struct peakat {
 };
 peakat expectpeak(double s, double e, double t, double sens)
 {
-    analysis::pgalloc();
-    analysis::pgreset();
-    analysis::mksintab();
+    analysis::pgstate pg;
+    analysis::pgalloc(pg);
+    analysis::mksintab(pg);
     for (const std::string& l : kittest::sinelines("SINE", 10.0, 300))
-        analysis::addpoint(l.c_str());
-    analysis::normdata(analysis::pgdata, analysis::npoints);
+        analysis::addpoint(pg, l.c_str());
+    analysis::normdata(pg, pg.pgdata, pg.npoints);
     analysis::pggrid g;
     EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     double best = 0.0;
     peakat p = {-1, -1, ""};
     for (int64_t q = g.sx; q <= g.ex; q += g.tx) {
-        double h = analysis::dftpow(analysis::pgdata, analysis::npoints, int32_t(q)) * sens *
-                   0.04 * 340 / analysis::dmrange / analysis::dmrange;
+        double h = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(q)) * sens *
+                   0.04 * 340 / pg.dmrange / pg.dmrange;
         if (h > best) {
             best = h;
             p.x = 40 + int(double((q - g.sx) * 560) / double(g.ex - g.sx));
@@ -373,7 +373,8 @@ TEST(Loadstar, DatesBoundTheKeys)
     for (auto& f : kittest::obsdb(lines)) kittest::writefile(dir.path() + "/" + f.first, f.second);
     db::dbhandle* h = db::opendb("OBS", 100);
     ASSERT_TRUE(h);
-    analysis::pgalloc();
+    analysis::pgstate pg;
+    analysis::pgalloc(pg);
     struct row {
         const char* what;
         std::string star, start, end;
@@ -390,13 +391,13 @@ TEST(Loadstar, DatesBoundTheKeys)
     };
     for (const row& r : rows) {
         kittest::capturefd err(stderr);
-        analysis::npoints = -1;
-        EXPECT_EQ(analysis::loadstar(h, r.star, r.start, r.end), r.result) << r.what;
+        pg.npoints = -1;
+        EXPECT_EQ(analysis::loadstar(pg, h, r.star, r.start, r.end), r.result) << r.what;
         if (r.result == 0) {
-            EXPECT_EQ(analysis::npoints, r.n) << r.what;
+            EXPECT_EQ(pg.npoints, r.n) << r.what;
         }
     }
-    EXPECT_EQ(analysis::loadstar(nullptr, "VAR", "", ""), -1);
+    EXPECT_EQ(analysis::loadstar(pg, nullptr, "VAR", "", ""), -1);
     db::closedb(h);
 }
 
