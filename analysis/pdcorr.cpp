@@ -6,23 +6,10 @@
 #include <vector>
 
 #include "platform/dosfile.h"
-#include "platform/progexit.h"
 
 namespace analysis {
 
-pdentry* pdent = nullptr;
-int16_t nent = 0;
-double* nmat = nullptr;
-double* rhs = nullptr;
-
 namespace {
-
-// Pass 1: whether an accepted line was seen, and that line.
-bool seen = false;
-records::obsrec prevrec;
-// Pass 2: the entry and corrected magnitude of the previous accepted line.
-int16_t prevent = -1;
-double prevcm = 0.0;
 
 // The line cut at its first CR and LF (and at a NUL byte, as a C string would be).
 std::vector<char> cutline(const std::string& line)
@@ -41,26 +28,34 @@ bool accepted(records::obsrec& rec, const char* line)
     return rec.m.flag == ' ' && rec.mark != 'E';
 }
 
-double& mat(int r, int c) { return nmat[PDSLOTS * r + c]; }
+double& mat(pdstate& pd, int r, int c) { return pd.nmat[PDSLOTS * r + c]; }
 
 }  // namespace
 
-void pdalloc()
+pdstate::~pdstate()
 {
-    if (!nmat) nmat = static_cast<double*>(std::malloc(sizeof(double) * PDSLOTS * PDSLOTS));
-    if (!rhs) rhs = static_cast<double*>(std::malloc(sizeof(double) * PDSLOTS));
-    if (!pdent) pdent = static_cast<pdentry*>(std::malloc(sizeof(pdentry) * PDSLOTS));
-    if (!nmat || !rhs || !pdent) {
+    std::free(pdent);
+    std::free(nmat);
+    std::free(rhs);
+}
+
+int pdalloc(pdstate& pd)
+{
+    if (!pd.nmat) pd.nmat = static_cast<double*>(std::malloc(sizeof(double) * PDSLOTS * PDSLOTS));
+    if (!pd.rhs) pd.rhs = static_cast<double*>(std::malloc(sizeof(double) * PDSLOTS));
+    if (!pd.pdent) pd.pdent = static_cast<pdentry*>(std::malloc(sizeof(pdentry) * PDSLOTS));
+    if (!pd.nmat || !pd.rhs || !pd.pdent) {
         std::fputs("out of memory\n", stderr);
-        platform::progexit(1);
+        return -1;
     }
-    for (int i = 0; i < PDSLOTS * PDSLOTS; i++) nmat[i] = 0.0;
-    for (int i = 0; i < PDSLOTS; i++) rhs[i] = 0.0;
-    std::memset(pdent, 0, sizeof(pdentry) * PDSLOTS);
-    nent = 0;
-    seen = false;
-    prevent = -1;
-    prevcm = 0.0;
+    for (int i = 0; i < PDSLOTS * PDSLOTS; i++) pd.nmat[i] = 0.0;
+    for (int i = 0; i < PDSLOTS; i++) pd.rhs[i] = 0.0;
+    std::memset(pd.pdent, 0, sizeof(pdentry) * PDSLOTS);
+    pd.nent = 0;
+    pd.seen = false;
+    pd.prevent = -1;
+    pd.prevcm = 0.0;
+    return 0;
 }
 
 void chopcrlf(char* line)
@@ -69,57 +64,59 @@ void chopcrlf(char* line)
     if (char* p = std::strchr(line, '\n')) *p = 0;
 }
 
-int16_t findobs(const char* obs, const char* mode)
+int16_t findobs(const pdstate& pd, const char* obs, const char* mode)
 {
-    for (int16_t i = 0; i < nent; i++)
-        if (std::strcmp(pdent[i].obs, obs) == 0 && std::strcmp(pdent[i].mode, mode) == 0)
+    for (int16_t i = 0; i < pd.nent; i++)
+        if (std::strcmp(pd.pdent[i].obs, obs) == 0 && std::strcmp(pd.pdent[i].mode, mode) == 0)
             return i;
     return -1;
 }
 
-int16_t addobs(const char* obs, const char* mode)
+int16_t addobs(pdstate& pd, const char* obs, const char* mode)
 {
-    if (nent >= PDMAXENT) return -1;
-    pdentry& e = pdent[nent];
+    if (pd.nent >= PDMAXENT) return -1;
+    pdentry& e = pd.pdent[pd.nent];
     std::memset(&e, 0, sizeof e);
     std::memcpy(e.obs, obs, strnlen(obs, sizeof e.obs - 1));
     std::memcpy(e.mode, mode, strnlen(mode, sizeof e.mode - 1));
     e.sumsq = 0.0;
     e.npair = 0;
-    return nent++;
+    return pd.nent++;
 }
 
-void scanline(const std::string& whole)
+int scanline(pdstate& pd, const std::string& whole)
 {
     std::vector<char> buf = cutline(whole);
     records::obsrec rec;
-    if (!accepted(rec, buf.data())) return;
-    int16_t k = findobs(rec.obs, rec.m.mode);
-    if (k < 0) k = addobs(rec.obs, rec.m.mode);
+    if (!accepted(rec, buf.data())) return 0;
+    int16_t k = findobs(pd, rec.obs, rec.m.mode);
+    if (k < 0) k = addobs(pd, rec.obs, rec.m.mode);
     if (k < 0) {
         std::fputs("no space for store\n", stderr);
-        platform::progexit(1);
+        return -1;
     }
-    mat(0, k) += 1;
-    if (seen && (std::strcmp(prevrec.obs, rec.obs) != 0 ||
-                 std::strcmp(prevrec.m.mode, rec.m.mode) != 0)) {
-        int16_t p = findobs(prevrec.obs, prevrec.m.mode);
-        double d = rec.m.mag - prevrec.m.mag;
+    mat(pd, 0, k) += 1;
+    const records::obsrec& prev = pd.prevrec;
+    if (pd.seen &&
+        (std::strcmp(prev.obs, rec.obs) != 0 || std::strcmp(prev.m.mode, rec.m.mode) != 0)) {
+        int16_t p = findobs(pd, prev.obs, prev.m.mode);
+        double d = rec.m.mag - prev.m.mag;
         // The equation corr[p] - corr[k] = d in the rows of both entries; row 0 keeps the
         // count condition instead.
         if (p != 0) {
-            mat(p, p) -= 1;
-            mat(p, k) += 1;
-            rhs[p] -= d;
+            mat(pd, p, p) -= 1;
+            mat(pd, p, k) += 1;
+            pd.rhs[p] -= d;
         }
         if (k != 0) {
-            mat(k, k) -= 1;
-            mat(k, p) += 1;
-            rhs[k] += d;
+            mat(pd, k, k) -= 1;
+            mat(pd, k, p) += 1;
+            pd.rhs[k] += d;
         }
     }
-    prevrec = rec;
-    seen = true;
+    pd.prevrec = rec;
+    pd.seen = true;
+    return 0;
 }
 
 void swaprow(double* a, double* b, int n)
@@ -161,12 +158,12 @@ int gjsolve(double* m, double* v, int stride, int n)
     return 0;
 }
 
-void pdsetcorr()
+void pdsetcorr(pdstate& pd)
 {
-    for (int i = 0; i < nent; i++) pdent[i].corr = rhs[i];
+    for (int i = 0; i < pd.nent; i++) pd.pdent[i].corr = pd.rhs[i];
 }
 
-void convline(const std::string& line, FILE* out)
+void convline(pdstate& pd, const std::string& line, FILE* out)
 {
     std::vector<char> buf = cutline(line);
     records::obsrec rec;
@@ -176,33 +173,33 @@ void convline(const std::string& line, FILE* out)
     if (accepted(rec, text)) {
         blank = std::strchr(text, ' ');
         if (blank) blank = std::strchr(blank + 1, ' ');
-        k = findobs(rec.obs, rec.m.mode);
+        k = findobs(pd, rec.obs, rec.m.mode);
     }
     if (!blank || k < 0) {
         std::fwrite(line.data(), 1, line.size(), out);
         std::fputc('\n', out);
         return;
     }
-    double cm = pdent[k].corr + rec.m.mag;
+    double cm = pd.pdent[k].corr + rec.m.mag;
     std::fprintf(out, "%.*s %5.3f%s %s C\n", int(blank - text), text, cm, rec.m.mode, rec.obs);
-    if (prevent >= 0) {
-        double h = std::fabs(prevcm - cm) * 0.5;
+    if (pd.prevent >= 0) {
+        double h = std::fabs(pd.prevcm - cm) * 0.5;
         double v = h * h;
-        pdent[prevent].sumsq += v;
-        pdent[prevent].npair++;
-        pdent[k].sumsq += v;
-        pdent[k].npair++;
+        pd.pdent[pd.prevent].sumsq += v;
+        pd.pdent[pd.prevent].npair++;
+        pd.pdent[k].sumsq += v;
+        pd.pdent[k].npair++;
     }
-    prevent = k;
-    prevcm = cm;
+    pd.prevent = k;
+    pd.prevcm = cm;
 }
 
-void pdtable(FILE* out)
+void pdtable(const pdstate& pd, FILE* out)
 {
     std::fputs("*** correction ***\n", out);
     std::fputs("Code Mode   Corr    SD   Obs\n", out);
-    for (int i = 0; i < nent; i++) {
-        const pdentry& e = pdent[i];
+    for (int i = 0; i < pd.nent; i++) {
+        const pdentry& e = pd.pdent[i];
         int obs = (e.npair + 1) / 2;
         // An entry without pairs has no scatter: shown as a dash.
         if (e.npair == 0)

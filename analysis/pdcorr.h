@@ -8,7 +8,7 @@
 // scatter of consecutive corrected magnitudes.
 //
 // A line is accepted when parseobs takes it, its magnitude is a plain one (no '<') and its
-// mark is not 'E'. The state is one set of globals per program (pdalloc, pdreset).
+// mark is not 'E'. The state is one record, pdstate, that biascor's main holds for the run.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -29,38 +29,51 @@ struct pdentry {
 constexpr int PDSLOTS = 80;    // rows and columns of the tables
 constexpr int PDMAXENT = 79;   // entries ever used
 
-extern pdentry* pdent;  // PDSLOTS entries, in the order of first appearance
-extern int16_t nent;
-extern double* nmat;    // PDSLOTS x PDSLOTS, row r column c at PDSLOTS * r + c
-extern double* rhs;     // PDSLOTS; the corrections after gjsolve
+struct pdstate {
+    pdentry* pdent = nullptr;  // PDSLOTS entries, in the order of first appearance
+    int16_t nent = 0;
+    double* nmat = nullptr;    // PDSLOTS x PDSLOTS, row r column c at PDSLOTS * r + c
+    double* rhs = nullptr;     // PDSLOTS; the corrections after gjsolve
+    // Pass 1: whether an accepted line was seen, and that line.
+    bool seen = false;
+    records::obsrec prevrec{};
+    // Pass 2: the entry and corrected magnitude of the previous accepted line.
+    int16_t prevent = -1;
+    double prevcm = 0.0;
 
-// Allocates the tables once ("out of memory\n" and status 1 on failure) and empties them and
-// both passes' state.
-void pdalloc();
+    pdstate() = default;
+    pdstate(const pdstate&) = delete;
+    pdstate& operator=(const pdstate&) = delete;
+    ~pdstate();  // frees the tables
+};
+
+// Allocates the tables once and empties them and both passes' state: 0, or -1 after "out of
+// memory\n" on standard error.
+int pdalloc(pdstate& pd);
 
 // Cuts line at its first CR, then at its first LF.
 void chopcrlf(char* line);
 // The first entry with this observer code and mode, or -1.
-int16_t findobs(const char* obs, const char* mode);
+int16_t findobs(const pdstate& pd, const char* obs, const char* mode);
 // Appends an entry (sumsq 0.0, npair 0): its index, or -1 when PDMAXENT exist.
-int16_t addobs(const char* obs, const char* mode);
+int16_t addobs(pdstate& pd, const char* obs, const char* mode);
 
 // Pass 1 for one line as read (whole, without its line end; cut here at CR and LF): counts
-// it in row 0 and adds the equation of the pair it closes. An 80th entry: "no space for
-// store\n" on standard error, status 1.
-void scanline(const std::string& line);
+// it in row 0 and adds the equation of the pair it closes. 0, or -1 for an 80th entry, after
+// "no space for store\n" on standard error.
+int scanline(pdstate& pd, const std::string& line);
 // Solves the n x n system of mat (row stride stride) in place; the solution replaces rhsv.
 // 0, or -1 when n <= 0 or a zero pivot has no row below to exchange with.
 int gjsolve(double* mat, double* rhsv, int stride, int n);
 // Exchanges the first n values of two rows.
 void swaprow(double* a, double* b, int n);
 // After gjsolve: each entry's corr from rhs.
-void pdsetcorr();
+void pdsetcorr(pdstate& pd);
 // Pass 2 for one line as read: an accepted line is written corrected with the mark C, any
 // other line unchanged (every byte), each followed by a newline.
-void convline(const std::string& line, FILE* out);
+void convline(pdstate& pd, const std::string& line, FILE* out);
 // The correction table: heading and one line per entry.
-void pdtable(FILE* out);
+void pdtable(const pdstate& pd, FILE* out);
 
 // True when the two DOS-style paths name one existing file.
 bool samefile(const std::string& a, const std::string& b);

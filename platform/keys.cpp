@@ -249,7 +249,7 @@ private:
     // Appends to the n bytes of buf what the reader holds, up to 256 in all; the new count.
     int takeall(unsigned char (&buf)[256], int n)
     {
-        while (n < int(sizeof buf) && in_.buffered()) buf[n++] = static_cast<unsigned char>(in_.get());
+        while (n < int(sizeof buf) && in_.buffered()) buf[n++] = uint8_t(in_.get());
         return n;
     }
 

@@ -157,6 +157,8 @@ TEST(Biascor, EntriesAndScatter)
 TEST(Biascor, Failures)
 {
     std::string two = "X 20000101 100 A\nX 20000101 104 B\n";
+    std::string eighty;  // 80 observers, one line each
+    for (int i = 0; i < 80; i++) eighty += "X 20000101 100 O" + std::to_string(i) + "\n";
     struct row {
         const char* what;
         progcase c;
@@ -183,6 +185,11 @@ TEST(Biascor, Failures)
          "file open error no/o\n"},
         {"no accepted line", {{"in.std", "o", "t"}, {}, "", {{"in.std", "x\n"}}}, 1,
          "scanning data...\nsolving equation...no solution\n", {{"o", ""}, {"t", ""}}},
+        {"an 80th entry: the open outputs are left empty",
+         {{"in.std", "o", "t"}, {}, "", {{"in.std", eighty}}}, 1,
+         "scanning data...no space for store\n", {{"o", ""}, {"t", ""}}},
+        {"console: an 80th entry", {{}, {}, "in.std\no\nt\n", {{"in.std", eighty}}}, 1,
+         "scanning data...no space for store\n", {{"o", ""}, {"t", ""}}},
         {"console: input missing", {{}, {}, "none.std\n"}, 1, "file not exist none.std\n"},
         {"console: output names the input", {{}, {}, "in.std\nin.std\n", {{"in.std", two}}},
          1, "file open error in.std\n", {{"in.std", two}}},
