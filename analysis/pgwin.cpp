@@ -19,12 +19,12 @@ const pc98::menuitem pgitems[] = {
 };
 
 // Shift-JIS texts.
-const char* nodata = "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";  // データがありません
-const char* inputerr = "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7";  // 入力エラーです
-const char* askmin = "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]=";                  // 最小周期[day]=
-const char* askmax = "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]=";                    // 最大周期[day]=
-const char* askstep = "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";                   // 計算間隔[day]=
-const char* asksens = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";        // 感度 (規定値 1.0) =
+const char nodata[] = "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";  // データがありません
+const char inputerr[] = "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7";  // 入力エラーです
+const char askmin[] = "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]=";                  // 最小周期[day]=
+const char askmax[] = "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]=";                    // 最大周期[day]=
+const char askstep[] = "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";                   // 計算間隔[day]=
+const char asksens[] = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";        // 感度 (規定値 1.0) =
 
 // One answer line from standard input, without its line end.
 std::string readline(const char* prompt)
