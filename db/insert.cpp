@@ -42,7 +42,7 @@ int writelink(dbhandle* h, int32_t pos, int offset, int32_t value, const char* r
     return 0;
 }
 
-// Sets PREV (offset 6) or NEXT (offset 10) of the page at pos.
+// Sets PREV or NEXT (the field at offset) of the page at pos.
 int chlink(dbhandle* h, int32_t pos, int32_t value, int offset, const char* routine)
 {
     if (pos == -1) return 0;
@@ -333,7 +333,7 @@ void chlwrtpn(dbhandle* h, pagebuf* b, int from, int to)
         }
         // A misaligned child cannot be a page: writing there would damage another one.
         if (child % PAGESIZE != 0) continue;
-        if (writelink(h, child, 2, b->fpos, "chlwrtpn") != 0) abortdb(h);
+        if (writelink(h, child, ROOTOFF, b->fpos, "chlwrtpn") != 0) abortdb(h);
     }
 }
 
@@ -341,12 +341,12 @@ void chlwrtal(dbhandle* h, pagebuf* b) { chlwrtpn(h, b, 0, nentries(b->page) - 1
 
 int chprevpt(dbhandle* h, int32_t pos, int32_t value)
 {
-    return chlink(h, pos, value, 6, "chprevpt");
+    return chlink(h, pos, value, PREVOFF, "chprevpt");
 }
 
 int chnextpt(dbhandle* h, int32_t pos, int32_t value)
 {
-    return chlink(h, pos, value, 10, "chnextpt");
+    return chlink(h, pos, value, NEXTOFF, "chnextpt");
 }
 
 int roomforinsert(dbhandle* h, int slot)
