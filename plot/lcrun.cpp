@@ -306,12 +306,12 @@ int keywait()
 namespace {
 
 // The title over the plot: the display name and, when known, the variable type.
-void drawtitle(const lcrun* run)
+void drawtitle(lcrun* run)
 {
     const plotopts& o = run->o;
     char type[db::KEYLEN] = {0};
     if (o.build == LCPRINT || std::strlen(o.star) <= 10) {
-        if (records::getvartype(type, o.star, 70) != 0) type[0] = 0;
+        if (records::getvartype(&run->vartype, type, o.star, 70) != 0) type[0] = 0;
     }
     char title[records::DISPLEN + db::KEYLEN + 4];
     records::dispname(title, o.star);

@@ -12,6 +12,7 @@
 #include "db/db.h"
 #include "pc98/graph.h"
 #include "plot/scale.h"
+#include "records/sysdb.h"
 
 namespace plot {
 
@@ -43,6 +44,7 @@ struct lcrun {
     char datehi[15];
     int dir;          // 1 next star, -1 previous star
     int graphs;       // lcprint: hard copies since the last form feed
+    records::vartypedb vartype;  // the types of the titles
 };
 
 // The ESC key, and what a key wait answers once no key can come any more.
