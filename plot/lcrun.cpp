@@ -271,7 +271,7 @@ int firstplot(db::dbhandle* h, lcrun* run)
 {
     plotopts& o = run->o;
     if (o.star[0] == 0) {
-        firststar(h);
+        firststar(&run->stars, h);
     } else {
         db::cursor c;
         db::setkey(c, std::string(o.star).c_str());
@@ -279,10 +279,10 @@ int firstplot(db::dbhandle* h, lcrun* run)
         char name[db::KEYLEN];
         records::firstword(name, c.key);
         copycut(o.star, name, sizeof o.star - 1);
-        setstar(h, o.star);
+        setstar(&run->stars, h, o.star);
     }
     char name[db::KEYLEN];
-    if (curstar(name) != 0) return -1;
+    if (curstar(&run->stars, name) != 0) return -1;
     copycut(o.star, name, sizeof o.star - 1);
     return 0;
 }
@@ -356,7 +356,7 @@ void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
     else
         pc98::hcopys(r);
     FILE* prn = platform::printer();
-    tallyobs(h, frame, o.star, o.fntflag, prn);
+    tallyobs(&run->pats, h, frame, o.star, o.fntflag, prn);
     if (prn) std::fflush(prn);
     if (o.perpage > 0 && !o.varwin && ++run->graphs >= o.perpage) {
         if (prn) {
@@ -375,7 +375,7 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
     int row = (o.win.y1 + 30) / 16 + 1;
     std::fflush(stdout);
     records::scrlocate(0, int16_t(row < 23 ? row : 23));
-    tallyobs(h, frame, o.star, o.fntflag, stdout);
+    tallyobs(&run->pats, h, frame, o.star, o.fntflag, stdout);
     std::fflush(stdout);
     records::scrlocate(0, 0);
     if (o.waitkey) {
@@ -411,7 +411,7 @@ void starloop(db::dbhandle* h, lcrun* run)
             }
             plotscale frame;
             if (mkscale(&frame, &run->range, o.win) != 0) break;
-            drawlc(h, &frame, &run->range, o.win, o.star, o.fntflag);
+            drawlc(&run->pats, h, &frame, &run->range, o.win, o.star, o.fntflag);
             drawtitle(run);
             if (o.build == LCSHOT) drawbanner(run);
             if (o.copymode != 0) {
@@ -424,9 +424,10 @@ void starloop(db::dbhandle* h, lcrun* run)
             }
         }
         char next[db::KEYLEN];
-        if ((run->dir == 1 ? nextstar(next) : prevstar(next)) != 0) break;
+        if ((run->dir == 1 ? nextstar(&run->stars, next) : prevstar(&run->stars, next)) != 0)
+            break;
         copycut(o.star, next, sizeof o.star - 1);
-        if (setstar(h, o.star) != 0) break;
+        if (setstar(&run->stars, h, o.star) != 0) break;
         if (pc98::kbhit()) {
             if (pc98::getch() == KEYESC) {
                 if (pc98::kbhit()) pc98::getch();

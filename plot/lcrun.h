@@ -11,7 +11,9 @@
 
 #include "db/db.h"
 #include "pc98/graph.h"
+#include "plot/pattern.h"
 #include "plot/scale.h"
+#include "plot/starcur.h"
 #include "records/sysdb.h"
 
 namespace plot {
@@ -36,7 +38,7 @@ struct plotopts {
     std::string gifdir; // directory of the GIF files (lcshot batch mode)
 };
 
-// The state of one run.
+// The state of one run, owned by the program's main.
 struct lcrun {
     plotopts o;
     plotrange range;  // jd0 and jd1 asked for the run; mag0 and mag1 of the current star
@@ -44,6 +46,8 @@ struct lcrun {
     char datehi[15];
     int dir;          // 1 next star, -1 previous star
     int graphs;       // lcprint: hard copies since the last form feed
+    patlist pats;                // the observer patterns and the legend's counts
+    starcur stars;               // the current star and its neighbours
     records::vartypedb vartype;  // the types of the titles
 };
 
