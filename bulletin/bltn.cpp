@@ -30,11 +30,12 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
+    bulletin::obscodes codes;
     bulletin::putcvhead(year, mon, records::ymd2rjd(year, mon, 0));
 
     bulletin::eachstar(ug, [&](const bulletin::listline& star) {
         if (records::starexist(db, star.name.c_str()))
-            bulletin::ugline(db, star.name.c_str(), month, star.type);
+            bulletin::ugline(&codes, db, star.name.c_str(), month, star.type);
     });
 
     bulletin::putpectitle();
@@ -44,11 +45,11 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
     bulletin::eachstar(pec, [&](const bulletin::listline& star) {
-        bulletin::pecmonth(db, star.name.c_str(), month, star.type,
-                 star.clauses.empty() ? nullptr : star.clauses.c_str());
+        bulletin::pecmonth(&codes, db, star.name.c_str(), month, star.type,
+                           star.clauses.empty() ? nullptr : star.clauses.c_str());
     });
     db::closedb(db);
 
-    bulletin::putobskey();
+    bulletin::putobskey(&codes);
     return platform::endrun(0);
 }

@@ -30,11 +30,12 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
+    bulletin::obscodes codes;
     bulletin::putcvhead(year, mon, records::ymd2jd(year, mon, 0));
 
     bulletin::eachstar(ug, [&](const bulletin::listline& star) {
         if (records::starexist(db, star.name.c_str()))
-            bulletin::starline(db, star.name.c_str(), month, star.type, nullptr);
+            bulletin::starline(&codes, db, star.name.c_str(), month, star.type, nullptr);
     });
 
     bulletin::putpectitle();
@@ -45,15 +46,15 @@ int main(int argc, char** argv)
     }
     bulletin::eachstar(pec, [&](const bulletin::listline& star) {
         bulletin::monthrec mr;
-        if (bulletin::pecsummary(db, star.name.c_str(), month, mr) == 0)
+        if (bulletin::pecsummary(&codes, db, star.name.c_str(), month, mr) == 0)
             return;
         const char* word =
             star.clauses.empty() ? nullptr : bulletin::stateword(mr, star.clauses.c_str());
         if (records::starexist(db, star.name.c_str()))
-            bulletin::starline(db, star.name.c_str(), month, star.type, word);
+            bulletin::starline(&codes, db, star.name.c_str(), month, star.type, word);
     });
     db::closedb(db);
 
-    bulletin::putobskey();
+    bulletin::putobskey(&codes);
     return platform::endrun(0);
 }

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     int year = records::getyear(argv[1]);
     int month = records::dig2(argv[1] + 4);
 
+    bulletin::lpvcodes codes;
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
 
     std::printf("     Long-Period Variables  %04d.%02d\n", year, month);
     bulletin::eachstar(list, [&](const bulletin::listline& star) {
-        bulletin::lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
+        bulletin::lpvline(&codes, db, star.name.c_str(), year, month, star.comment.c_str());
     });
     db::closedb(db);
     return platform::endrun(0);

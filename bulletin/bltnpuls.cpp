@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     int year = records::getyear(argv[1]);
     int month = records::dig2(argv[1] + 4);
 
+    bulletin::lpvcodes codes;
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (db == nullptr)
         return platform::endrun(1);
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     std::putchar('\n');
 
     bulletin::eachstar(list, [&](const bulletin::listline& star) {
-        bulletin::pulsline(db, star.name.c_str(), year, month, star.type.c_str());
+        bulletin::pulsline(&codes, db, star.name.c_str(), year, month, star.type.c_str());
     });
     db::closedb(db);
     return platform::endrun(0);
