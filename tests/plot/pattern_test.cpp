@@ -155,7 +155,8 @@ TEST_F(Pattern, LegendIsSortedByteWiseSixToALine)
 {
     file("ABC 1 1\n");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
-    for (const char* code : {"ABC", "AB1", "AB", "Z", "ABC", "*", "M", "B"}) plot::cntpat(&pl, code);
+    for (const char* code : {"ABC", "AB1", "AB", "Z", "ABC", "*", "M", "B"})
+        plot::cntpat(&pl, code);
     // "*" is never listed; AB < AB1 < ABC.
     EXPECT_EQ(legend(&pl), " AB     1 AB1     1 ABC     2   B     1   M     1   Z     1 \n\n");
     plot::cntpat(&pl, "Q");
