@@ -31,6 +31,9 @@ namespace {
 constexpr double JDMIN = 2378496.0;
 constexpr double JDMAX = 2488069.0;
 
+// What the printer takes as the end of a page.
+constexpr char FORMFEED = 0x0C;
+
 // Copies text into a fixed buffer, cut to max characters.
 void copycut(char* out, const char* text, size_t max)
 {
@@ -101,7 +104,8 @@ void defopts(lcrun* run, int build)
 {
     plotopts& o = run->o;
     o.build = build;
-    o.win = pc98::rect{39, 600, 40, int16_t(build == LCPRINT ? 370 : 358)};
+    o.win = PLOTAREA;
+    if (build == LCSHOT) o.win.y1 = LCSHOTY1;
     o.fntflag = 1;
     o.star[0] = 0;
     std::memset(o.endstar, 0, sizeof o.endstar);
@@ -131,11 +135,11 @@ void pickwin(lcrun* run)
     pc98::msoff();
     if (r.x0 > r.x1) std::swap(r.x0, r.x1);
     if (r.y0 > r.y1) std::swap(r.y0, r.y1);
-    if (r.x0 < 39) r.x0 = 39;
-    if (r.x1 > 600) r.x1 = 600;
-    if (r.y0 < 40) r.y0 = 40;
-    if (r.y1 > 370) r.y1 = 370;
-    if (r.x1 - r.x0 < 100 || r.y1 - r.y0 < 50) {
+    if (r.x0 < PLOTAREA.x0) r.x0 = PLOTAREA.x0;
+    if (r.x1 > PLOTAREA.x1) r.x1 = PLOTAREA.x1;
+    if (r.y0 < PLOTAREA.y0) r.y0 = PLOTAREA.y0;
+    if (r.y1 > PLOTAREA.y1) r.y1 = PLOTAREA.y1;
+    if (r.x1 - r.x0 < MINWINW || r.y1 - r.y0 < MINWINH) {
         std::fputs("too small window, ignored\n", stdout);
         std::fflush(stdout);
         return;
@@ -290,14 +294,14 @@ int firstplot(db::dbhandle* h, lcrun* run)
 int keywait()
 {
     for (;;) {
-        int k = pc98::keysended() ? KEYESC : pc98::getch();
+        int k = pc98::keysended() ? pc98::KEYESC : pc98::getch();
         switch (k) {
-        case ' ':
-        case 0x0B:
-        case 0x0C: return 1;
-        case 0x08:
-        case 0x0A: return -1;
-        case KEYESC: return 0;
+        case pc98::KEYSPACE:
+        case pc98::KEYUP:
+        case pc98::KEYRIGHT: return 1;
+        case pc98::KEYLEFT:
+        case pc98::KEYDOWN: return -1;
+        case pc98::KEYESC: return 0;
         default: break;
         }
     }
@@ -360,7 +364,7 @@ void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
     if (prn) std::fflush(prn);
     if (o.perpage > 0 && !o.varwin && ++run->graphs >= o.perpage) {
         if (prn) {
-            std::fprintf(prn, "%c", 0x0C);
+            std::fprintf(prn, "%c", FORMFEED);
             std::fflush(prn);
         }
         run->graphs = 0;
@@ -404,10 +408,11 @@ void starloop(db::dbhandle* h, lcrun* run)
             run->range.mag0 = sum.magmin - o.margin;
             run->range.mag1 = sum.magmax + o.margin;
             if (o.varwin) {
-                o.win.y0 = 40;
-                double y1 = 40 + std::floor((run->range.mag1 - run->range.mag0) * o.dpm + 0.5);
-                o.win.y1 = int16_t(y1 > 370 ? 370 : y1);
-                if (o.win.y1 - o.win.y0 < 50) o.win.y1 = int16_t(o.win.y0 + 50);
+                o.win.y0 = PLOTAREA.y0;
+                double y1 = PLOTAREA.y0 +
+                            std::floor((run->range.mag1 - run->range.mag0) * o.dpm + 0.5);
+                o.win.y1 = int16_t(y1 > PLOTAREA.y1 ? PLOTAREA.y1 : y1);
+                if (o.win.y1 - o.win.y0 < MINWINH) o.win.y1 = int16_t(o.win.y0 + MINWINH);
             }
             plotscale frame;
             if (mkscale(&frame, &run->range, o.win) != 0) break;
@@ -429,7 +434,7 @@ void starloop(db::dbhandle* h, lcrun* run)
         copycut(o.star, next, sizeof o.star - 1);
         if (setstar(&run->stars, h, o.star) != 0) break;
         if (pc98::kbhit()) {
-            if (pc98::getch() == KEYESC) {
+            if (pc98::getch() == pc98::KEYESC) {
                 if (pc98::kbhit()) pc98::getch();
                 records::kbflush();
                 break;

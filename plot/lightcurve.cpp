@@ -14,6 +14,9 @@ namespace plot {
 
 namespace {
 
+// The upper part of the screen, which a light curve clears before it is drawn.
+constexpr pc98::rect LCSCREEN = {0, 639, 0, 299};
+
 // The magnitude word of a key: the text after its second blank; null with fewer blanks.
 const char* magword(const char* key)
 {
@@ -175,7 +178,7 @@ int drawlc(patlist* pl, db::dbhandle* h, plotscale* frame, const plotrange* rang
 {
     if (mkscale(frame, range, window) != 0) return -1;
     pc98::msoff();
-    pc98::gclrbox(pc98::rect{0, 639, 0, 299});
+    pc98::gclrbox(LCSCREEN);
     drawaxes(frame);
     plotobs(pl, h, frame, name, fntflag);
     pc98::mson();

@@ -28,6 +28,16 @@ const patrec defaultpat = {"", 2, 0, "7777"};
 // The longest line of the pattern file that is read.
 constexpr size_t PATLINEMAX = 110;
 
+// The legend strip under the plot: two rows of STRIPROW entries, STRIPSTEP pixels apart
+// across and down, the first row's top at STRIPTOP. Its area as it is cleared and as it is
+// scrolled, and the one row across the screen that a hard copy takes.
+constexpr int16_t STRIPTOP = 311;
+constexpr int16_t STRIPSTEP = 25;
+constexpr int STRIPROW = 20;
+constexpr pc98::rect STRIPBOX = {0, 503, 311, 361};
+constexpr pc98::rect STRIPSCROLL = {0, 503, 311, 360};
+constexpr pc98::rect STRIPCOPY = {0, 639, 311, 335};
+
 bool isblankch(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // The next word of text at *p: its start and length; 0 length at the end.
@@ -341,7 +351,7 @@ int showpats(patlist* pl, int16_t x, int16_t y, int from, int n)
     for (int i = from; drawn < n; i++) {
         const patrec* p = nthpat(pl, i);
         if (!p) break;
-        int16_t px = int16_t(x + 25 * drawn);
+        int16_t px = int16_t(x + STRIPSTEP * drawn);
         pc98::gputss(p->code, px, y, 7);
         for (int row = 0; row < p->size; row++)
             for (int col = 0; col < p->size; col++)
@@ -354,26 +364,26 @@ int showpats(patlist* pl, int16_t x, int16_t y, int from, int n)
 
 void showpat0(patlist* pl)
 {
-    pc98::gclrbox(pc98::rect{0, 503, 311, 361});
+    pc98::gclrbox(STRIPBOX);
     pl->stripfirst = 0;
-    showpats(pl, 0, 311, 0, 20);
-    showpats(pl, 0, 336, 20, 20);
+    showpats(pl, 0, STRIPTOP, 0, STRIPROW);
+    showpats(pl, 0, STRIPTOP + STRIPSTEP, STRIPROW, STRIPROW);
 }
 
 void patnext(patlist* pl)
 {
-    if (pl->stripfirst + 40 >= (pl->npat > 0 ? pl->npat : 0)) return;
-    pc98::scrollbox(pc98::rect{0, 503, 311, 360}, 0, -25);
-    pl->stripfirst += 20;
-    showpats(pl, 0, 336, pl->stripfirst + 20, 20);
+    if (pl->stripfirst + 2 * STRIPROW >= (pl->npat > 0 ? pl->npat : 0)) return;
+    pc98::scrollbox(STRIPSCROLL, 0, -STRIPSTEP);
+    pl->stripfirst += STRIPROW;
+    showpats(pl, 0, STRIPTOP + STRIPSTEP, pl->stripfirst + STRIPROW, STRIPROW);
 }
 
 void patprev(patlist* pl)
 {
     if (pl->stripfirst <= 0) return;
-    pc98::scrollbox(pc98::rect{0, 503, 311, 360}, 0, 25);
-    pl->stripfirst -= 20;
-    showpats(pl, 0, 311, pl->stripfirst, 20);
+    pc98::scrollbox(STRIPSCROLL, 0, STRIPSTEP);
+    pl->stripfirst -= STRIPROW;
+    showpats(pl, 0, STRIPTOP, pl->stripfirst, STRIPROW);
 }
 
 namespace {
@@ -381,8 +391,8 @@ namespace {
 void hcpat(patlist* pl, int16_t (*copy)(pc98::rect))
 {
     showpat0(pl);
-    for (int i = 0; i < pl->npat; i += 20) {
-        copy(pc98::rect{0, 639, 311, 335});
+    for (int i = 0; i < pl->npat; i += STRIPROW) {
+        copy(STRIPCOPY);
         patnext(pl);
     }
     showpat0(pl);

@@ -243,3 +243,41 @@ TEST_F(Pattern, StripViewerDrawsCodesAndCells)
     EXPECT_EQ(s.pixel(1, 321), 0);
     EXPECT_EQ(plot::showpats(&pl, 0, 311, 1, 20), 1);
 }
+
+TEST_F(Pattern, StripViewerPagesARowOf20AtATime)
+{
+    // 45 entries: the codes 00 to 44, each one cell of colour i % 7 + 1.
+    std::string text;
+    for (int i = 0; i < 45; i++)
+        text += (i < 10 ? "0" : "") + std::to_string(i) + " 1 " + std::to_string(i % 7 + 1) + "\n";
+    file(text);
+    kittest::mapenv env({{"SYS2", dir.path() + "/"}});
+    kittest::memscreen s;
+    plot::findpat(&pl, "00");
+    // The cells of the 20 places of the strip row at y, and the colours of entries from on.
+    auto row = [&](int y) {
+        std::vector<int> cells;
+        for (int k = 0; k < 20; k++) cells.push_back(s.pixel(25 * k, y + 10));
+        return cells;
+    };
+    auto entries = [](int from) {
+        std::vector<int> cells;
+        for (int i = from; i < from + 20; i++) cells.push_back(i < 45 ? i % 7 + 1 : 0);
+        return cells;
+    };
+    pc98::gcls();
+    plot::showpat0(&pl);
+    EXPECT_EQ(row(311), entries(0));
+    EXPECT_EQ(row(336), entries(20));
+    plot::patnext(&pl);
+    EXPECT_EQ(row(311), entries(20));
+    EXPECT_EQ(row(336), entries(40));
+    plot::patnext(&pl);  // the last entries are in view: nothing moves
+    EXPECT_EQ(row(311), entries(20));
+    EXPECT_EQ(row(336), entries(40));
+    plot::patprev(&pl);
+    EXPECT_EQ(row(311), entries(0));
+    EXPECT_EQ(row(336), entries(20));
+    plot::patprev(&pl);  // at the first row already
+    EXPECT_EQ(row(311), entries(0));
+}
