@@ -37,6 +37,7 @@ struct legentry {
     int32_t count;
 };
 
+// One block of the list, holding one pattern.
 struct patblk;
 
 // The pattern list of a run, with the position of the legend strip.
