@@ -7,6 +7,7 @@
 
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
+#include "records/text.h"
 
 namespace analysis {
 
@@ -29,7 +30,7 @@ std::vector<char> cutline(const std::string& line)
 {
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back(0);
-    chopcrlf(buf.data());
+    records::chopnl(buf.data());
     return buf;
 }
 
@@ -61,12 +62,6 @@ void pdalloc()
     seen = false;
     prevent = -1;
     prevcm = 0.0;
-}
-
-void chopcrlf(char* line)
-{
-    if (char* p = std::strchr(line, '\r')) *p = 0;
-    if (char* p = std::strchr(line, '\n')) *p = 0;
 }
 
 int16_t findobs(const char* obs, const char* mode)

@@ -8,6 +8,7 @@
 #include "platform/progexit.h"
 #include "platform/textio.h"
 #include "records/obsrec.h"
+#include "records/text.h"
 
 namespace analysis {
 

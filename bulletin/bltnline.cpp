@@ -6,6 +6,7 @@
 #include "records/dates.h"
 #include "records/obsrec.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace bulletin {
 
@@ -60,12 +61,7 @@ bool readlimited(platform::LineReader& in, size_t limit, std::string& line)
     line.resize(std::strlen(line.c_str()));
     if (line.size() > limit)
         line.resize(limit);
-    size_t cut = line.find('\n');
-    if (cut != std::string::npos)
-        line.resize(cut);
-    cut = line.find('\r');
-    if (cut != std::string::npos)
-        line.resize(cut);
+    records::chopnl(line);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "platform/runstatus.h"
 #include "records/dates.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     bulletin::pulsmonths(year, month, years, months);
     bulletin::putspaces(11);
     for (int m : months)
-        std::printf(" %s ", bulletin::monthname(m));
+        std::printf(" %s ", records::monthname(m, "???"));
     std::putchar('\n');
 
     bulletin::eachstar(list, [&](const bulletin::listline& star) {

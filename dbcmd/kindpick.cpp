@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     std::string line;
     char type[db::KEYLEN];
     while (lines.next(line)) {
-        dbcmd::chopline(line);
-        if (records::getvartype(type, dbcmd::headword(line).c_str(), 200) != 0) continue;
+        records::chopnl(line);
+        if (records::getvartype(type, records::firstword(line).c_str(), 200) != 0) continue;
         if (dbcmd::splittype(*types, type) != 0) continue;
         if (dbcmd::matchlist(*pats, *types)) {
             line += '\n';

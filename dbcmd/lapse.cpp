@@ -6,6 +6,7 @@
 
 #include "records/dates.h"
 #include "records/starname.h"
+#include "records/text.h"
 
 namespace dbcmd {
 
@@ -49,7 +50,7 @@ int lapsecheck(db::dbhandle* db, const std::string& name, const char* date, int3
     if (db::getprev(db, &c) != 0) return 0;
     last = c.key;
     // The key before the window is this star's only when its first word is the name.
-    if (last.compare(0, last.find(' '), name) != 0) return 0;
+    if (records::firstword(last) != name) return 0;
     return 1;
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/lapse.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 #ifdef LAPSE_LIST
 constexpr int NARGS = 2;
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         std::fputs("YYYYMMDD argument error\n", stderr);
         return platform::endrun(1);
     }
-    int32_t days = dbcmd::atoi32(argv[NARGS]);
+    int32_t days = records::atoi32(argv[NARGS]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
         return platform::endrun(1);
@@ -57,10 +57,10 @@ int main(int argc, char** argv)
     platform::LineReader lines(list);
     std::string line, last;
     while (lines.next(line)) {
-        dbcmd::chopline(line);
-        std::string star = dbcmd::spaceword(line);
+        records::chopnl(line);
+        std::string star = records::spaceword(line);
         if (star.empty()) continue;
-        if (!dbcmd::keytext(star)) continue;  // longer than a key: it names no star
+        if (!records::keytext(star)) continue;  // longer than a key: it names no star
         if (!records::starexist(db, star.c_str())) continue;
         if (dbcmd::lapsecheck(db, star, date, days, last) != 1) continue;
 #ifdef LAPSE_LASTDATE

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
@@ -17,9 +17,9 @@ int main(int argc, char** argv)
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        dbcmd::chopline(line);
+        records::chopnl(line);
         if (line.empty()) break;
-        dbcmd::prtype(dbcmd::headword(line).c_str(), 70);
+        dbcmd::prtype(records::firstword(line).c_str(), 70);
     }
     return platform::endrun(0);
 }

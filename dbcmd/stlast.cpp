@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/extract.h"
 #include "platform/runstatus.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
                    stderr);
         return platform::endrun(0);
     }
-    int32_t n = dbcmd::atoi32(argv[2]);
+    int32_t n = records::atoi32(argv[2]);
     if (n <= 0) n = 10;
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 int main()
 {
@@ -15,8 +15,8 @@ int main()
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        dbcmd::chopline(line);
-        std::string star = dbcmd::headword(line);
+        records::chopnl(line);
+        std::string star = records::firstword(line);
         if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     db::closedb(db);

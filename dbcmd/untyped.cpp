@@ -3,10 +3,10 @@
 #include <string>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 int main(int argc, char**)
 {
@@ -19,9 +19,9 @@ int main(int argc, char**)
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        dbcmd::chopline(line);
+        records::chopnl(line);
         if (line.empty() || line[0] != '#') continue;
-        std::string star = dbcmd::headword(line.substr(1));
+        std::string star = records::firstword(line.substr(1));
         if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
     }
     db::closedb(db);

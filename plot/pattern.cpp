@@ -12,6 +12,7 @@
 #include "platform/env.h"
 #include "platform/textio.h"
 #include "records/console.h"
+#include "records/text.h"
 
 namespace plot {
 

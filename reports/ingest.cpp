@@ -16,6 +16,7 @@
 #include "platform/textio.h"
 #include "records/obsrec.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 #include "reports/repcheck.h"
 
 namespace {
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
             continue;
         }
         char line[db::KEYLEN];
-        std::snprintf(line, sizeof line, "%s", text.c_str());
+        records::copycut(line, text.c_str(), sizeof line - 1);
         if (alias)
             rename(alias, line);
 
@@ -78,10 +79,7 @@ int main(int argc, char** argv)
             if (!records::starexist(db, records::firstword(line).c_str()))
                 std::printf("    new star %s\n", line);
         } else {
-            char prevkey[db::KEYLEN + 1];
-            std::memcpy(prevkey, c.key, db::KEYLEN);
-            prevkey[db::KEYLEN] = '\0';
-            chkprev(db, prevkey, nw, line);
+            chkprev(db, records::keystr(c).c_str(), nw, line);
         }
         int r = db::dbinsert(db, line);
         if (r != 0) {
@@ -141,12 +139,10 @@ void rename(db::dbhandle* alias, char* line)
     db::setkey(c, w.c_str());
     if (db::getnext(alias, &c) != 0)
         return;
-    char key[db::KEYLEN + 1];
-    std::memcpy(key, c.key, db::KEYLEN);
-    key[db::KEYLEN] = '\0';
+    std::string key = records::keystr(c);
     if (records::firstword(key) != w)
         return;
-    const char* blank = std::strchr(key, ' ');
+    const char* blank = std::strchr(key.c_str(), ' ');
     if (!blank)
         return;
     while (*blank == ' ')

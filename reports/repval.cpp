@@ -3,16 +3,15 @@
 // the observation database and VARTYPE from -W2, the magnitude against the star's previous
 // record from -W3. Findings go to standard output; only syntax errors fail the run.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "db/db.h"
 #include "platform/clock.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
-#include "records/obsrec.h"
 #include "records/stdline.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 #include "reports/magcheck.h"
 #include "reports/repcheck.h"
 
@@ -42,14 +41,12 @@ void chkstar(db::dbhandle* db, const reports::repopts& o, long lineno, const cha
         std::printf("line %ld prev data error: %s\n", lineno, line);
         return;
     }
-    char prev[db::KEYLEN + 1];
-    std::memcpy(prev, c.key, db::KEYLEN);
-    prev[db::KEYLEN] = '\0';
+    std::string prev = records::keystr(c);
     if (records::firstword(prev) != name) {
         std::printf("line %ld first obs: %s\n", lineno, line);
         return;
     }
-    int w = reports::magcheck(type, name, line, prev, 1, lineno, line);
+    int w = reports::magcheck(type, name, line, prev.c_str(), 1, lineno, line);
     if (w != 0)
         std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
 }

@@ -6,9 +6,9 @@
 
 #include "platform/runstatus.h"
 #include "platform/textio.h"
-#include "records/obsrec.h"
 #include "records/stdline.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 #include "reports/magcheck.h"
 #include "reports/repcheck.h"
 
