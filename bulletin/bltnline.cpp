@@ -35,12 +35,7 @@ int chkmonth(int argc, char** argv, const char* usage, int digits)
 FILE* openlist(const char* name)
 {
     std::string path = records::syspath(name);
-    FILE* f = platform::dosfopen(path, "r");
-    if (f == nullptr) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s not exist\n", path.c_str());
-    }
-    return f;
+    return platform::openorsay(path, "r", "%s not exist\n", path.c_str());
 }
 
 void putcvhead(int year, int month, long day0)

@@ -14,21 +14,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("Usage: kindpick typelist <infile >outfile\n", stderr);
-        return platform::endrun(1);
-    }
+    if (argc < 2) return platform::usage("Usage: kindpick typelist <infile >outfile\n", 1);
     std::unique_ptr<dbcmd::strlist> pats(new (std::nothrow) dbcmd::strlist);
     std::unique_ptr<dbcmd::strlist> types(new (std::nothrow) dbcmd::strlist);
     if (!pats || !types) {
         std::fputs("No memory\n", stderr);
         return platform::endrun(1);
     }
-    FILE* f = platform::dosfopen(argv[1], "r");
-    if (!f) {
-        std::fputs("typelist open failure\n", stderr);
-        return platform::endrun(1);
-    }
+    FILE* f = platform::openorsay(argv[1], "r", "typelist open failure\n");
+    if (!f) return platform::endrun(1);
     int loaded = dbcmd::loadlist(*pats, f);
     std::fclose(f);
     if (loaded != 0) {

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/textio.h"
 #include "records/dates.h"
 #include "records/starname.h"
+#include "records/sysdb.h"
 #include "records/text.h"
 
 namespace dbcmd {
@@ -71,6 +73,21 @@ std::string lapselastdate(const std::string& listed, const std::string& key)
 {
     std::vector<std::string> w = keywords(key, 2);
     return listed + " " + w[1].substr(0, 8) + "\n";
+}
+
+void lapsewalk(db::dbhandle* db, FILE* list, const char* date, int32_t days, bool lastdate)
+{
+    platform::LineReader lines(list);
+    std::string line, last;
+    while (lines.next(line)) {
+        records::chopnl(line);
+        std::string star = records::spaceword(line);
+        if (star.empty()) continue;
+        if (!records::keytext(star)) continue;  // longer than a key: it names no star
+        if (!records::starexist(db, star.c_str())) continue;
+        if (lapsecheck(db, star, date, days, last) != 1) continue;
+        std::fputs((lastdate ? lapselastdate(star, last) : lapsefull(last)).c_str(), stdout);
+    }
 }
 
 }  // namespace dbcmd

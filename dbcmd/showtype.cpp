@@ -12,14 +12,14 @@ int main(int argc, char** argv)
 {
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) dbcmd::prtype(argv[i], 70);
-        return platform::endrun(0);
-    }
-    platform::LineReader lines(stdin);
-    std::string line;
-    while (lines.next(line)) {
-        records::chopnl(line);
-        if (line.empty()) break;
-        dbcmd::prtype(records::firstword(line).c_str(), 70);
+    } else {
+        platform::LineReader lines(stdin);
+        std::string line;
+        while (lines.next(line)) {
+            records::chopnl(line);
+            if (line.empty()) break;
+            dbcmd::prtype(records::firstword(line).c_str(), 70);
+        }
     }
     return platform::endrun(0);
 }

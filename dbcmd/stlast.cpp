@@ -1,6 +1,4 @@
 // stlast: one star's last observations, newest first (10 unless a count is given).
-#include <cstdio>
-
 #include "db/db.h"
 #include "dbcmd/extract.h"
 #include "platform/runstatus.h"
@@ -8,12 +6,10 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("usage: stlast starname num [>outfile]\n"
-                   "     option: num to show number of observations\n",
-                   stderr);
-        return platform::endrun(0);
-    }
+    if (argc < 3)
+        return platform::usage("usage: stlast starname num [>outfile]\n"
+                               "     option: num to show number of observations\n",
+                               0);
     int32_t n = records::atoi32(argv[2]);
     if (n <= 0) n = 10;
     db::dbhandle* db = db::opendb(nullptr, 100);

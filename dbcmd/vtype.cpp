@@ -104,4 +104,20 @@ void prtype(const char* name, int kb)
     if (records::getvartype(type, name, kb) == 0) std::printf("%s %s\n", name, type);
 }
 
+void misswalk(db::dbhandle* vartype, FILE* in, namelines which)
+{
+    platform::LineReader lines(in);
+    std::string line;
+    while (lines.next(line)) {
+        records::chopnl(line);
+        size_t from = 0;
+        if (which == namelines::hashed) {
+            if (line.empty() || line[0] != '#') continue;
+            from = 1;
+        }
+        std::string star = records::firstword(line.substr(from));
+        if (!records::starexist(vartype, star.c_str())) std::printf("%s\n", star.c_str());
+    }
+}
+
 }  // namespace dbcmd

@@ -13,10 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("usage: olderthan YYYYMMDD days\n", stderr);
-        return platform::endrun(1);
-    }
+    if (argc < 3) return platform::usage("usage: olderthan YYYYMMDD days\n", 1);
     std::string ref = argv[1];
     // The date must be one the std line check accepts, so that no table is indexed with it.
     if (ref.size() != 8 || records::chkdateword(ref.c_str(), ref.size()) != 0) {

@@ -84,18 +84,14 @@ repopts chkopt(int argc, char** argv)
     return o;
 }
 
-void prhelp()
-{
-    std::fputs("Usage: repval [options] <infile >outfile\n"
-               "options: -W list warnings (default level 1)\n"
-               "         -W1 syntax warnings\n"
-               "         -W2 star name check using VARTYPE\n"
-               "         -W3 mag jump check\n"
-               "         -M no check about month\n"
-               "         -T no check about time\n"
-               "         -H help message\n",
-               stderr);
-}
+const char REPHELP[] = "Usage: repval [options] <infile >outfile\n"
+                      "options: -W list warnings (default level 1)\n"
+                      "         -W1 syntax warnings\n"
+                      "         -W2 star name check using VARTYPE\n"
+                      "         -W3 mag jump check\n"
+                      "         -M no check about month\n"
+                      "         -T no check about time\n"
+                      "         -H help message\n";
 
 int chkname(const char* line)
 {

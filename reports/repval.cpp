@@ -56,10 +56,7 @@ void chkstar(db::dbhandle* db, const reports::repopts& o, long lineno, const cha
 int main(int argc, char** argv)
 {
     reports::repopts o = reports::chkopt(argc, argv);
-    if (o.help) {
-        reports::prhelp();
-        return platform::endrun(0);
-    }
+    if (o.help) return platform::usage(reports::REPHELP, 0);
     platform::calendardate d = platform::today();
     char today[16];
     std::snprintf(today, sizeof today, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);

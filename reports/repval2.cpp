@@ -15,10 +15,7 @@
 int main(int argc, char** argv)
 {
     reports::repopts o = reports::chkopt(argc, argv);
-    if (o.help) {
-        reports::prhelp();
-        return platform::endrun(0);
-    }
+    if (o.help) return platform::usage(reports::REPHELP, 0);
     int error = 0;
     std::string refmonth;            // YYYYMM of the first good line
     std::string keptname, keptline;  // the last line that reached the magnitude check
