@@ -42,5 +42,6 @@ int main(int argc, char** argv)
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
+    records::closevartype();
     return platform::endrun(0);
 }

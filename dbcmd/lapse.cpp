@@ -50,7 +50,7 @@ int lapsecheck(db::dbhandle* db, const std::string& name, const char* date, int3
     if (db::getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) <= 0) return 0;
     db::setkey(c, lower.c_str());
     if (db::getprev(db, &c) != 0) return 0;
-    last = c.key;
+    last = records::keystr(c);
     // The key before the window is this star's only when its first word is the name.
     if (records::firstword(last) != name) return 0;
     return 1;

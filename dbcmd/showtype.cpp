@@ -6,6 +6,7 @@
 #include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
+#include "records/sysdb.h"
 #include "records/text.h"
 
 int main(int argc, char** argv)
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
             dbcmd::prtype(records::firstword(line).c_str(), 70);
         }
     }
+    records::closevartype();
     return platform::endrun(0);
 }

@@ -97,5 +97,6 @@ int main(int argc, char** argv)
     }
     if (db)
         db::closedb(db);
+    records::closevartype();
     return platform::endrun(error);
 }

@@ -59,5 +59,6 @@ int main(int argc, char** argv)
             std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
         keptline = text;
     }
+    records::closevartype();
     return platform::endrun(error);
 }
