@@ -19,8 +19,9 @@ int main(int argc, char** argv)
     int status = db ? 0 : 1;
     if (db) {
         std::fprintf(stderr, "deleting %s...\n", argv[1]);
-        dbcmd::dropwalk(db, list, alias);
-        if (alias) records::closealias();
+        records::aliasdb aliases;
+        dbcmd::dropwalk(db, list, alias ? &aliases : nullptr);
+        if (alias) records::closealias(&aliases);
         db::closedb(db);
     }
     std::fclose(list);

@@ -30,18 +30,19 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
+    records::vartypedb vartype;
     platform::LineReader lines(stdin);
     std::string line;
     char type[db::KEYLEN];
     while (lines.next(line)) {
         records::chopnl(line);
-        if (records::getvartype(type, records::firstword(line).c_str(), 200) != 0) continue;
+        if (records::getvartype(&vartype, type, records::firstword(line).c_str(), 200) != 0) continue;
         if (dbcmd::splittype(*types, type) != 0) continue;
         if (dbcmd::matchlist(*pats, *types)) {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
-    records::closevartype();
+    records::closevartype(&vartype);
     return platform::endrun(0);
 }

@@ -11,17 +11,18 @@
 
 int main(int argc, char** argv)
 {
+    records::vartypedb vartype;
     if (argc > 1) {
-        for (int i = 1; i < argc; ++i) dbcmd::prtype(argv[i], 70);
+        for (int i = 1; i < argc; ++i) dbcmd::prtype(&vartype, argv[i], 70);
     } else {
         platform::LineReader lines(stdin);
         std::string line;
         while (lines.next(line)) {
             records::chopnl(line);
             if (line.empty()) break;
-            dbcmd::prtype(records::firstword(line).c_str(), 70);
+            dbcmd::prtype(&vartype, records::firstword(line).c_str(), 70);
         }
     }
-    records::closevartype();
+    records::closevartype(&vartype);
     return platform::endrun(0);
 }

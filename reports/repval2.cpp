@@ -16,6 +16,7 @@ int main(int argc, char** argv)
 {
     reports::repopts o = reports::chkopt(argc, argv);
     if (o.help) return platform::usage(reports::REPHELP, 0);
+    records::vartypedb vartype;
     int error = 0;
     std::string refmonth;            // YYYYMM of the first good line
     std::string keptname, keptline;  // the last line that reached the magnitude check
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
             continue;
         std::string name = records::firstword(line);
         char type[db::KEYLEN];
-        if (records::getvartype(type, name.c_str(), 200) != 0) {
+        if (records::getvartype(&vartype, type, name.c_str(), 200) != 0) {
             std::printf("line %ld new star: %s\n", lineno, line);
             continue;
         }
@@ -59,6 +60,6 @@ int main(int argc, char** argv)
             std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
         keptline = text;
     }
-    records::closevartype();
+    records::closevartype(&vartype);
     return platform::endrun(error);
 }
