@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/dates.h"
 #include "records/stdline.h"
 
 namespace reports {
@@ -42,7 +43,7 @@ int namehour(const char* line, bool hour)
         return 1;
     std::string date = word(line, 1);
     if (hour && date.size() >= 10 && std::isdigit(static_cast<unsigned char>(date[8]))) {
-        int h = (date[8] - '0') * 10 + (date[9] - '0');
+        int h = records::dig2(date.c_str() + 8);
         if (h < 17 || h > 30)
             return 2;
     }
