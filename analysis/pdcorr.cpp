@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "records/text.h"
 
 namespace analysis {
 
@@ -16,7 +17,7 @@ std::vector<char> cutline(const std::string& line)
 {
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back(0);
-    chopcrlf(buf.data());
+    records::chopnl(buf.data());
     return buf;
 }
 
@@ -58,13 +59,7 @@ int pdalloc(pdstate& pd)
     return 0;
 }
 
-void chopcrlf(char* line)
-{
-    if (char* p = std::strchr(line, '\r')) *p = 0;
-    if (char* p = std::strchr(line, '\n')) *p = 0;
-}
-
-int16_t findobs(const pdstate& pd, const char* obs, const char* mode)
+#include "records/text.h"
 {
     for (int16_t i = 0; i < pd.nent; i++)
         if (std::strcmp(pd.pdent[i].obs, obs) == 0 && std::strcmp(pd.pdent[i].mode, mode) == 0)

@@ -51,8 +51,6 @@ struct pdstate {
 // memory\n" on standard error.
 int pdalloc(pdstate& pd);
 
-// Cuts line at its first CR, then at its first LF.
-void chopcrlf(char* line);
 // The first entry with this observer code and mode, or -1.
 int16_t findobs(const pdstate& pd, const char* obs, const char* mode);
 // Appends an entry (sumsq 0.0, npair 0): its index, or -1 when PDMAXENT exist.

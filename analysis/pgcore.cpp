@@ -7,6 +7,7 @@
 
 #include "platform/textio.h"
 #include "records/obsrec.h"
+#include "records/text.h"
 
 namespace analysis {
 

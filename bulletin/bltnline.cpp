@@ -6,6 +6,7 @@
 #include "records/dates.h"
 #include "records/obsrec.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace bulletin {
 
@@ -34,12 +35,7 @@ int chkmonth(int argc, char** argv, const char* usage, int digits)
 FILE* openlist(const char* name)
 {
     std::string path = records::syspath(name);
-    FILE* f = platform::dosfopen(path, "r");
-    if (f == nullptr) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s not exist\n", path.c_str());
-    }
-    return f;
+    return platform::openorsay(path, "r", "%s not exist\n", path.c_str());
 }
 
 int bltnopen(bltnrun* run, int argc, char** argv, const char* usage, int digits,
@@ -80,12 +76,7 @@ bool readlimited(platform::LineReader& in, size_t limit, std::string& line)
     line.resize(std::strlen(line.c_str()));
     if (line.size() > limit)
         line.resize(limit);
-    size_t cut = line.find('\n');
-    if (cut != std::string::npos)
-        line.resize(cut);
-    cut = line.find('\r');
-    if (cut != std::string::npos)
-        line.resize(cut);
+    records::chopnl(line);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "bulletin/lpv.h"
 #include "db/db.h"
 #include "platform/runstatus.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     bulletin::pulsmonths(run.year, run.month, years, months);
     bulletin::putspaces(11);
     for (int m : months)
-        std::printf(" %s ", bulletin::monthname(m));
+        std::printf(" %s ", records::monthname(m, "???"));
     std::putchar('\n');
 
     bulletin::eachstar(run.list, [&](const bulletin::listline& star) {

@@ -164,13 +164,6 @@ void pulsmonths(int year, int month, int years[12], int months[12])
     }
 }
 
-const char* monthname(int month)
-{
-    static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return month >= 1 && month <= 12 ? names[month - 1] : "???";
-}
-
 int pulsmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
               std::string& line)
 {

@@ -58,8 +58,6 @@ void putlpvobs(lpvcodes* lc, const char* comment);
 // The twelve months of bltnpuls ending with the given one: the month after it in the year
 // before, or January of the given year when that would be month 13 or more.
 void pulsmonths(int year, int month, int years[12], int months[12]);
-// The name of a month 1 to 12.
-const char* monthname(int month);
 // Appends the cell of one month of the star to line and gives its count of counted records.
 int pulsmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
               std::string& line);

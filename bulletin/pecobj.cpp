@@ -1,6 +1,5 @@
 #include "bulletin/pecobj.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "bulletin/daysum.h"
 #include "bulletin/obscodes.h"
 #include "records/starname.h"
+#include "records/text.h"
 
 namespace bulletin {
 
@@ -82,18 +82,7 @@ namespace {
 // clause, and taken as a 16-bit integer.
 int16_t threshold(const char* clause, size_t len)
 {
-    size_t i = 2;
-    while (i < len && std::isspace(static_cast<unsigned char>(clause[i])))
-        ++i;
-    bool minus = false;
-    if (i < len && (clause[i] == '+' || clause[i] == '-'))
-        minus = clause[i++] == '-';
-    uint32_t v = 0;
-    for (; i < len && clause[i] >= '0' && clause[i] <= '9'; ++i)
-        v = v * 10 + static_cast<uint32_t>(clause[i] - '0');
-    if (minus)
-        v = 0u - v;
-    return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
+    return len > 2 ? records::atoi16(clause + 2, len - 2) : 0;
 }
 
 bool holds(char d, const monthrec& mr, double t)

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/stdline.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 int main()
 {
@@ -14,7 +14,7 @@ int main()
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        dbcmd::chopline(line);
+        records::chopnl(line);
         if (line.size() > static_cast<size_t>(records::STDLINEMAX)) {
             std::fprintf(stderr, "too long - %s\n", line.c_str());
             continue;

@@ -1,7 +1,5 @@
 // classify: sets a star's variable type in VARTYPE, or deletes it with -d. It is the only
 // program that writes VARTYPE.
-#include <cstdio>
-
 #include "db/db.h"
 #include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
@@ -9,10 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("Usage:  classify name type(or -d)\n", stderr);
-        return platform::endrun(0);
-    }
+    if (argc < 3) return platform::usage("Usage:  classify name type(or -d)\n", 0);
     db::dbhandle* db = records::opensysdb("VARTYPE", 70);
     if (!db) return platform::endrun(1);
     const char* arg = argv[2];

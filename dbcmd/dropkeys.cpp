@@ -1,6 +1,5 @@
 // dropkeys: deletes from the observation database every key listed in a file; with a second
 // argument holding the letter a (either case) each line is first renamed through ALIAS.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -12,26 +11,19 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("Usage: dropkeys fname\n", stderr);
-        return platform::endrun(0);
-    }
+    if (argc < 2) return platform::usage("Usage: dropkeys fname\n", 0);
     bool alias = argc > 2 && (std::strchr(argv[2], 'a') || std::strchr(argv[2], 'A'));
-    FILE* list = platform::dosfopen(argv[1], "r");
-    if (!list) {
-        std::fprintf(stderr, "input file not exist - %s\n", argv[1]);
-        return platform::endrun(0);
-    }
+    FILE* list = platform::openorsay(argv[1], "r", "input file not exist - %s\n", argv[1]);
+    if (!list) return platform::endrun(0);
     db::dbhandle* db = db::opendb(nullptr, 200);
-    if (!db) {
-        std::fclose(list);
-        return platform::endrun(1);
+    int status = db ? 0 : 1;
+    if (db) {
+        std::fprintf(stderr, "deleting %s...\n", argv[1]);
+        records::aliasdb aliases;
+        dbcmd::dropwalk(db, list, alias ? &aliases : nullptr);
+        if (alias) records::closealias(&aliases);
+        db::closedb(db);
     }
-    std::fprintf(stderr, "deleting %s...\n", argv[1]);
-    records::aliasdb aliases;
-    dbcmd::dropwalk(db, list, alias ? &aliases : nullptr);
     std::fclose(list);
-    if (alias) records::closealias(&aliases);
-    db::closedb(db);
-    return platform::endrun(0);
+    return platform::endrun(status);
 }

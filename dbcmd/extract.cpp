@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "dbcmd/cmdutil.h"
 #include "platform/textio.h"
 #include "records/obsrec.h"
+#include "records/text.h"
 
 namespace dbcmd {
 
@@ -72,11 +72,11 @@ void spanall(db::dbhandle* db, const std::string& lower, const std::string& uppe
     db::cursor c;
     if (db::getfirst(db, &c) != 0) return;
     for (;;) {
-        std::string star = headword(c.key);
+        std::string star = records::firstword(c.key);
         if (star.size() <= SPANNAME) spanwalk(db, c, star, lower, upper);
         // The walk left the cursor on the star's first key beyond the range (go past the
         // star's keys), or on the next star's first key (start from its name).
-        std::string here = headword(c.key);
+        std::string here = records::firstword(c.key);
         // A cursor sent back before the star (a damaged page) would start the walk again:
         // every star is walked once, in key order, so the walk ends here.
         if (here < star) return;
@@ -91,9 +91,9 @@ void spanlist(db::dbhandle* db, FILE* list, const std::string& lower, const std:
     std::string line;
     db::cursor c;
     while (lines.next(line)) {
-        chopline(line);
-        std::string star = headword(line);
-        if (star.size() > SPANNAME || !keytext(star)) continue;
+        records::chopnl(line);
+        std::string star = records::firstword(line);
+        if (star.size() > SPANNAME || !records::keytext(star)) continue;
         spanwalk(db, c, star, lower, upper);
     }
 }
@@ -103,7 +103,7 @@ void allstarswalk(db::dbhandle* db)
     db::cursor c;
     if (db::getfirst(db, &c) != 0) return;
     do {
-        std::string star = headword(c.key);
+        std::string star = records::firstword(c.key);
         putkey(star.c_str());
         db::setkey(c, (star + " \x7f").c_str());
     } while (db::getnext(db, &c) == 0);

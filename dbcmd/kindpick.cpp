@@ -6,29 +6,23 @@
 #include <new>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("Usage: kindpick typelist <infile >outfile\n", stderr);
-        return platform::endrun(1);
-    }
+    if (argc < 2) return platform::usage("Usage: kindpick typelist <infile >outfile\n", 1);
     std::unique_ptr<dbcmd::strlist> pats(new (std::nothrow) dbcmd::strlist);
     std::unique_ptr<dbcmd::strlist> types(new (std::nothrow) dbcmd::strlist);
     if (!pats || !types) {
         std::fputs("No memory\n", stderr);
         return platform::endrun(1);
     }
-    FILE* f = platform::dosfopen(argv[1], "r");
-    if (!f) {
-        std::fputs("typelist open failure\n", stderr);
-        return platform::endrun(1);
-    }
+    FILE* f = platform::openorsay(argv[1], "r", "typelist open failure\n");
+    if (!f) return platform::endrun(1);
     int loaded = dbcmd::loadlist(*pats, f);
     std::fclose(f);
     if (loaded != 0) {
@@ -41,13 +35,14 @@ int main(int argc, char** argv)
     std::string line;
     char type[db::KEYLEN];
     while (lines.next(line)) {
-        dbcmd::chopline(line);
-        if (records::getvartype(&vartype, type, dbcmd::headword(line).c_str(), 200) != 0) continue;
+        records::chopnl(line);
+        if (records::getvartype(&vartype, type, records::firstword(line).c_str(), 200) != 0) continue;
         if (dbcmd::splittype(*types, type) != 0) continue;
         if (dbcmd::matchlist(*pats, *types)) {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
+    records::closevartype(&vartype);
     return platform::endrun(0);
 }

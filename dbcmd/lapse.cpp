@@ -4,8 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/textio.h"
 #include "records/dates.h"
 #include "records/starname.h"
+#include "records/sysdb.h"
+#include "records/text.h"
 
 namespace dbcmd {
 
@@ -47,9 +50,9 @@ int lapsecheck(db::dbhandle* db, const std::string& name, const char* date, int3
     if (db::getnext(db, &c) == 0 && std::strcmp(c.key, upper.c_str()) <= 0) return 0;
     db::setkey(c, lower.c_str());
     if (db::getprev(db, &c) != 0) return 0;
-    last = c.key;
+    last = records::keystr(c);
     // The key before the window is this star's only when its first word is the name.
-    if (last.compare(0, last.find(' '), name) != 0) return 0;
+    if (records::firstword(last) != name) return 0;
     return 1;
 }
 
@@ -70,6 +73,21 @@ std::string lapselastdate(const std::string& listed, const std::string& key)
 {
     std::vector<std::string> w = keywords(key, 2);
     return listed + " " + w[1].substr(0, 8) + "\n";
+}
+
+void lapsewalk(db::dbhandle* db, FILE* list, const char* date, int32_t days, bool lastdate)
+{
+    platform::LineReader lines(list);
+    std::string line, last;
+    while (lines.next(line)) {
+        records::chopnl(line);
+        std::string star = records::spaceword(line);
+        if (star.empty()) continue;
+        if (!records::keytext(star)) continue;  // longer than a key: it names no star
+        if (!records::starexist(db, star.c_str())) continue;
+        if (lapsecheck(db, star, date, days, last) != 1) continue;
+        std::fputs((lastdate ? lapselastdate(star, last) : lapsefull(last)).c_str(), stdout);
+    }
 }
 
 }  // namespace dbcmd

@@ -9,6 +9,7 @@
 // above L (an hour after 21) count.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "db/db.h"
@@ -31,5 +32,10 @@ std::string lapsefull(const std::string& key);
 // The lastdate line of lapsemir and lapsedate: the star name as listed, a blank, the first
 // 8 characters of the key's date word, and a newline.
 std::string lapselastdate(const std::string& listed, const std::string& key);
+
+// The walk over a watch list: for each line of list (line end cut) whose first word after
+// white space names a star of db that has no key in its window, the star's line on standard
+// output: the lastdate line with lastdate set, else the full line.
+void lapsewalk(db::dbhandle* db, FILE* list, const char* date, int32_t days, bool lastdate);
 
 }  // namespace dbcmd

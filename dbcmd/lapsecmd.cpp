@@ -9,11 +9,11 @@
 #include <string>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/lapse.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 #ifdef LAPSE_LIST
 constexpr int NARGS = 2;
@@ -22,19 +22,21 @@ static const char USAGE[] = "usage: lapse YYYYMMDD days\n";
 constexpr int NARGS = 3;
 static const char USAGE[] = "usage: lapse2 filename YYYYMMDD days\n";
 #endif
+#ifdef LAPSE_LASTDATE
+constexpr bool LASTDATE = true;
+#else
+constexpr bool LASTDATE = false;
+#endif
 
 int main(int argc, char** argv)
 {
-    if (argc < NARGS + 1) {
-        std::fputs(USAGE, stderr);
-        return platform::endrun(1);
-    }
+    if (argc < NARGS + 1) return platform::usage(USAGE, 1);
     const char* date = argv[NARGS - 1];
     if (std::strlen(date) != 8) {
         std::fputs("YYYYMMDD argument error\n", stderr);
         return platform::endrun(1);
     }
-    int32_t days = dbcmd::atoi32(argv[NARGS]);
+    int32_t days = records::atoi32(argv[NARGS]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
         return platform::endrun(1);
@@ -47,29 +49,12 @@ int main(int argc, char** argv)
 #else
     std::string path = argv[1];
 #endif
-    FILE* list = platform::dosfopen(path, "r");
-    if (!list) {
-        std::fprintf(stderr, "%s not exist\n", path.c_str());
-        db::closedb(db);
-        return platform::endrun(1);
+    FILE* list = platform::openorsay(path, "r", "%s not exist\n", path.c_str());
+    int status = list ? 0 : 1;
+    if (list) {
+        dbcmd::lapsewalk(db, list, date, days, LASTDATE);
+        std::fclose(list);
     }
-
-    platform::LineReader lines(list);
-    std::string line, last;
-    while (lines.next(line)) {
-        dbcmd::chopline(line);
-        std::string star = dbcmd::spaceword(line);
-        if (star.empty()) continue;
-        if (!dbcmd::keytext(star)) continue;  // longer than a key: it names no star
-        if (!records::starexist(db, star.c_str())) continue;
-        if (dbcmd::lapsecheck(db, star, date, days, last) != 1) continue;
-#ifdef LAPSE_LASTDATE
-        std::fputs(dbcmd::lapselastdate(star, last).c_str(), stdout);
-#else
-        std::fputs(dbcmd::lapsefull(last).c_str(), stdout);
-#endif
-    }
-    std::fclose(list);
     db::closedb(db);
-    return platform::endrun(0);
+    return platform::endrun(status);
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace dbcmd {
 
@@ -14,8 +14,8 @@ void dropwalk(db::dbhandle* db, FILE* list, records::aliasdb* alias)
     platform::LineReader lines(list);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
-        if (!keytext(line)) {
+        records::chopnl(line);
+        if (!records::keytext(line)) {
             std::printf("not exist: %s\n", line.c_str());
             continue;
         }
@@ -39,8 +39,8 @@ void purgewalk(db::dbhandle* db, FILE* list)
     platform::LineReader lines(list);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
-        if (keytext(line)) db::dbdelete(db, line.c_str());
+        records::chopnl(line);
+        if (records::keytext(line)) db::dbdelete(db, line.c_str());
     }
 }
 

@@ -10,13 +10,11 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("usage: obsspan option [starlist] [>outfile]\n"
-                   "     option: yyyymmdd-yyyymmdd to show range\n"
-                   "             lower or upper limit may be omitted\n",
-                   stderr);
-        return platform::endrun(0);
-    }
+    if (argc < 2)
+        return platform::usage("usage: obsspan option [starlist] [>outfile]\n"
+                               "     option: yyyymmdd-yyyymmdd to show range\n"
+                               "             lower or upper limit may be omitted\n",
+                               0);
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 
@@ -25,24 +23,19 @@ int main(int argc, char** argv)
     size_t dash = option.find('-');
     std::string lower = option.substr(0, dash);
     std::string upper = dash == std::string::npos ? option : option.substr(dash + 1);
+    int status = 0;
     if (lower.size() > dbcmd::SPANDATE || upper.size() > dbcmd::SPANDATE) {
         std::fputs("too long parameter\n", stderr);
-        db::closedb(db);
-        return platform::endrun(0);
-    }
-
-    if (argc > 2) {
-        FILE* list = platform::dosfopen(argv[2], "r");
-        if (!list) {
-            std::fprintf(stderr, "starlist(%s) open error\n", argv[2]);
-            db::closedb(db);
-            return platform::endrun(1);
+    } else if (argc > 2) {
+        FILE* list = platform::openorsay(argv[2], "r", "starlist(%s) open error\n", argv[2]);
+        status = list ? 0 : 1;
+        if (list) {
+            dbcmd::spanlist(db, list, lower, upper);
+            std::fclose(list);
         }
-        dbcmd::spanlist(db, list, lower, upper);
-        std::fclose(list);
     } else {
         dbcmd::spanall(db, lower, upper);
     }
     db::closedb(db);
-    return platform::endrun(0);
+    return platform::endrun(status);
 }

@@ -40,10 +40,7 @@ void listsuspect(const uint8_t* page)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("Usage: pagedump fbname.dbf [>out]\n", stderr);
-        return platform::endrun(1);
-    }
+    if (argc < 2) return platform::usage("Usage: pagedump fbname.dbf [>out]\n", 1);
     platform::FileSystem& fs = platform::files();
     int fd = fs.open(argv[1], platform::openmode::readwrite);
     if (fd < 0) {

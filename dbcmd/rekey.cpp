@@ -8,10 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("Usage:  rekey oldname newname\n", stderr);
-        return platform::endrun(0);
-    }
+    if (argc < 3) return platform::usage("Usage:  rekey oldname newname\n", 0);
     db::dbhandle* db = db::opendb(nullptr, 200);
     if (!db) return platform::endrun(1);
     int r = dbcmd::renrange(db, argv[1], argv[2]);

@@ -3,24 +3,26 @@
 #include <cstdio>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
+#include "records/sysdb.h"
+#include "records/text.h"
 
 int main(int argc, char** argv)
 {
     records::vartypedb vartype;
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) dbcmd::prtype(&vartype, argv[i], 70);
-        return platform::endrun(0);
+    } else {
+        platform::LineReader lines(stdin);
+        std::string line;
+        while (lines.next(line)) {
+            records::chopnl(line);
+            if (line.empty()) break;
+            dbcmd::prtype(&vartype, records::firstword(line).c_str(), 70);
+        }
     }
-    platform::LineReader lines(stdin);
-    std::string line;
-    while (lines.next(line)) {
-        dbcmd::chopline(line);
-        if (line.empty()) break;
-        dbcmd::prtype(&vartype, dbcmd::headword(line).c_str(), 70);
-    }
+    records::closevartype(&vartype);
     return platform::endrun(0);
 }

@@ -1,24 +1,16 @@
 // typemiss: the first words of the lines of standard input that VARTYPE has no type for.
 #include <cstdio>
-#include <string>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
+#include "dbcmd/vtype.h"
 #include "platform/runstatus.h"
-#include "platform/textio.h"
 #include "records/sysdb.h"
 
 int main()
 {
     db::dbhandle* db = records::opensysdb("VARTYPE", 100);
     if (!db) return platform::endrun(1);
-    platform::LineReader lines(stdin);
-    std::string line;
-    while (lines.next(line)) {
-        dbcmd::chopline(line);
-        std::string star = dbcmd::headword(line);
-        if (!records::starexist(db, star.c_str())) std::printf("%s\n", star.c_str());
-    }
+    dbcmd::misswalk(db, stdin, dbcmd::namelines::every);
     db::closedb(db);
     return platform::endrun(0);
 }

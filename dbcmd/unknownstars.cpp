@@ -4,10 +4,10 @@
 #include <string>
 
 #include "db/db.h"
-#include "dbcmd/cmdutil.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 int main()
 {
@@ -16,8 +16,8 @@ int main()
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
-        dbcmd::chopline(line);
-        std::string star = dbcmd::spaceword(line);
+        records::chopnl(line);
+        std::string star = records::spaceword(line);
         if (star.empty() || !records::starexist(db, star.c_str())) {
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "dbcmd/cmdutil.h"
 #include "platform/textio.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace dbcmd {
 
@@ -21,7 +21,7 @@ void setvtype(db::dbhandle* db, const char* name, const char* type)
     }
     db::cursor c;
     db::setkey(c, name);
-    if (db::getnext(db, &c) == 0 && headword(c.key) == name) {
+    if (db::getnext(db, &c) == 0 && records::firstword(c.key) == name) {
         std::fputs("already exists - changed\n", stderr);
         db::dbdelete(db, c.key);
     }
@@ -64,7 +64,7 @@ int loadlist(strlist& l, FILE* f)
     platform::LineReader lines(f);
     std::string line;
     while (lines.next(line)) {
-        chopline(line);
+        records::chopnl(line);
         if (addlist(l, line.c_str(), std::strlen(line.c_str())) != 0) return -1;
     }
     return 0;
@@ -102,6 +102,22 @@ void prtype(records::vartypedb* vartype, const char* name, int kb)
 {
     char type[db::KEYLEN];
     if (records::getvartype(vartype, type, name, kb) == 0) std::printf("%s %s\n", name, type);
+}
+
+void misswalk(db::dbhandle* vartype, FILE* in, namelines which)
+{
+    platform::LineReader lines(in);
+    std::string line;
+    while (lines.next(line)) {
+        records::chopnl(line);
+        size_t from = 0;
+        if (which == namelines::hashed) {
+            if (line.empty() || line[0] != '#') continue;
+            from = 1;
+        }
+        std::string star = records::firstword(line.substr(from));
+        if (!records::starexist(vartype, star.c_str())) std::printf("%s\n", star.c_str());
+    }
 }
 
 }  // namespace dbcmd

@@ -51,4 +51,11 @@ int matchlist(const strlist& pats, const strlist& types);
 // Writes "%s %s" with the name and its type from VARTYPE (cache kb); nothing without a type.
 void prtype(records::vartypedb* vartype, const char* name, int kb);
 
+// The lines that name a star for misswalk: every line by its first word (typemiss), or the
+// lines that begin with '#' by the first word after the '#' (untyped).
+enum class namelines { every, hashed };
+// The names of the lines of in (line end cut) that have no key in the database vartype, one a
+// line on standard output, in input order.
+void misswalk(db::dbhandle* vartype, FILE* in, namelines which);
+
 }  // namespace dbcmd

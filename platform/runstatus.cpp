@@ -28,4 +28,10 @@ int endrun(int status)
     return status;
 }
 
+int usage(const char* text, int status)
+{
+    std::fputs(text, stderr);
+    return endrun(status);
+}
+
 }  // namespace platform

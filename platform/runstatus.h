@@ -23,5 +23,8 @@ void clearfailure();
 // closes standard output, so nothing may be written to it afterwards; call it once, as main's
 // last step (progexit calls it too).
 int endrun(int status);
+// A program's usage text: writes text on standard error and ends the run as endrun does, so
+// that `if (argc < 2) return platform::usage("usage: prog file\n", 1);` checks the arguments.
+int usage(const char* text, int status);
 
 }  // namespace platform

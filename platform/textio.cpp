@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,18 @@ FILE* dosfopen(const std::string& dospath, const char* mode, links how)
     FILE* f = ::fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;
+}
+
+FILE* openorsay(const std::string& dospath, const char* mode, const char* format, ...)
+{
+    FILE* f = dosfopen(dospath, mode);
+    if (f) return f;
+    std::fflush(stdout);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    return nullptr;
 }
 
 LineReader::~LineReader() { std::free(buf_); }

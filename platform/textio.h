@@ -18,6 +18,11 @@ enum class links { follow, refuse };
 // path is never followed: the open fails and leaves the link and what it points to as they
 // were (a dangling link creates nothing); "w" then empties only a file of that very name.
 FILE* dosfopen(const std::string& dospath, const char* mode, links how = links::follow);
+// Opens as dosfopen does; when that fails, says so: standard output is flushed (so the message
+// comes after what was written before it), then the message, a printf format and its
+// arguments, goes to standard error. nullptr then; the caller decides how the run ends.
+FILE* openorsay(const std::string& dospath, const char* mode, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 class LineReader {
 public:

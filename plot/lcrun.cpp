@@ -24,6 +24,7 @@
 #include "records/obsrec.h"
 #include "records/starname.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace plot {
 
@@ -35,27 +36,8 @@ constexpr double JDMAX = 2488069.0;
 // What the printer takes as the end of a page.
 constexpr char FORMFEED = 0x0C;
 
-// Copies text into a fixed buffer, cut to max characters.
-void copycut(char* out, const char* text, size_t max)
-{
-    size_t n = std::strlen(text);
-    if (n > max) n = max;
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
-// The decimal integer at the start of text as atoi reads it, with 16 bits kept.
-int16_t atoi16(const char* text)
-{
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) p++;
-    bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
-    unsigned v = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) v = v * 10 + unsigned(*p++ - '0');
-    if (neg) v = 0u - v;
-    return int16_t(uint16_t(v & 0xFFFF));
-}
+using records::atoi16;
+using records::copycut;
 
 // Writes a prompt and reads one answer line (without its line end, cut to size - 1 bytes;
 // empty at the end of input). A star name typed in UTF-8 on a terminal comes as Shift-JIS.

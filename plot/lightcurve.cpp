@@ -9,6 +9,7 @@
 #include "pc98/mouse.h"
 #include "records/dates.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace plot {
 
@@ -24,17 +25,6 @@ const char* magword(const char* key)
     if (!b1) return nullptr;
     const char* b2 = std::strchr(b1 + 1, ' ');
     return b2 ? b2 + 1 : nullptr;
-}
-
-// The decimal integer at p (optional sign, digits) with 16 bits kept.
-int16_t int16at(const char* p)
-{
-    bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
-    unsigned v = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) v = v * 10 + unsigned(*p++ - '0');
-    if (neg) v = 0u - v;
-    return int16_t(uint16_t(v & 0xFFFF));
 }
 
 // Whether the key has a fifth word (after its fourth blank) that begins with 'E'.
@@ -72,7 +62,7 @@ int magrange(db::dbhandle* h, starsum* summary, const char* name)
         const char* w = magword(c.key);
         if (!w) continue;
         if (*w == '<') w++;
-        int16_t v = int16at(w);
+        int16_t v = records::int16at(w);
         const char* end = std::strchr(w, ' ');
         const char* wend = end ? end : w + std::strlen(w);
         const char* point = static_cast<const char*>(std::memchr(w, '.', size_t(wend - w)));

@@ -12,6 +12,7 @@
 #include "pc98/text.h"
 #include "platform/env.h"
 #include "platform/textio.h"
+#include "records/text.h"
 
 namespace plot {
 

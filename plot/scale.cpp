@@ -6,6 +6,7 @@
 
 #include "pc98/text.h"
 #include "records/calstep.h"
+#include "records/text.h"
 
 using records::DTDAY;
 using records::DTHOUR;
@@ -204,13 +205,6 @@ void magaxis(const plotscale* frame)
 
 // ---- calendar axis ----
 
-const char* monthname(int month)
-{
-    static const char* const names[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return month >= 1 && month <= 12 ? names[month] : "";
-}
-
 int dtstep(const plotscale* frame, int* unit)
 {
     static const struct {
@@ -311,7 +305,7 @@ int dtlabel(int16_t x, int16_t y, const dtrec& rec, int unit)
         std::snprintf(text, sizeof text, "%2d", rec.day);
     } else if (rec.month != 1 || unit < DTMONTH) {
         level = 4, offset = 12;
-        std::snprintf(text, sizeof text, "%s", monthname(rec.month));
+        std::snprintf(text, sizeof text, "%s", records::monthname(rec.month, ""));
     } else {
         level = 5, offset = 16;
         std::snprintf(text, sizeof text, "%4d", rec.year);
@@ -328,7 +322,7 @@ void dtctext(char* out, const dtrec& rec, int level)
         n += size_t(std::snprintf(out + n, 16, fmt, v));
     };
     if (level < 5) add("%4d ", rec.year);
-    if (level < 4) n += size_t(std::snprintf(out + n, 16, "%3s ", monthname(rec.month)));
+    if (level < 4) n += size_t(std::snprintf(out + n, 16, "%3s ", records::monthname(rec.month, "")));
     if (level < 3) add("%2d ", rec.day);
     if (level < 2) add("%2dh", rec.hour);
     if (level == 0) add("%2dm", rec.minute);

@@ -88,7 +88,4 @@ void clrjdaxis(const plotscale* frame);
 void clrdtaxis(const plotscale* frame);
 void clrmagaxis(const plotscale* frame);
 
-// The month names "Jan" to "Dec" by month 1 to 12; "" for any other number.
-const char* monthname(int month);
-
 }  // namespace plot

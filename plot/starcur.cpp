@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "records/obsrec.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 
 namespace plot {
 

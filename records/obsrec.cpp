@@ -1,10 +1,11 @@
-// Parsing magnitude words and std lines, and the small text helpers.
+// Parsing magnitude words and std lines.
 #include "records/obsrec.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "records/dates.h"
+#include "records/text.h"
 
 namespace records {
 
@@ -13,17 +14,6 @@ namespace {
 bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
 bool wordend(char c) { return c == ' ' || c == '\0'; }
-
-// Copies at most max characters of text up to its first blank into out (max + 1 bytes).
-void copyword(char* out, size_t max, const char* text)
-{
-    size_t i = 0;
-    while (i < max && !wordend(text[i])) {
-        out[i] = text[i];
-        ++i;
-    }
-    out[i] = '\0';
-}
 
 // The character after the next blank at or after p, or nullptr when the text ends first.
 const char* afterblank(const char* p)
@@ -135,7 +125,7 @@ int parserest(obsrec& rec, const char* line, bool convert)
     }
     if (obs == nullptr)
         return 0;
-    copyword(rec.obs, sizeof rec.obs - 1, obs);
+    firstword(rec.obs, obs);
     const char* mark = afterblank(obs);
     rec.mark = mark ? *mark : '\0';
     return 0;
@@ -155,7 +145,7 @@ int parseline(obsrec& rec, const char* line)
     rec.m.flag = ' ';
     if (std::strchr(line, ' ') == nullptr)
         return -1;
-    copyword(rec.name, NAMEMAX, line);
+    firstword(rec.name, line);
     return parserest(rec, line, true);
 }
 
@@ -167,34 +157,8 @@ int parseobs(obsrec& rec, const char* line)
     rec.mark = '\0';
     if (std::strchr(line, ' ') == nullptr)
         return -1;
-    copyword(rec.name, NAMEMAX, line);
+    firstword(rec.name, line);
     return parserest(rec, line, false);
-}
-
-void firstword(char* out, size_t size, const char* text)
-{
-    if (size == 0)
-        return;
-    copyword(out, size - 1, text);
-}
-
-std::string firstword(const char* text) { return std::string(text, std::strcspn(text, " ")); }
-
-void chopnl(char* text)
-{
-    if (char* p = std::strchr(text, '\n'))
-        *p = '\0';
-    if (char* p = std::strchr(text, '\r'))
-        *p = '\0';
-}
-
-int countch(const char* text, char ch)
-{
-    int n = 0;
-    for (; *text; ++text)
-        if (*text == ch)
-            ++n;
-    return n;
 }
 
 }  // namespace records

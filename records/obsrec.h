@@ -1,5 +1,5 @@
 // Magnitudes and observation records: parsing a std line (a report line or an observation
-// key) into an obsrec and a magnitude word into a magrec, and the small text helpers.
+// key) into an obsrec and a magnitude word into a magrec.
 //
 // Magnitude word: optional '<' (fainter than), optional '-', a number of digits with at most
 // one '.' that begins with a digit, optional ':' (uncertain) or '?' (doubtful), up to three
@@ -46,20 +46,5 @@ int parseline(obsrec& rec, const char* line);
 // m.mag too until the magnitude is parsed), and the line may end after its magnitude word
 // (obs then empty, mark 0). Only name, mode, obs and mark are cleared first.
 int parseobs(obsrec& rec, const char* line);
-
-// Copies text up to its first blank or its end into out, NUL-terminated, at most size - 1
-// characters (a longer word is cut). A text that begins with a blank gives the empty word.
-void firstword(char* out, size_t size, const char* text);
-template <size_t N>
-void firstword(char (&out)[N], const char* text)
-{
-    firstword(out, N, text);
-}
-// The first word of text as a string, whole.
-std::string firstword(const char* text);
-// Cuts text in place at its first line feed, then at its first carriage return.
-void chopnl(char* text);
-// The number of times ch occurs in text.
-int countch(const char* text, char ch);
 
 }  // namespace records

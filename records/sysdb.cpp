@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/env.h"
-#include "records/obsrec.h"
+#include "records/text.h"
 
 namespace records {
 
@@ -24,11 +24,7 @@ bool ensureopen(db::dbhandle*& h, openstate& state, const char* name, int kb)
 }
 
 // Copies at most KEYLEN - 1 characters of text into out (KEYLEN bytes).
-void copykey(char* out, const char* text)
-{
-    std::strncpy(out, text, db::KEYLEN - 1);
-    out[db::KEYLEN - 1] = '\0';
-}
+void copykey(char* out, const char* text) { copycut(out, text, db::KEYLEN - 1); }
 
 // line with its first word replaced by word, into out: 0, or -1 when that would exceed 59
 // characters.

@@ -16,46 +16,58 @@
 #include "platform/textio.h"
 #include "records/obsrec.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 #include "reports/repcheck.h"
 
 namespace {
 
+db::dbhandle* openalias();
+int merge(db::dbhandle* db, db::dbhandle* alias, FILE* report);
 void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, const char* line);
-void rename(db::dbhandle* alias, char* line);
+void aliasstep(db::dbhandle* alias, char* line);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("Usage:  ingest fname[.std] [-a]\n", stderr);
-        return platform::endrun(0);
-    }
+    if (argc < 2) return platform::usage("Usage:  ingest fname[.std] [-a]\n", 0);
     const char* fname = argv[1];
     bool aliasmode = false;
     if (argc > 2)
         for (const char* p = argv[2]; *p; ++p)
             aliasmode = aliasmode || std::toupper(static_cast<unsigned char>(*p)) == 'A';
 
-    FILE* report = platform::dosfopen(fname, "r");
-    if (!report) {
-        std::fprintf(stderr, "input file not exist - %s\n", fname);
+    FILE* report = platform::openorsay(fname, "r", "input file not exist - %s\n", fname);
+    if (!report)
         return platform::endrun(1);
-    }
     db::dbhandle* db = db::opendb(nullptr, 200);
-    if (!db)
-        return platform::endrun(1);
-    db::dbhandle* alias = nullptr;
-    if (aliasmode) {
-        // SYS2 followed directly by the name: SYS2 ends in '\' or ':' for a system directory.
-        const char* sys = platform::getenv("SYS2");
-        std::string path = std::string(sys ? sys : "") + "ALIAS";
-        alias = db::opendb(path.c_str(), 80);
-        if (!alias)
-            return platform::endrun(1);
+    db::dbhandle* alias = db && aliasmode ? openalias() : nullptr;
+    // The lines are merged once the database and, with -a, ALIAS are open.
+    int status = 1;
+    if (db && (alias || !aliasmode)) {
+        std::fprintf(stderr, "merging %s...\n", fname);
+        status = merge(db, alias, report);
     }
-    std::fprintf(stderr, "merging %s...\n", fname);
+    if (alias)
+        db::closedb(alias);
+    if (db)
+        db::closedb(db);
+    std::fclose(report);
+    return platform::endrun(status);
+}
 
+namespace {
+
+// ALIAS: SYS2 followed directly by the name (SYS2 ends in '\' or ':' for a system directory).
+db::dbhandle* openalias()
+{
+    const char* sys = platform::getenv("SYS2");
+    return db::opendb((std::string(sys ? sys : "") + "ALIAS").c_str(), 80);
+}
+
+// Merges every line of the report: 0, or 1 when an insertion failed.
+int merge(db::dbhandle* db, db::dbhandle* alias, FILE* report)
+{
     int status = 0;
     platform::LineReader in(report);
     std::string text;
@@ -66,22 +78,19 @@ int main(int argc, char** argv)
             continue;
         }
         char line[db::KEYLEN];
-        std::snprintf(line, sizeof line, "%s", text.c_str());
+        records::copycut(line, text.c_str(), sizeof line - 1);
         if (alias)
-            rename(alias, line);
+            aliasstep(alias, line);
 
         records::obsrec nw{};
         records::parseline(nw, line);
         db::cursor c;
-        db::setkey(c, std::string(line).c_str());
+        db::setkey(c, line);
         if (db::getprev(db, &c) != 0) {
             if (!records::starexist(db, records::firstword(line).c_str()))
                 std::printf("    new star %s\n", line);
         } else {
-            char prevkey[db::KEYLEN + 1];
-            std::memcpy(prevkey, c.key, db::KEYLEN);
-            prevkey[db::KEYLEN] = '\0';
-            chkprev(db, prevkey, nw, line);
+            chkprev(db, records::keystr(c).c_str(), nw, line);
         }
         int r = db::dbinsert(db, line);
         if (r != 0) {
@@ -89,14 +98,8 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
-    if (alias)
-        db::closedb(alias);
-    db::closedb(db);
-    std::fclose(report);
-    return platform::endrun(status);
+    return status;
 }
-
-namespace {
 
 // Notes a line whose star has no record yet, or whose magnitude differs by 21 magnitudes or
 // more from the record before it of the same star (in the direction a fainter-than limit
@@ -131,7 +134,7 @@ void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, c
 // Renames the line's star through ALIAS in one step: the new name is the first word after
 // the blank of the key that has the star as its first word. A line that would reach 60
 // characters keeps its old name.
-void rename(db::dbhandle* alias, char* line)
+void aliasstep(db::dbhandle* alias, char* line)
 {
     std::string w = records::firstword(line);
     if (!records::starexist(alias, w.c_str()))
@@ -141,12 +144,10 @@ void rename(db::dbhandle* alias, char* line)
     db::setkey(c, w.c_str());
     if (db::getnext(alias, &c) != 0)
         return;
-    char key[db::KEYLEN + 1];
-    std::memcpy(key, c.key, db::KEYLEN);
-    key[db::KEYLEN] = '\0';
+    std::string key = records::keystr(c);
     if (records::firstword(key) != w)
         return;
-    const char* blank = std::strchr(key, ' ');
+    const char* blank = std::strchr(key.c_str(), ' ');
     if (!blank)
         return;
     while (*blank == ' ')

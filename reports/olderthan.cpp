@@ -1,6 +1,5 @@
 // olderthan: passes the lines of a star name and a date (lastdate lines) whose date lies more
 // than a given number of days before a given date, as their first two words.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -9,39 +8,19 @@
 #include "platform/runstatus.h"
 #include "platform/textio.h"
 #include "records/stdline.h"
+#include "records/text.h"
 #include "reports/filters.h"
-
-namespace {
-
-// The number of days as a 16-bit decimal number, as atoi reads it.
-int16_t days16(const char* text)
-{
-    while (std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    bool neg = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    uint32_t v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-        v = v * 10u + static_cast<uint32_t>(*text - '0');
-    return static_cast<int16_t>(neg ? 0u - v : v);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fputs("usage: olderthan YYYYMMDD days\n", stderr);
-        return platform::endrun(1);
-    }
+    if (argc < 3) return platform::usage("usage: olderthan YYYYMMDD days\n", 1);
     std::string ref = argv[1];
     // The date must be one the std line check accepts, so that no table is indexed with it.
     if (ref.size() != 8 || records::chkdateword(ref.c_str(), ref.size()) != 0) {
         std::fputs("YYYYMMDD argument error\n", stderr);
         return platform::endrun(1);
     }
-    int16_t days = days16(argv[2]);
+    int16_t days = records::atoi16(argv[2]);
     if (days <= 0) {
         std::fputs("days should be plus\n", stderr);
         return platform::endrun(1);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/dates.h"
 #include "records/stdline.h"
 
 namespace reports {
@@ -42,7 +43,7 @@ int namehour(const char* line, bool hour)
         return 1;
     std::string date = word(line, 1);
     if (hour && date.size() >= 10 && std::isdigit(static_cast<unsigned char>(date[8]))) {
-        int h = (date[8] - '0') * 10 + (date[9] - '0');
+        int h = records::dig2(date.c_str() + 8);
         if (h < 17 || h > 30)
             return 2;
     }
@@ -84,18 +85,14 @@ repopts chkopt(int argc, char** argv)
     return o;
 }
 
-void prhelp()
-{
-    std::fputs("Usage: repval [options] <infile >outfile\n"
-               "options: -W list warnings (default level 1)\n"
-               "         -W1 syntax warnings\n"
-               "         -W2 star name check using VARTYPE\n"
-               "         -W3 mag jump check\n"
-               "         -M no check about month\n"
-               "         -T no check about time\n"
-               "         -H help message\n",
-               stderr);
-}
+const char REPHELP[] = "Usage: repval [options] <infile >outfile\n"
+                      "options: -W list warnings (default level 1)\n"
+                      "         -W1 syntax warnings\n"
+                      "         -W2 star name check using VARTYPE\n"
+                      "         -W3 mag jump check\n"
+                      "         -M no check about month\n"
+                      "         -T no check about time\n"
+                      "         -H help message\n";
 
 int chkname(const char* line)
 {

@@ -21,8 +21,8 @@ struct repopts {
 // ("-1", "--W3", "-"), are ignored. Stops at -H with help set.
 repopts chkopt(int argc, char** argv);
 
-// Prints the eight lines of the help text on standard error.
-void prhelp();
+// The eight lines of the help text, the checkers' usage text.
+extern const char REPHELP[];
 
 // 1 when the star name (the text before the first blank) holds one of the 14 characters
 // ! " # $ % & * , / < > @ \ | , else 0.

@@ -3,16 +3,15 @@
 // the observation database and VARTYPE from -W2, the magnitude against the star's previous
 // record from -W3. Findings go to standard output; only syntax errors fail the run.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "db/db.h"
 #include "platform/clock.h"
 #include "platform/runstatus.h"
 #include "platform/textio.h"
-#include "records/obsrec.h"
 #include "records/stdline.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 #include "reports/magcheck.h"
 #include "reports/repcheck.h"
 
@@ -43,14 +42,12 @@ void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repop
         std::printf("line %ld prev data error: %s\n", lineno, line);
         return;
     }
-    char prev[db::KEYLEN + 1];
-    std::memcpy(prev, c.key, db::KEYLEN);
-    prev[db::KEYLEN] = '\0';
+    std::string prev = records::keystr(c);
     if (records::firstword(prev) != name) {
         std::printf("line %ld first obs: %s\n", lineno, line);
         return;
     }
-    int w = reports::magcheck(type, name, line, prev, 1, lineno, line);
+    int w = reports::magcheck(type, name, line, prev.c_str(), 1, lineno, line);
     if (w != 0)
         std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
 }
@@ -60,10 +57,7 @@ void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repop
 int main(int argc, char** argv)
 {
     reports::repopts o = reports::chkopt(argc, argv);
-    if (o.help) {
-        reports::prhelp();
-        return platform::endrun(0);
-    }
+    if (o.help) return platform::usage(reports::REPHELP, 0);
     platform::calendardate d = platform::today();
     char today[16];
     std::snprintf(today, sizeof today, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
@@ -105,5 +99,6 @@ int main(int argc, char** argv)
     }
     if (db)
         db::closedb(db);
+    records::closevartype(&vartype);
     return platform::endrun(error);
 }

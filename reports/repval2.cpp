@@ -6,19 +6,16 @@
 
 #include "platform/runstatus.h"
 #include "platform/textio.h"
-#include "records/obsrec.h"
 #include "records/stdline.h"
 #include "records/sysdb.h"
+#include "records/text.h"
 #include "reports/magcheck.h"
 #include "reports/repcheck.h"
 
 int main(int argc, char** argv)
 {
     reports::repopts o = reports::chkopt(argc, argv);
-    if (o.help) {
-        reports::prhelp();
-        return platform::endrun(0);
-    }
+    if (o.help) return platform::usage(reports::REPHELP, 0);
     records::vartypedb vartype;
     int error = 0;
     std::string refmonth;            // YYYYMM of the first good line
@@ -63,5 +60,6 @@ int main(int argc, char** argv)
             std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
         keptline = text;
     }
+    records::closevartype(&vartype);
     return platform::endrun(error);
 }

@@ -10,10 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fputs("usage: shiftobs mag [<.std]\n", stderr);
-        return platform::endrun(1);
-    }
+    if (argc < 2) return platform::usage("usage: shiftobs mag [<.std]\n", 1);
     double offset = reports::leadnum(argv[1]);
     platform::LineReader in(stdin);
     std::string line;

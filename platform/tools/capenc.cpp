@@ -7,17 +7,12 @@
 
 #include "platform/env.h"
 #include "platform/gifout.h"
+#include "platform/runstatus.h"
 #include "platform/vram.h"
-
-static int usage()
-{
-    std::fputs("usage: capenc -N path\n", stderr);
-    return 2;
-}
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "-N") != 0 || !*argv[2]) return usage();
+    if (argc != 3 || std::strcmp(argv[1], "-N") != 0 || !*argv[2]) return platform::usage("usage: capenc -N path\n", 2);
     std::string path = argv[2];
     for (char& c : path)
         if (c == '\\') c = '/';

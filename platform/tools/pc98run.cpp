@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cleanup.h"
+#include "platform/runstatus.h"
 #include "platform/spawn.h"
 #include "platform/vram.h"
 
@@ -30,12 +31,6 @@ void closeviewer()
 
 const char* usagetext = "usage: pc98run program [arguments...]\n";
 
-int usage()
-{
-    std::fputs(usagetext, stderr);
-    return 2;
-}
-
 // pc98view beside this program, else along PATH.
 std::string viewerpath()
 {
@@ -53,7 +48,7 @@ std::string viewerpath()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) return usage();
+    if (argc < 2) return platform::usage(usagetext, 2);
     if (std::string(argv[1]) == "--help") {
         std::fputs(usagetext, stdout);
         return 0;

@@ -21,6 +21,7 @@
 
 #include "pc98/scrnfile.h"
 #include "platform/env.h"
+#include "platform/runstatus.h"
 #include "platform/vram.h"
 
 namespace {
@@ -165,12 +166,6 @@ bool loadscreenfile(const char* path, std::vector<uint8_t>* mem)
     return true;
 }
 
-int usage()
-{
-    std::fputs(usagetext, stderr);
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -186,7 +181,7 @@ int main(int argc, char** argv)
         if (a == "--title" && i + 1 < argc)
             title = argv[++i];
         else if (a[0] == '-' || path)
-            return usage();
+            return platform::usage(usagetext, 2);
         else
             path = argv[i];
     }

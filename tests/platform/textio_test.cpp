@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,31 @@ TEST(Dosfopen, FollowingLinksByDefault)
     std::fputs("new\n", f);
     std::fclose(f);
     EXPECT_EQ(dir.file("target"), "old\nnew\n");
+}
+
+TEST(Openorsay, OpensOrSaysSoAfterWhatWasWritten)
+{
+    kittest::scopeddir dir;
+    kittest::writefile("here.txt", "x\n");
+    testing::internal::CaptureStderr();
+    FILE* f = platform::openorsay("here.txt", "r", "%s not exist\n", "here.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+
+    // Both streams on one file: what standard output held comes before the message (the
+    // child ends without flushing anything itself).
+    EXPECT_EXIT(
+        {
+            int fd = ::open("both.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            std::fputs("before\n", stdout);
+            FILE* g = platform::openorsay("none.txt", "r", "%s not exist\n", "none.txt");
+            std::_Exit(g ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.file("both.txt"), "before\nnone.txt not exist\n");
 }
 
 }  // namespace

@@ -156,38 +156,4 @@ TEST(Parseobs, LeavesTheDateAndTakesAShortLine)
     }
 }
 
-TEST(TextHelpers, FirstwordChopnlCountch)
-{
-    char w[60];
-    records::firstword(w, "CYGSS 19990101 123 ABC");
-    EXPECT_STREQ(w, "CYGSS");
-    records::firstword(w, " CYGSS");
-    EXPECT_STREQ(w, "");
-    records::firstword(w, "NOBLANK");
-    EXPECT_STREQ(w, "NOBLANK");
-    char small[4] = {'x', 'x', 'x', 'x'};
-    records::firstword(small, "LONGWORD rest");
-    EXPECT_STREQ(small, "LON");
-    EXPECT_EQ(records::firstword("CYGSS 19990101"), "CYGSS");
-    EXPECT_EQ(records::firstword(""), "");
-
-    const struct {
-        const char* in;
-        const char* out;
-    } chops[] = {
-        {"line\n", "line"},     {"line\r\n", "line"}, {"li\rne\n", "li"},
-        {"li\nne\r", "li"},     {"line", "line"},     {"", ""},
-    };
-    for (const auto& c : chops) {
-        char buf[16];
-        std::strcpy(buf, c.in);
-        records::chopnl(buf);
-        EXPECT_STREQ(buf, c.out);
-    }
-
-    EXPECT_EQ(records::countch("CYGSS 19990101 123 ABC", ' '), 3);
-    EXPECT_EQ(records::countch("", ' '), 0);
-    EXPECT_EQ(records::countch("SS", 'S'), 2);
-}
-
 }  // namespace
