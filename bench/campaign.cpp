@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "db/page.h"
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
@@ -59,14 +59,16 @@ std::map<std::string, std::string> runenv()
             {"UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1"}};
 }
 
-// Runs a program in a fresh directory holding fs; its files are in the result.
+// Runs a program in a fresh directory holding fs; its files are in the result. Unless fs holds
+// a database damaged on purpose, the runner checks what the run leaves of the databases.
 kittest::progrun runin(const std::string& bin, const std::string& name, const std::vector<std::string>& args,
-                       const files& fs, int timeout, size_t outcap = 0)
+                       const files& fs, bool damaged, int timeout, size_t outcap = 0)
 {
     kittest::progcase c;
     c.args = args;
     c.env = runenv();
     c.files = fs;
+    c.damaged = damaged;
     c.outcap = outcap;
     return kittest::runprog(progpath(bin, name), c, timeout);
 }
@@ -283,7 +285,7 @@ world makeworld(const config& cf)
     for (const auto& [k, v] : w.vartype) sound[k] = v;
     for (const auto& p : w.programs) {
         if (p.writer) continue;
-        auto r = runin(cf.bin, p.name, p.args, sound, cf.timeout * 10);
+        auto r = runin(cf.bin, p.name, p.args, sound, false, cf.timeout * 10);
         if (r.status != 0 || r.out.empty()) {
             w.problem = p.label + " fails on the sound database (status " + std::to_string(r.status) +
                         "):\n" + r.err;
@@ -450,7 +452,7 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
     }
     auto base = w.baseline.find(p.label);
     size_t cap = (base == w.baseline.end() ? 0 : 4 * base->second.size()) + (16u << 20);
-    auto r = runin(w.cf.bin, p.name, p.args, fs, w.cf.timeout, cap);
+    auto r = runin(w.cf.bin, p.name, p.args, fs, d.kind != "none", w.cf.timeout, cap);
 
     fd.status = r.status;
     fd.ended = !r.timedout && !r.overflowed;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/campaign.h"
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 

@@ -247,7 +247,9 @@ TEST(Ingest, FailedInsertionIsReportedAndNothingOfTheRunCounts)
     ASSERT_GT(files["OBS.DBF"].size(), 3u * 16384);
     files["OBS.DBF"].resize(files["OBS.DBF"].size() - 16384);
     files["R.STD"] = "STAR 2000010131 100 Abc\nAAA 2000010121 50 Abc\n";
-    auto r = runprog("ingest", {{"R.STD"}, {{"DB2", "OBS"}}, "", files});
+    progcase c{{"R.STD"}, {{"DB2", "OBS"}}, "", files};
+    c.damaged = true;
+    auto r = runprog("ingest", c);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("insert error -1 - STAR 2000010131 100 Abc\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.files["OBS.DBF"], files["OBS.DBF"]);
