@@ -18,23 +18,6 @@ namespace {
 
 using keys = std::vector<std::string>;
 
-std::vector<std::string> splitlines(const std::string& text)
-{
-    std::vector<std::string> v;
-    size_t p = 0;
-    for (size_t nl; (nl = text.find('\n', p)) != std::string::npos; p = nl + 1)
-        v.push_back(text.substr(p, nl - p));
-    if (p < text.size()) v.push_back(text.substr(p));
-    return v;
-}
-
-std::string joinlines(const std::vector<std::string>& ls)
-{
-    std::string t;
-    for (const auto& l : ls) t += l + "\n";
-    return t;
-}
-
 std::string headword(const std::string& key) { return key.substr(0, key.find(' ')); }
 
 keys sortedunique(keys v)
@@ -115,7 +98,7 @@ std::string posname(int32_t pos) { return "page " + std::to_string(pos); }
 std::string errsummary(const std::string& err)
 {
     std::vector<std::string> keep;
-    auto ls = splitlines(err);
+    auto ls = kittest::lines(err);
     for (size_t at = 0; at < ls.size() && keep.size() < 3; at++) {
         const std::string& l = ls[at];
         if (l.empty() || l.find("=====") != std::string::npos) continue;
@@ -235,7 +218,7 @@ world makeworld(const config& cf)
         c.cwd = dir;
         c.args = {"SYS/VARTYPE"};
         bool ok = kittest::runprog(progpath(cf.bin, "newdb"), c, 120).status == 0;
-        for (const auto& line : splitlines(kittest::readfile(cf.data + "/VARTYPES.txt"))) {
+        for (const auto& line : kittest::lines(kittest::readfile(cf.data + "/VARTYPES.txt"))) {
             size_t blank = line.find(' ');
             if (!ok || blank == std::string::npos) continue;
             c.args = {line.substr(0, blank), line.substr(blank + 1)};
@@ -263,19 +246,19 @@ world makeworld(const config& cf)
 
     // Inputs: the held-out star's lines with every 25th line already merged; every 25th key
     // for dropkeys, every 25th from the 13th on for purge; the stars for lapse.
-    std::vector<std::string> newlines = splitlines(kittest::readfile(report(cf.newstar)));
+    std::vector<std::string> newlines = kittest::lines(kittest::readfile(report(cf.newstar)));
     for (const auto& r : reports) {
-        auto ls = splitlines(kittest::readfile(r));
+        auto ls = kittest::lines(kittest::readfile(r));
         for (size_t i = 0; i < ls.size(); i += 25) newlines.push_back(ls[i]);
     }
-    w.inputs["NEW.STD"] = joinlines(newlines);
+    w.inputs["NEW.STD"] = kittest::joined(newlines);
     for (size_t i = 0; i < w.obskeys.size(); i++) {
         if (i % 25 == 0) w.droplist.push_back(w.obskeys[i]);
         if (i % 25 == 12) w.purgelist.push_back(w.obskeys[i]);
     }
-    w.inputs["DROP.LST"] = joinlines(w.droplist);
-    w.inputs["PURGE.LST"] = joinlines(w.purgelist);
-    w.inputs["SYS/LAPSE.LST"] = joinlines(cf.stars);
+    w.inputs["DROP.LST"] = kittest::joined(w.droplist);
+    w.inputs["PURGE.LST"] = kittest::joined(w.purgelist);
+    w.inputs["SYS/LAPSE.LST"] = kittest::joined(cf.stars);
     for (const char* list : {"BLTNUG.LST", "BLTNPEC.LST", "BLTNMIRA.LST", "OBSER.LST"})
         w.inputs[std::string("SYS/") + list] = kittest::readfile(std::string(KIT_SOURCE_DIR) + "/sample/" + list);
 
@@ -462,7 +445,7 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
     fd.err = errsummary(r.err);
 
     if (!p.writer && base != w.baseline.end()) {
-        keys want = splitlines(base->second), got = splitlines(r.out);
+        keys want = kittest::lines(base->second), got = kittest::lines(r.out);
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
         keys gone;

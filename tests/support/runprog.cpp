@@ -310,4 +310,19 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     return r;
 }
 
+void runcases(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<filtercase>& cases)
+{
+    for (const filtercase& c : cases) {
+        progcase pc;
+        pc.args = args;
+        pc.args.insert(pc.args.end(), c.args.begin(), c.args.end());
+        pc.input = c.in;
+        progrun r = runprog(program, pc);
+        EXPECT_EQ(r.out, c.out) << program << ": " << c.what;
+        EXPECT_EQ(r.err, "") << program << ": " << c.what;
+        EXPECT_EQ(r.status, 0) << program << ": " << c.what;
+    }
+}
+
 }  // namespace kittest

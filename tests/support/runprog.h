@@ -58,4 +58,17 @@ std::string binpath(const std::string& program);
 // from several threads at once.
 progrun runprog(const std::string& program, const progcase& c, int timeout = 120);
 
+// A case of a filter program: its standard input, the standard output it must give, and
+// arguments of its own after those every case of the table shares.
+struct filtercase {
+    const char* what;
+    std::string in, out;
+    std::vector<std::string> args = {};
+};
+
+// Runs program on each case alone; each must give its output, nothing on standard error and
+// status 0.
+void runcases(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<filtercase>& cases);
+
 }  // namespace kittest
