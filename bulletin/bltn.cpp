@@ -15,40 +15,30 @@
 
 int main(int argc, char** argv)
 {
-    if (bulletin::chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
+    bulletin::bltnrun run;
+    if (bulletin::bltnopen(&run, argc, argv, "usage: bltn YYYYMM\n", 1, "BLTNUG.LST") != 0)
         return platform::endrun(1);
-    const char* month = argv[1];
-    int year = records::getyear(month);
-    int mon = records::dig2(month + 4);
+    bulletin::obscodes codes;
 
-    db::dbhandle* db = db::opendb(nullptr, 100);
-    if (db == nullptr)
-        return platform::endrun(1);
-    FILE* ug = bulletin::openlist("BLTNUG.LST");
-    if (ug == nullptr) {
-        db::closedb(db);
-        return platform::endrun(1);
-    }
+    bulletin::putcvhead(run.year, run.month, records::ymd2rjd(run.year, run.month, 0));
 
-    bulletin::putcvhead(year, mon, records::ymd2rjd(year, mon, 0));
-
-    bulletin::eachstar(ug, [&](const bulletin::listline& star) {
-        if (records::starexist(db, star.name.c_str()))
-            bulletin::ugline(db, star.name.c_str(), month, star.type);
+    bulletin::eachstar(run.list, [&](const bulletin::listline& star) {
+        if (records::starexist(run.db, star.name.c_str()))
+            bulletin::ugline(&codes, run.db, star.name.c_str(), run.yyyymm, star.type);
     });
 
     bulletin::putpectitle();
     FILE* pec = bulletin::openlist("BLTNPEC.LST");
     if (pec == nullptr) {
-        db::closedb(db);
+        db::closedb(run.db);
         return platform::endrun(1);
     }
     bulletin::eachstar(pec, [&](const bulletin::listline& star) {
-        bulletin::pecmonth(db, star.name.c_str(), month, star.type,
-                 star.clauses.empty() ? nullptr : star.clauses.c_str());
+        bulletin::pecmonth(&codes, run.db, star.name.c_str(), run.yyyymm, star.type,
+                           star.clauses.empty() ? nullptr : star.clauses.c_str());
     });
-    db::closedb(db);
+    db::closedb(run.db);
 
-    bulletin::putobskey();
+    bulletin::putobskey(&codes);
     return platform::endrun(0);
 }

@@ -15,45 +15,35 @@
 
 int main(int argc, char** argv)
 {
-    if (bulletin::chkmonth(argc, argv, "usage: bltn YYYYMM\n", 1) != 0)
+    bulletin::bltnrun run;
+    if (bulletin::bltnopen(&run, argc, argv, "usage: bltn YYYYMM\n", 1, "BLTNUG.LST") != 0)
         return platform::endrun(1);
-    const char* month = argv[1];
-    int year = records::getyear(month);
-    int mon = records::dig2(month + 4);
+    bulletin::obscodes codes;
 
-    db::dbhandle* db = db::opendb(nullptr, 100);
-    if (db == nullptr)
-        return platform::endrun(1);
-    FILE* ug = bulletin::openlist("BLTNUG.LST");
-    if (ug == nullptr) {
-        db::closedb(db);
-        return platform::endrun(1);
-    }
+    bulletin::putcvhead(run.year, run.month, records::ymd2jd(run.year, run.month, 0));
 
-    bulletin::putcvhead(year, mon, records::ymd2jd(year, mon, 0));
-
-    bulletin::eachstar(ug, [&](const bulletin::listline& star) {
-        if (records::starexist(db, star.name.c_str()))
-            bulletin::starline(db, star.name.c_str(), month, star.type, nullptr);
+    bulletin::eachstar(run.list, [&](const bulletin::listline& star) {
+        if (records::starexist(run.db, star.name.c_str()))
+            bulletin::starline(&codes, run.db, star.name.c_str(), run.yyyymm, star.type, nullptr);
     });
 
     bulletin::putpectitle();
     FILE* pec = bulletin::openlist("BLTNPEC.LST");
     if (pec == nullptr) {
-        db::closedb(db);
+        db::closedb(run.db);
         return platform::endrun(1);
     }
     bulletin::eachstar(pec, [&](const bulletin::listline& star) {
         bulletin::monthrec mr;
-        if (bulletin::pecsummary(db, star.name.c_str(), month, mr) == 0)
+        if (bulletin::pecsummary(&codes, run.db, star.name.c_str(), run.yyyymm, mr) == 0)
             return;
         const char* word =
             star.clauses.empty() ? nullptr : bulletin::stateword(mr, star.clauses.c_str());
-        if (records::starexist(db, star.name.c_str()))
-            bulletin::starline(db, star.name.c_str(), month, star.type, word);
+        if (records::starexist(run.db, star.name.c_str()))
+            bulletin::starline(&codes, run.db, star.name.c_str(), run.yyyymm, star.type, word);
     });
-    db::closedb(db);
+    db::closedb(run.db);
 
-    bulletin::putobskey();
+    bulletin::putobskey(&codes);
     return platform::endrun(0);
 }

@@ -42,6 +42,26 @@ FILE* openlist(const char* name)
     return f;
 }
 
+int bltnopen(bltnrun* run, int argc, char** argv, const char* usage, int digits,
+             const char* listname)
+{
+    if (chkmonth(argc, argv, usage, digits) != 0)
+        return 1;
+    run->yyyymm = argv[1];
+    run->year = records::getyear(run->yyyymm);
+    run->month = records::dig2(run->yyyymm + 4);
+    run->db = db::opendb(nullptr, 100);
+    if (run->db == nullptr)
+        return 1;
+    run->list = openlist(listname);
+    if (run->list == nullptr) {
+        db::closedb(run->db);
+        run->db = nullptr;
+        return 1;
+    }
+    return 0;
+}
+
 void putcvhead(int year, int month, long day0)
 {
     std::printf("  ORVIN CV  Bulletin  %d.%d", year, month);

@@ -25,6 +25,20 @@ int chkmonth(int argc, char** argv, const char* usage, int digits);
 // "%s not exist" with the path on standard error.
 FILE* openlist(const char* name);
 
+// What a bulletin has open once its first steps are done.
+struct bltnrun {
+    const char* yyyymm = nullptr;  // the month argument
+    int year = 0;
+    int month = 0;
+    db::dbhandle* db = nullptr;  // the observation database (DB2)
+    FILE* list = nullptr;        // the bulletin's (first) list file
+};
+// The first steps of every bulletin: the month argument checked (chkmonth with usage and
+// digits), the observation database opened, the list file opened (openlist). 0 with both
+// open, else 1 after the message, with nothing left open.
+int bltnopen(bltnrun* run, int argc, char** argv, const char* usage, int digits,
+             const char* listname);
+
 // The head of bltn and bltn2: the title with the year, the month and the day number of day 0
 // of the month, the editor's line and the dwarf-nova title.
 void putcvhead(int year, int month, long day0);

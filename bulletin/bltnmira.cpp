@@ -7,34 +7,25 @@
 #include "bulletin/lpv.h"
 #include "db/db.h"
 #include "platform/runstatus.h"
-#include "records/dates.h"
 
 int main(int argc, char** argv)
 {
-    if (bulletin::chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 0) != 0)
+    bulletin::bltnrun run;
+    if (bulletin::bltnopen(&run, argc, argv, "usage: bltnmira YYYYMM\n", 0, "BLTNMIRA.LST") != 0)
         return platform::endrun(1);
-    int year = records::getyear(argv[1]);
-    int month = records::dig2(argv[1] + 4);
-
-    db::dbhandle* db = db::opendb(nullptr, 100);
-    if (db == nullptr)
-        return platform::endrun(1);
-    FILE* list = bulletin::openlist("BLTNMIRA.LST");
-    if (list == nullptr) {
-        db::closedb(db);
-        return platform::endrun(1);
-    }
-    if (year < 1900 || year > 2099 || month < 1 || month > 12) {
+    if (run.year < 1900 || run.year > 2099 || run.month < 1 || run.month > 12) {
         std::fputs("illegal year or month\n", stderr);
-        std::fclose(list);
-        db::closedb(db);
+        std::fclose(run.list);
+        db::closedb(run.db);
         return platform::endrun(1);
     }
+    bulletin::lpvcodes codes;
 
-    std::printf("     Long-Period Variables  %04d.%02d\n", year, month);
-    bulletin::eachstar(list, [&](const bulletin::listline& star) {
-        bulletin::lpvline(db, star.name.c_str(), year, month, star.comment.c_str());
+    std::printf("     Long-Period Variables  %04d.%02d\n", run.year, run.month);
+    bulletin::eachstar(run.list, [&](const bulletin::listline& star) {
+        bulletin::lpvline(&codes, run.db, star.name.c_str(), run.year, run.month,
+                          star.comment.c_str());
     });
-    db::closedb(db);
+    db::closedb(run.db);
     return platform::endrun(0);
 }

@@ -8,36 +8,27 @@
 #include "bulletin/lpv.h"
 #include "db/db.h"
 #include "platform/runstatus.h"
-#include "records/dates.h"
 
 int main(int argc, char** argv)
 {
-    if (bulletin::chkmonth(argc, argv, "usage: bltnmira YYYYMM\n", 1) != 0)
+    bulletin::bltnrun run;
+    if (bulletin::bltnopen(&run, argc, argv, "usage: bltnmira YYYYMM\n", 1, "BLTNMIRA.LST") != 0)
         return platform::endrun(1);
-    int year = records::getyear(argv[1]);
-    int month = records::dig2(argv[1] + 4);
+    bulletin::lpvcodes codes;
 
-    db::dbhandle* db = db::opendb(nullptr, 100);
-    if (db == nullptr)
-        return platform::endrun(1);
-    FILE* list = bulletin::openlist("BLTNMIRA.LST");
-    if (list == nullptr) {
-        db::closedb(db);
-        return platform::endrun(1);
-    }
-
-    std::printf("      Pulsating Variables  %04d.%02d", year, month);
+    std::printf("      Pulsating Variables  %04d.%02d", run.year, run.month);
     std::fputs("\n              Pulsating Variables\n\n", stdout);
     int years[12], months[12];
-    bulletin::pulsmonths(year, month, years, months);
+    bulletin::pulsmonths(run.year, run.month, years, months);
     bulletin::putspaces(11);
     for (int m : months)
         std::printf(" %s ", bulletin::monthname(m));
     std::putchar('\n');
 
-    bulletin::eachstar(list, [&](const bulletin::listline& star) {
-        bulletin::pulsline(db, star.name.c_str(), year, month, star.type.c_str());
+    bulletin::eachstar(run.list, [&](const bulletin::listline& star) {
+        bulletin::pulsline(&codes, run.db, star.name.c_str(), run.year, run.month,
+                           star.type.c_str());
     });
-    db::closedb(db);
+    db::closedb(run.db);
     return platform::endrun(0);
 }

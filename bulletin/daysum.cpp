@@ -22,9 +22,11 @@ void markunc(char& mark, char unc)
 
 namespace {
 
-enum class codes { none, all, positive };
+// Which observer codes a day summary adds to the star's list.
+enum class addcodes { all, positive };
 
-int summarise(db::dbhandle* h, const db::cursor& c, dayrec& day, codes add)
+int summarise(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day,
+              addcodes add)
 {
     db::cursor walk = c;
     const char* blank = std::strchr(walk.key, ' ');
@@ -57,16 +59,16 @@ int summarise(db::dbhandle* h, const db::cursor& c, dayrec& day, codes add)
                 day.sum += rec.m.mag;
                 ++day.npos;
                 markunc(day.mpos, rec.m.unc);
-                if (add == codes::positive)
-                    addcode(rec.obs);
+                if (codes != nullptr && add == addcodes::positive)
+                    addcode(codes, rec.obs);
             } else if (rec.m.flag == '<') {
                 ++day.nlim;
                 if (rec.m.mag > day.maxlim)
                     day.maxlim = rec.m.mag;
                 markunc(day.mlim, rec.m.unc);
             }
-            if (add == codes::all)
-                addcode(rec.obs);
+            if (codes != nullptr && add == addcodes::all)
+                addcode(codes, rec.obs);
         }
         if (db::getnext(h, &walk) != 0)
             break;
@@ -77,10 +79,10 @@ int summarise(db::dbhandle* h, const db::cursor& c, dayrec& day, codes add)
 }
 
 // The day-by-day line of bltn (Greek glyphs, no word) and of bltn2 (plain names, a word).
-void dayline(db::dbhandle* h, const char* name, const char* month, std::string& type,
-             const char* word, bool plain)
+void dayline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+             std::string& type, const char* word, bool plain)
 {
-    clearcodes(obslist);
+    clearcodes(codes->obslist);
     char disp[records::DISPLEN];
     if (plain)
         records::dispplain(disp, name);
@@ -95,7 +97,7 @@ void dayline(db::dbhandle* h, const char* name, const char* month, std::string& 
     int count = 0;
     while (below(c, upper)) {
         dayrec day;
-        if (daysum(h, c, day, 1) != 0)
+        if (daysum(codes, h, c, day) != 0)
             break;
         // A day on which no record parses has nothing to show.
         if (hasentry(day)) {
@@ -115,7 +117,7 @@ void dayline(db::dbhandle* h, const char* name, const char* month, std::string& 
             break;
     }
     if (days > 0)
-        putobslist(count);
+        putobslist(codes, count);
 }
 
 // Whether a record begins an outburst: a positive observation, not marked 'E', brighter than
@@ -155,7 +157,7 @@ void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool
     count += ugbefore(h, c.key);
     while (below(c, upper)) {
         dayrec day;
-        if (daysum(h, c, day, 0) != 0)
+        if (daysum(nullptr, h, c, day) != 0)
             break;
         if (hasentry(day)) {
             std::string entry;
@@ -204,7 +206,7 @@ int ugbefore(db::dbhandle* h, const char* key)
         if (first - n > BURSTBACK)
             return 0;
         dayrec day;
-        if (n < first && daysum(h, c, day, 0) == 0 && day.npos == 0 && day.nlim > 0) {
+        if (n < first && daysum(nullptr, h, c, day) == 0 && day.npos == 0 && day.nlim > 0) {
             std::string text = strfmt("<%2.0f(%d) ", day.maxlim * 10, day.mday);
             std::fputs(text.c_str(), stdout);
             return static_cast<int>(text.size());
@@ -215,14 +217,14 @@ int ugbefore(db::dbhandle* h, const char* key)
     return 0;
 }
 
-int daysum(db::dbhandle* h, const db::cursor& c, dayrec& day, int addcodes)
+int daysum(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day)
 {
-    return summarise(h, c, day, addcodes ? codes::all : codes::none);
+    return summarise(codes, h, c, day, addcodes::all);
 }
 
-int daysumpos(db::dbhandle* h, const db::cursor& c, dayrec& day)
+int daysumpos(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day)
 {
-    return summarise(h, c, day, codes::positive);
+    return summarise(codes, h, c, day, addcodes::positive);
 }
 
 int fmtday(std::string& text, const dayrec& day)
@@ -261,15 +263,16 @@ int putday(const dayrec& day)
     return width;
 }
 
-void ugline(db::dbhandle* h, const char* name, const char* month, std::string type)
+void ugline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+            std::string type)
 {
-    dayline(h, name, month, type, nullptr, false);
+    dayline(codes, h, name, month, type, nullptr, false);
 }
 
-void starline(db::dbhandle* h, const char* name, const char* month, std::string type,
-              const char* word)
+void starline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+              std::string type, const char* word)
 {
-    dayline(h, name, month, type, word, true);
+    dayline(codes, h, name, month, type, word, true);
 }
 
 void ugburst(db::dbhandle* h, const char* name, const char* month, int thres)

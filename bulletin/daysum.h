@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bulletin/obscodes.h"
 #include "db/db.h"
 
 namespace bulletin {
@@ -30,12 +31,12 @@ struct dayrec {
 void markunc(char& mark, char unc);
 
 // Summarises the day of the record whose key c holds (c itself is not moved): every record of
-// the day that parses takes part. With addcodes not 0 the observer code of each parsed
-// record goes to the star's list. 0, or -1 when the key has no blank and date, or the day
-// has no key.
-int daysum(db::dbhandle* h, const db::cursor& c, dayrec& day, int addcodes);
+// the day that parses takes part. With codes given (not null) the observer code of each
+// parsed record goes to the star's list. 0, or -1 when the key has no blank and date, or the
+// day has no key.
+int daysum(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day);
 // As daysum, but only the codes of positive observations are added.
-int daysumpos(db::dbhandle* h, const db::cursor& c, dayrec& day);
+int daysumpos(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day);
 
 // Whether any record of the day parsed; a day without one has no entry.
 inline bool hasentry(const dayrec& day) { return day.npos + day.nlim > 0; }
@@ -71,10 +72,11 @@ constexpr int BURSTBACK = 7;
 // The dwarf-nova line of bltn for the month: display name with Greek glyphs, type, the day
 // entries wrapped before column 77 and the observer codes; nothing when the star has no day
 // with a parsed record in the month.
-void ugline(db::dbhandle* h, const char* name, const char* month, std::string type);
+void ugline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+            std::string type);
 // The line of bltn2: as ugline with the plain display name and, when word is not null, the
 // state word and a blank after the type.
-void starline(db::dbhandle* h, const char* name, const char* month, std::string type,
-              const char* word);
+void starline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+              std::string type, const char* word);
 
 }  // namespace bulletin

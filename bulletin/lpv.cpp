@@ -8,15 +8,13 @@
 
 namespace bulletin {
 
-codelist lpvobs{{}, MAXCODES, 3};
-
 int visband(const records::magrec& m)
 {
     char band = m.mode[0];
     return band == 'B' || band == 'I' || band == 'R' || band == 'C' ? 0 : 1;
 }
 
-void addcode4(const char* code) { pushcode(lpvobs, code); }
+void addcode4(lpvcodes* lc, const char* code) { pushcode(lc->lpvobs, code); }
 
 int binof(int day)
 {
@@ -55,7 +53,7 @@ void startcell(cellrec& cell)
 // Walks the star's records of a month and counts each counted record into the cell that
 // cellof chooses from its day. 0 when the first step found the end of the data, else 1.
 template <typename F>
-int walkmonth(db::dbhandle* h, const char* name, const char* month, F cellof)
+int walkmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month, F cellof)
 {
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
@@ -68,7 +66,7 @@ int walkmonth(db::dbhandle* h, const char* name, const char* month, F cellof)
         rec.m.jd = 0;
         if (records::parseobs(rec, c.key) == 0 && rec.mark != 'E' && visband(rec.m)) {
             cellrec& cell = cellof(keyday(c.key));
-            addcode4(rec.obs);
+            addcode4(lc, rec.obs);
             if (rec.m.flag == ' ') {
                 cell.sum += rec.m.mag;
                 ++cell.npos;
@@ -97,12 +95,13 @@ std::string namefield(const char* name)
 
 }  // namespace
 
-int lpvmonth(db::dbhandle* h, const char* name, const char* month, std::string& line)
+int lpvmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
+             std::string& line)
 {
     cellrec bins[3];
     for (cellrec& b : bins)
         startcell(b);
-    if (!walkmonth(h, name, month, [&](int day) -> cellrec& { return bins[binof(day)]; })) {
+    if (!walkmonth(lc, h, name, month, [&](int day) -> cellrec& { return bins[binof(day)]; })) {
         line += " ---  ---  --- ";
         return 0;
     }
@@ -113,21 +112,23 @@ int lpvmonth(db::dbhandle* h, const char* name, const char* month, std::string& 
     return n;
 }
 
-void putlpvobs(const char* comment)
+void putlpvobs(lpvcodes* lc, const char* comment)
 {
-    sortcodes(lpvobs);
+    sortcodes(lc->lpvobs);
+    const std::vector<std::string>& codes = lc->lpvobs.codes;
     std::printf(" (%s) ", comment);
-    for (size_t i = 0; i < lpvobs.codes.size(); ++i) {
+    for (size_t i = 0; i < codes.size(); ++i) {
         if (i > 0)
             std::putchar(',');
-        std::fputs(lpvobs.codes[i].c_str(), stdout);
+        std::fputs(codes[i].c_str(), stdout);
     }
     std::putchar('\n');
 }
 
-void lpvline(db::dbhandle* h, const char* name, int year, int month, const char* comment)
+void lpvline(lpvcodes* lc, db::dbhandle* h, const char* name, int year, int month,
+             const char* comment)
 {
-    clearcodes(lpvobs);
+    clearcodes(lc->lpvobs);
     std::string line = namefield(name);
     int total = 0;
     for (int back = 2; back >= 0; --back) {
@@ -137,11 +138,11 @@ void lpvline(db::dbhandle* h, const char* name, int year, int month, const char*
             m += 12;
             y -= 1;
         }
-        total += lpvmonth(h, name, strfmt("%04d%02d", y, m).c_str(), line);
+        total += lpvmonth(lc, h, name, strfmt("%04d%02d", y, m).c_str(), line);
     }
     if (total > 0) {
         std::fputs(line.c_str(), stdout);
-        putlpvobs(comment);
+        putlpvobs(lc, comment);
     }
 }
 
@@ -170,11 +171,12 @@ const char* monthname(int month)
     return month >= 1 && month <= 12 ? names[month - 1] : "???";
 }
 
-int pulsmonth(db::dbhandle* h, const char* name, const char* month, std::string& line)
+int pulsmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
+              std::string& line)
 {
     cellrec cell;
     startcell(cell);
-    if (!walkmonth(h, name, month, [&](int) -> cellrec& { return cell; })) {
+    if (!walkmonth(lc, h, name, month, [&](int) -> cellrec& { return cell; })) {
         line += " --- ";
         return 0;
     }
@@ -188,18 +190,19 @@ void putspaces(int n)
         std::putchar(' ');
 }
 
-void putpulsobs(const char* type)
+void putpulsobs(lpvcodes* lc, const char* type)
 {
-    sortcodes(lpvobs);
+    sortcodes(lc->lpvobs);
+    const std::vector<std::string>& codes = lc->lpvobs.codes;
     int count = std::printf(" (%s)", type);
     if (count < 8) {
         putspaces(8 - count);
         count = 8;
     }
-    size_t n = lpvobs.codes.size();
+    size_t n = codes.size();
     for (size_t i = 0; i < n; ++i) {
-        std::fputs(lpvobs.codes[i].c_str(), stdout);
-        count += static_cast<int>(lpvobs.codes[i].size());
+        std::fputs(codes[i].c_str(), stdout);
+        count += static_cast<int>(codes[i].size());
         if (i + 1 < n) {
             std::putchar(',');
             count += 1;
@@ -212,18 +215,19 @@ void putpulsobs(const char* type)
     std::putchar('\n');
 }
 
-void pulsline(db::dbhandle* h, const char* name, int year, int month, const char* type)
+void pulsline(lpvcodes* lc, db::dbhandle* h, const char* name, int year, int month,
+              const char* type)
 {
-    clearcodes(lpvobs);
+    clearcodes(lc->lpvobs);
     std::string line = namefield(name);
     int years[12], months[12];
     pulsmonths(year, month, years, months);
     int total = 0;
     for (int i = 0; i < 12; ++i)
-        total += pulsmonth(h, name, strfmt("%04d%02d", years[i], months[i]).c_str(), line);
+        total += pulsmonth(lc, h, name, strfmt("%04d%02d", years[i], months[i]).c_str(), line);
     if (total > 0) {
         std::printf("%s\n", line.c_str());
-        putpulsobs(type);
+        putpulsobs(lc, type);
     }
 }
 

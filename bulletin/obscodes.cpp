@@ -10,9 +10,6 @@
 
 namespace bulletin {
 
-codelist obslist{{}, MAXCODES, 5};
-codelist keylist{{}, MAXCODES, 5};
-
 void clearcodes(codelist& list) { list.codes.clear(); }
 
 int pushcode(codelist& list, const char* code)
@@ -26,14 +23,14 @@ int pushcode(codelist& list, const char* code)
     return 1;
 }
 
-void addcode(const char* code)
+void addcode(obscodes* oc, const char* code)
 {
-    if (pushcode(obslist, code) < 0)
+    if (pushcode(oc->obslist, code) < 0)
         return;
-    addkeycode(code);
+    addkeycode(oc, code);
 }
 
-void addkeycode(const char* code) { pushcode(keylist, code); }
+void addkeycode(obscodes* oc, const char* code) { pushcode(oc->keylist, code); }
 
 void sortcodes(codelist& list)
 {
@@ -41,12 +38,12 @@ void sortcodes(codelist& list)
     std::sort(list.codes.begin(), list.codes.end());
 }
 
-void putobslist(int column)
+void putobslist(obscodes* oc, int column)
 {
-    sortcodes(obslist);
-    size_t n = obslist.codes.size();
+    sortcodes(oc->obslist);
+    size_t n = oc->obslist.codes.size();
     for (size_t i = 0; i < n; ++i) {
-        std::string item = obslist.codes[i];
+        std::string item = oc->obslist.codes[i];
         if (i + 1 < n)
             item += ',';
         column = putitem(item, column);
@@ -54,31 +51,11 @@ void putobslist(int column)
     std::putchar('\n');
 }
 
-namespace {
-
-// The reading position of OBSER.LST between calls of putobserver.
-struct observerstate {
-    FILE* file = nullptr;
-    std::unique_ptr<platform::LineReader> reader;
-    std::string line;  // the current line; empty at the start
-    bool ended = false;
-};
-observerstate observer;
-
-}  // namespace
-
-void resetobserver()
+void putobserver(obscodes* oc, FILE* obser, const char* code)
 {
-    observer.reader.reset();
-    observer.file = nullptr;
-    observer.line.clear();
-    observer.ended = false;
-}
-
-void putobserver(FILE* obser, const char* code)
-{
+    obserpos& observer = oc->obser;
     if (observer.file != obser) {
-        resetobserver();
+        observer = obserpos();
         observer.file = obser;
         observer.reader = std::make_unique<platform::LineReader>(obser);
     }
@@ -101,28 +78,29 @@ void putobserver(FILE* obser, const char* code)
         std::printf("%s\n", code);
 }
 
-void putkey(FILE* obser)
+void putkey(obscodes* oc, FILE* obser)
 {
     std::fputs("\nKey to observers\n\n", stdout);
-    sortcodes(keylist);
+    sortcodes(oc->keylist);
     if (obser == nullptr) {
-        for (size_t i = 0; i < keylist.codes.size(); ++i) {
+        for (size_t i = 0; i < oc->keylist.codes.size(); ++i) {
             if (i > 0)
                 std::putchar(',');
-            std::fputs(keylist.codes[i].c_str(), stdout);
+            std::fputs(oc->keylist.codes[i].c_str(), stdout);
         }
         std::putchar('\n');
         return;
     }
-    for (const std::string& code : keylist.codes)
-        putobserver(obser, code.c_str());
-    resetobserver();
+    for (const std::string& code : oc->keylist.codes)
+        putobserver(oc, obser, code.c_str());
+    // The caller closes the file: its reader goes first.
+    oc->obser = obserpos();
 }
 
-void putobskey()
+void putobskey(obscodes* oc)
 {
     FILE* obser = platform::dosfopen(records::syspath("OBSER.LST"), "r");
-    putkey(obser);
+    putkey(oc, obser);
     if (obser != nullptr)
         std::fclose(obser);
 }

@@ -17,7 +17,8 @@ bool counted(const records::obsrec& rec)
     return rec.mark != 'E' && band != 'B' && band != 'R' && band != 'I';
 }
 
-int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& mr)
+int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+               monthrec& mr)
 {
     mr.minpos = 1000.0;
     mr.maxpos = -1000.0;
@@ -29,7 +30,7 @@ int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& m
     mr.limday = 0;
     mr.mpos = '?';
     mr.mlim = '?';
-    clearcodes(obslist);
+    clearcodes(codes->obslist);
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
@@ -48,7 +49,7 @@ int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& m
                 markunc(mr.mpos, rec.m.unc);
                 mr.posday = static_cast<int16_t>(keyday(c.key));
                 ++mr.npos;
-                addcode(rec.obs);
+                addcode(codes, rec.obs);
             } else if (rec.m.flag == '<') {
                 if (rec.m.mag < mr.minlim)
                     mr.minlim = rec.m.mag;
@@ -57,7 +58,7 @@ int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& m
                 markunc(mr.mlim, rec.m.unc);
                 mr.limday = static_cast<int16_t>(keyday(c.key));
                 ++mr.nlim;
-                addcode(rec.obs);
+                addcode(codes, rec.obs);
             }
         }
         if (db::getnext(h, &c) != 0)
@@ -66,12 +67,12 @@ int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& m
     return mr.npos + mr.nlim;
 }
 
-void pecmonth(db::dbhandle* h, const char* name, const char* month, std::string type,
-              const char* clauses)
+void pecmonth(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+              std::string type, const char* clauses)
 {
     monthrec mr;
-    if (pecsummary(h, name, month, mr) > 0)
-        pecline(h, name, month, type, mr, clauses);
+    if (pecsummary(codes, h, name, month, mr) > 0)
+        pecline(codes, h, name, month, type, mr, clauses);
 }
 
 namespace {
@@ -144,7 +145,7 @@ namespace {
 // The day-by-day list of a peculiar object: a day entry for each day of the month, the
 // codes of each day's positive observations added, a line feed once the nominal count
 // passes 80. Gives the count.
-int pecdays(db::dbhandle* h, const char* name, const char* month, int count)
+int pecdays(obscodes* codes, db::dbhandle* h, const char* name, const char* month, int count)
 {
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
@@ -153,7 +154,7 @@ int pecdays(db::dbhandle* h, const char* name, const char* month, int count)
         return count;
     while (below(c, upper)) {
         dayrec day;
-        if (daysumpos(h, c, day) != 0)
+        if (daysumpos(codes, h, c, day) != 0)
             break;
         // A day on which no record parses has nothing to show.
         if (hasentry(day)) {
@@ -171,8 +172,8 @@ int pecdays(db::dbhandle* h, const char* name, const char* month, int count)
 
 }  // namespace
 
-void pecline(db::dbhandle* h, const char* name, const char* month, std::string& type,
-             const monthrec& mr, const char* clauses)
+void pecline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+             std::string& type, const monthrec& mr, const char* clauses)
 {
     if (mr.npos + mr.nlim <= 0)
         return;
@@ -228,9 +229,9 @@ void pecline(db::dbhandle* h, const char* name, const char* month, std::string& 
         std::putchar(' ');
         count += 1;
     } else {
-        count = pecdays(h, name, month, count);
+        count = pecdays(codes, h, name, month, count);
     }
-    putobslist(count);
+    putobslist(codes, count);
 }
 
 }  // namespace bulletin

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bulletin/obscodes.h"
 #include "db/db.h"
 #include "records/obsrec.h"
 
@@ -33,10 +34,11 @@ bool counted(const records::obsrec& rec);
 
 // Empties the star's observer list and summarises its counted records of the month, adding
 // their observer codes. Gives npos + nlim.
-int pecsummary(db::dbhandle* h, const char* name, const char* month, monthrec& mr);
+int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+               monthrec& mr);
 // bltn's peculiar-object line: the month summary and, when it counted any record, pecline.
-void pecmonth(db::dbhandle* h, const char* name, const char* month, std::string type,
-              const char* clauses);
+void pecmonth(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+              std::string type, const char* clauses);
 
 // The first state word whose clause holds, with its comma and without the blank ("at
 // maximum,"), or null. A clause whose first character is not '1' to '5', or that has fewer
@@ -48,7 +50,7 @@ int statewords(const monthrec& mr, const char* clauses);
 
 // Writes the line: name field (Greek glyphs), type field, state word, one of the compact
 // forms or the day-by-day list, and the observer codes.
-void pecline(db::dbhandle* h, const char* name, const char* month, std::string& type,
-             const monthrec& mr, const char* clauses);
+void pecline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
+             std::string& type, const monthrec& mr, const char* clauses);
 
 }  // namespace bulletin

@@ -58,7 +58,7 @@ void createdb(const char* name)
     if (fs.lock(dbf, LOCKREAD, platform::lockmode::exclusive, LOCKWAITMS) != 0 ||
         fs.lock(dbf, LOCKWRITE, platform::lockmode::exclusive, LOCKWAITMS) != 0) {
         std::fprintf(stderr, "database in use by another program - %s\n", names.dbfname.c_str());
-        fs.close(dbf);
+        (void)fs.close(dbf);  // the run ends with its message
         platform::progexit(1);
     }
     std::string wal = names.dbfname.substr(0, names.dbfname.size() - 4) + ".WAL";

@@ -11,13 +11,6 @@ namespace db {
 
 namespace {
 
-void moveentries(uint8_t* dst, int to, const uint8_t* src, int from, int count)
-{
-    if (count > 0)
-        std::memmove(pg::entryat(dst, to), pg::entryat(src, from),
-                     static_cast<size_t>(count) * ENTRYSIZE);
-}
-
 // The first entry of the page whose lowptr is ptr, or -1.
 int findptr(const uint8_t* p, int32_t ptr)
 {
@@ -25,15 +18,6 @@ int findptr(const uint8_t* p, int32_t ptr)
     for (int i = 0; i < n; i++)
         if (pg::lowptr(p, i) == ptr) return i;
     return -1;
-}
-
-// The page's entry i with lowptr the page's position: a key-update entry.
-entry keyupdate(const pagebuf* b, int i)
-{
-    entry e;
-    getentry(pg::entryat(b->page, i), e);
-    e.lowptr = b->fpos;
-    return e;
 }
 
 // Pushes the page at pos onto the delete stack: its first 4 bytes get the old top.
@@ -77,7 +61,7 @@ int delkey(dbhandle* h, const char* text)
             if (i < 0) return -1;
         }
         if (pg::root(p) == -1) {
-            delentry(h, s, i);
+            (void)delentry(h, s, i);  // the root has no parent key to update
             if (n == 3 && pg::lowptr(slotpage(h, 0), 1) != -1) return lvldown(h);
             return 0;
         }
@@ -132,7 +116,7 @@ int delentry(dbhandle* h, int slot, int index)
     touch(b);
     if (index == n - 1) {
         if (n == 1) return 0;
-        return chkeyup(h, pg::root(p), keyupdate(b, n - 2));
+        return chkeyup(h, pg::root(p), separator(b, n - 2));
     }
     moveentries(p, index, p, index + 1, n - 1 - index);
     return 0;
@@ -158,14 +142,10 @@ int chlwkey(dbhandle* h, int32_t pos, const entry& e, int* slot)
     int i = findptr(p, e.lowptr);
     if (i < 0) {
         std::fputs("illegal ref ptr - chlwkey\n", stderr);
-        FILE* f = errfile("chlwkey", "w", false);
-        if (f) {
+        ownreport(h, "chlwkey", p, [&](FILE* f) {
             std::fputs("error: no coresponding ref ptr in page\n", f);
             std::fprintf(f, "ref ptr = %ld\n", static_cast<long>(e.lowptr));
-            closeerr(f);
-        }
-        pagereport(p, "chlwkey");
-        errreport(h, "chlwkey");
+        });
         return -1;
     }
     std::memcpy(pg::entryat(p, i), e.key, KEYLEN);
@@ -187,7 +167,7 @@ int getsibl(dbhandle* h, int slot)
         int s = findcache(h, link);
         if (s >= 0 && pg::root(slotpage(h, s)) == parent) {
             *h->work = *h->cache[s];
-            freeslot(h, s);
+            (void)freeslot(h, s);  // a sibling's slot, never the root's
             return side;
         }
     }
@@ -232,7 +212,9 @@ int pageudf(dbhandle* h, int slot, pagebuf* sibl, int side)
         touch(b);
         touch(sibl);
         chlwrtpn(h, b, 0, d - 1);
-        chkeyup(h, pg::root(q), keyupdate(sibl, bn - d - 1));
+        // A failure of the key updates and links is reported and keeps the session from
+        // counting; the page is sound for the rest of this operation either way.
+        (void)chkeyup(h, pg::root(q), separator(sibl, bn - d - 1));
     } else if (side == 2) {
         moveentries(p, a, q, 0, d);
         moveentries(q, 0, q, d, bn - d);
@@ -241,11 +223,11 @@ int pageudf(dbhandle* h, int slot, pagebuf* sibl, int side)
         touch(b);
         touch(sibl);
         chlwrtpn(h, b, a, a + d - 1);
-        chkeyup(h, pg::root(p), keyupdate(b, half - 1));
+        (void)chkeyup(h, pg::root(p), separator(b, half - 1));
     } else {
         return -1;
     }
-    if (sibl == h->work) putwork(h);
+    if (sibl == h->work) (void)putwork(h);  // found again by its position
     return 0;
 }
 
@@ -267,18 +249,18 @@ int pagecat(dbhandle* h, int slot, pagebuf* sibl, int side, int32_t* parent, ent
     }
     h->changed = 1;
     *parent = pg::root(q);
-    *handed = keyupdate(sibl, bn - 1);
+    *handed = separator(sibl, bn - 1);
     if (side == 1) {
         moveentries(p, bn, p, 0, a);
         moveentries(p, 0, q, 0, bn);
         pg::setndata(p, static_cast<int16_t>(a + bn));
         pg::setprev(p, pg::prev(q));
-        chnextpt(h, pg::prev(q), b->fpos);
+        (void)chnextpt(h, pg::prev(q), b->fpos);  // a failure is reported: nothing counts
     } else {
         moveentries(p, a, q, 0, bn);
         pg::setndata(p, static_cast<int16_t>(a + bn));
         pg::setnext(p, pg::next(q));
-        chprevpt(h, pg::next(q), b->fpos);
+        (void)chprevpt(h, pg::next(q), b->fpos);  // a failure is reported: nothing counts
     }
     touch(b);
     sibl->change = FREEBUF;
@@ -289,7 +271,7 @@ int pagecat(dbhandle* h, int slot, pagebuf* sibl, int side, int32_t* parent, ent
         chlwrtpn(h, b, 0, bn - 1);
     } else {
         chlwrtpn(h, b, a, a + bn - 1);
-        chkeyup(h, pg::root(p), keyupdate(b, a + bn - 1));
+        (void)chkeyup(h, pg::root(p), separator(b, a + bn - 1));  // as above
     }
     return 0;
 }
@@ -323,7 +305,7 @@ int disproot(dbhandle* h, int32_t pos)
     pg::setroot(slotpage(h, 0), -1);
     touch(h->cache[0]);
     h->fcb.rootpos = pos;
-    freeslot(h, s);
+    (void)freeslot(h, s);  // the child's slot, never the root's
     // A lost link would leave the old root off the stack with delpos naming it: end the run.
     if (pushfree(h, old, "lseek error - disproot\n", "write error - disproot\n") != 0)
         abortdb(h);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,26 @@ void chkfcb(dbhandle* h);
 int savefcb(const std::string& ctlname, const fcb& f);
 // The number of cache slots opendb asks for with kb kilobytes (negative: 100), at most 39.
 int wantedslots(int kb);
+// What one page buffer of the cache costs in memory: the page, FPOS and CHANGE.
+constexpr int BUFFERCOST = PAGESIZE + 4 + 2;
 // Marks a page buffer changed.
 inline void touch(pagebuf* b) { b->change = CHANGED; }
+// Moves count entries from index from of src to index to of dst (the blocks may overlap).
+inline void moveentries(uint8_t* dst, int to, const uint8_t* src, int from, int count)
+{
+    if (count > 0)
+        std::memmove(pg::entryat(dst, to), pg::entryat(src, from),
+                     static_cast<size_t>(count) * ENTRYSIZE);
+}
+// The entry handed up to the parent for a page: its entry i with lowptr the page's position
+// (the separator of a split, the new highest key after a deletion or a merge).
+inline entry separator(const pagebuf* b, int i)
+{
+    entry e;
+    getentry(pg::entryat(b->page, i), e);
+    e.lowptr = b->fpos;
+    return e;
+}
 
 // Search and cursors.
 // The binary search of a page for a text (its first 59 bytes), or for an entry's key field.
@@ -121,6 +140,11 @@ FILE* errfile(const char* routine, const char* mode, bool notice);
 void closeerr(FILE* f);
 void errreport(dbhandle* h, const char* routine);
 void pagereport(const uint8_t* page, const char* routine);
+// The files of a finding, after its line on standard error: its own lines (lines writes them)
+// in ROUTINE.err, emptied first, the printer stream without a notice when it cannot be
+// opened; then the page report of page when given and the cache report of h when given.
+void ownreport(dbhandle* h, const char* routine, const uint8_t* page,
+               const std::function<void(FILE* f)>& lines);
 void dumppage(FILE* f, const pagebuf* b);
 [[noreturn]] void fcbbroken(const db::fcb& f);
 // Releases the handle's memory and page file without writing anything back; the session's

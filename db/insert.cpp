@@ -8,23 +8,6 @@ namespace db {
 
 namespace {
 
-// Moves count entries of a page from index from to index to (the blocks may overlap).
-void moveentries(uint8_t* dst, int to, const uint8_t* src, int from, int count)
-{
-    if (count > 0)
-        std::memmove(pg::entryat(dst, to), pg::entryat(src, from),
-                     static_cast<size_t>(count) * ENTRYSIZE);
-}
-
-// The separator handed up from a page: its entry i with lowptr the page's position.
-entry separator(const pagebuf* b, int i)
-{
-    entry e;
-    getentry(pg::entryat(b->page, i), e);
-    e.lowptr = b->fpos;
-    return e;
-}
-
 // Writes a 32-bit link into the page file at pos + offset for a page that is not cached.
 // 0, or -1 after "lseek error - ROUTINE" or "write error - ROUTINE".
 int writelink(dbhandle* h, int32_t pos, int offset, int32_t value, const char* routine)
@@ -42,7 +25,7 @@ int writelink(dbhandle* h, int32_t pos, int offset, int32_t value, const char* r
     return 0;
 }
 
-// Sets PREV (offset 6) or NEXT (offset 10) of the page at pos.
+// Sets PREV or NEXT (the field at offset) of the page at pos.
 int chlink(dbhandle* h, int32_t pos, int32_t value, int offset, const char* routine)
 {
     if (pos == -1) return 0;
@@ -54,13 +37,10 @@ int chlink(dbhandle* h, int32_t pos, int32_t value, int offset, const char* rout
     }
     if (pos % PAGESIZE != 0) {
         std::fprintf(stderr, "illegal position access - %s\n", routine);
-        FILE* f = errfile(routine, "w", false);
-        if (f) {
+        ownreport(h, routine, nullptr, [&](FILE* f) {
             std::fprintf(f, "error: bad ref ptr -- %s\n", routine);
             std::fprintf(f, "ref ptr = %ld\n", static_cast<long>(pos));
-            closeerr(f);
-        }
-        errreport(h, routine);
+        });
         return -1;
     }
     // A link that did not reach the file leaves the level chain broken: end the run.
@@ -76,14 +56,11 @@ int insert(pagebuf* b, const entry& e, int index)
     int n = pg::ndata(p);
     if (n >= MAXDATA || n < 0 || index < 0 || index > n) {
         std::fputs("illegal insertion - insert\n", stderr);
-        FILE* f = errfile("insert", "w", false);
-        if (f) {
+        ownreport(nullptr, "insert", p, [&](FILE* f) {
             std::fputs("error: insert error\n", f);
             std::fprintf(f, "insert position = %d\n", index);
             std::fprintf(f, "insert data = %.*s\n", KEYLEN, e.key);
-            closeerr(f);
-        }
-        pagereport(p, "insert");
+        });
         return -1;
     }
     moveentries(p, index + 1, p, index, n - index);
@@ -159,7 +136,8 @@ int instree(dbhandle* h, int slot, const entry& e)
         if (r != 1) return r;
         if (parent == -1) return newroot(h, left, right);
         if (loadpage(h, parent) < 0) return -1;
-        chlwlnk(h, parent, right);
+        // A parent without the entry is reported and keeps the session from counting.
+        (void)chlwlnk(h, parent, right);
         // chlwlnk found the parent in the cache; find its slot again all the same.
         int ps = loadpage(h, parent);
         if (ps < 0) return -1;
@@ -177,15 +155,11 @@ int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* le
     int n = nentries(p);
     if (i < 0 || i > n - 1) {
         std::fputs("illegal insert - insentry\n", stderr);
-        FILE* f = errfile("insentry", "w", false);
-        if (f) {
+        ownreport(h, "insentry", p, [&](FILE* f) {
             std::fputs("error: insertin position error -- insentry\n", f);
             std::fprintf(f, "data = %.*s\n", KEYLEN, e.key);
             std::fprintf(f, "position = %d\n", i);
-            closeerr(f);
-        }
-        pagereport(p, "insentry");
-        errreport(h, "insentry");
+        });
         return -1;
     }
     if (n < MAXDATA) return insert(b, e, i);
@@ -214,12 +188,12 @@ int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* le
     pg::setprev(q, b->fpos);
     pg::setnext(q, pg::next(p));
     pg::setnext(p, pos);
-    chprevpt(h, pg::next(q), pos);
+    (void)chprevpt(h, pg::next(q), pos);  // a failure is reported: nothing counts
     *left = separator(b, HALF - 1);
     *right = separator(w, HALF);
     *parent = pg::root(p);
     if (pg::pageatr(q) == 0) chlwrtal(h, w);
-    putwork(h);
+    (void)putwork(h);  // the new page is found again by its position
     h->changed = 1;
     return 1;
 }
@@ -249,14 +223,11 @@ int32_t getnewp(dbhandle* h)
                                 link != pos && findcache(h, link) < 0);
     if (!sound) {
         std::fputs("delete stack broken - getnewp\n", stderr);
-        FILE* f = errfile("getnewp", "w", false);
-        if (f) {
+        ownreport(h, "getnewp", nullptr, [&](FILE* f) {
             std::fputs("error: illegal link in the delete stack\n", f);
             std::fprintf(f, "page = %ld\n", static_cast<long>(pos));
             std::fprintf(f, "link = %ld\n", static_cast<long>(link));
-            closeerr(f);
-        }
-        errreport(h, "getnewp");
+        });
         abortdb(h);
     }
     h->fcb.delpos = link;
@@ -307,14 +278,11 @@ int chlwlnk(dbhandle* h, int32_t parent, const entry& e)
         return 0;
     }
     std::fputs("Illegal usage - not a member - chlwlnk\n", stderr);
-    FILE* f = errfile("chlwlnk", "w", false);
-    if (f) {
+    ownreport(h, "chlwlnk", nullptr, [&](FILE* f) {
         std::fputs("error in chlwlnk: non-member access\n", f);
         std::fprintf(f, "entry = %.*s\n", KEYLEN, e.key);
         std::fprintf(f, "cache no = %d\n", s);
-        closeerr(f);
-    }
-    errreport(h, "chlwlnk");
+    });
     return -1;
 }
 
@@ -333,7 +301,7 @@ void chlwrtpn(dbhandle* h, pagebuf* b, int from, int to)
         }
         // A misaligned child cannot be a page: writing there would damage another one.
         if (child % PAGESIZE != 0) continue;
-        if (writelink(h, child, 2, b->fpos, "chlwrtpn") != 0) abortdb(h);
+        if (writelink(h, child, ROOTOFF, b->fpos, "chlwrtpn") != 0) abortdb(h);
     }
 }
 
@@ -341,12 +309,12 @@ void chlwrtal(dbhandle* h, pagebuf* b) { chlwrtpn(h, b, 0, nentries(b->page) - 1
 
 int chprevpt(dbhandle* h, int32_t pos, int32_t value)
 {
-    return chlink(h, pos, value, 6, "chprevpt");
+    return chlink(h, pos, value, PREVOFF, "chprevpt");
 }
 
 int chnextpt(dbhandle* h, int32_t pos, int32_t value)
 {
-    return chlink(h, pos, value, 10, "chnextpt");
+    return chlink(h, pos, value, NEXTOFF, "chnextpt");
 }
 
 int roomforinsert(dbhandle* h, int slot)

@@ -148,6 +148,14 @@ int cutback(platform::FileSystem& fs, int dbf, const sidefile& s)
     return 0;
 }
 
+// Releases or changes a lock the handle holds, or closes a side file only read or already
+// flushed: nothing the run needs can be lost there, so no result is wanted.
+void setlock(platform::FileSystem& fs, int fd, int64_t off, platform::lockmode mode)
+{
+    (void)fs.lock(fd, off, mode, 0);
+}
+void closeside(platform::FileSystem& fs, int fd) { (void)fs.close(fd); }
+
 }  // namespace
 
 int walopen(dbhandle* h, int64_t* basesize)
@@ -169,7 +177,7 @@ int walopen(dbhandle* h, int64_t* basesize)
         }
         sidefile s = readside(fs, wal);
         if (fs.lock(h->fd, LOCKWRITE, platform::lockmode::exclusive, 0) != 0) {
-            fs.close(wal);
+            closeside(fs, wal);
             // A writer is at work: its pages wait in its side file, and the page file up to
             // its old size is the database as committed.
             if (!s.committed) {
@@ -177,9 +185,9 @@ int walopen(dbhandle* h, int64_t* basesize)
                 return 0;
             }
             // Another program is putting a left-behind commit in place: wait until it is done.
-            fs.lock(h->fd, LOCKREAD, platform::lockmode::none, 0);
+            setlock(fs, h->fd, LOCKREAD, platform::lockmode::none);
             if (fs.lock(h->fd, LOCKWRITE, platform::lockmode::exclusive, LOCKWAITMS) != 0) break;
-            fs.lock(h->fd, LOCKWRITE, platform::lockmode::none, 0);
+            setlock(fs, h->fd, LOCKWRITE, platform::lockmode::none);
             continue;
         }
         // The side file was left behind by a run that ended without finishing.
@@ -188,15 +196,15 @@ int walopen(dbhandle* h, int64_t* basesize)
             r = cutback(fs, h->fd, s);
         } else if (fs.lock(h->fd, LOCKREAD, platform::lockmode::exclusive, LOCKWAITMS) == 0) {
             r = putinplace(fs, h->fd, wal, s.positions, s.newsize, h->ctlname, s.newfcb);
-            fs.lock(h->fd, LOCKREAD, platform::lockmode::shared, 0);
+            setlock(fs, h->fd, LOCKREAD, platform::lockmode::shared);
         } else {
-            fs.close(wal);
-            fs.lock(h->fd, LOCKWRITE, platform::lockmode::none, 0);
+            closeside(fs, wal);
+            setlock(fs, h->fd, LOCKWRITE, platform::lockmode::none);
             break;
         }
-        fs.close(wal);
+        closeside(fs, wal);
         if (r == 0) r = fs.remove(j.path);
-        fs.lock(h->fd, LOCKWRITE, platform::lockmode::none, 0);
+        setlock(fs, h->fd, LOCKWRITE, platform::lockmode::none);
         if (r != 0) {
             std::fprintf(stderr, "recovery failed - %s\n", h->dbfname.c_str());
             return -1;
@@ -225,7 +233,7 @@ void walbegin(dbhandle* h)
     if (fs.exists(j.path)) {
         int old = fs.open(j.path, platform::openmode::readwrite);
         ok = old >= 0 && cutback(fs, h->fd, readside(fs, old)) == 0;
-        if (old >= 0) fs.close(old);
+        if (old >= 0) closeside(fs, old);
         ok = ok && fs.remove(j.path) == 0;
     }
     j.origsize = fs.size(h->fd);
@@ -247,9 +255,9 @@ void walbegin(dbhandle* h)
     if (!ok) {
         std::fprintf(stderr, "side file open failure, nothing changed - %s\n", j.path.c_str());
         if (j.fd >= 0) {
-            fs.close(j.fd);
+            closeside(fs, j.fd);
             j.fd = -1;
-            fs.remove(j.path);
+            (void)fs.remove(j.path);  // the run ends: a side file left is settled at the next open
         }
         dropdb(h);
         platform::progexit(1);
@@ -339,7 +347,7 @@ int walcommit(dbhandle* h)
     }
     // The run counts from here on; what follows only puts it in place.
     int r = putinplace(fs, h->fd, j.fd, j.order, j.logicalsize, h->ctlname, h->fcb);
-    fs.close(j.fd);
+    closeside(fs, j.fd);
     j.fd = -1;
     if (r == 0) r = fs.remove(j.path);
     if (r != 0) {
@@ -359,10 +367,10 @@ void waldiscard(dbhandle* h)
     s.headok = true;
     s.origsize = j.origsize;
     bool cut = cutback(fs, h->fd, s) == 0;
-    fs.close(j.fd);
+    closeside(fs, j.fd);
     j.fd = -1;
     // A page file that could not be cut back keeps the side file: the next open tries again.
-    if (cut) fs.remove(j.path);
+    if (cut) (void)fs.remove(j.path);
     j.slots.clear();
     j.order.clear();
 }

@@ -7,12 +7,12 @@
 //
 // The page file is a sequence of 16384-byte pages; page k lies at 16384 * k.
 //
-//   offset  width  field    meaning
-//   0       16     PAGEATR  1 leaf, 0 index
-//   2       32     ROOT     parent page; -1 in the root
-//   6       32     PREV     previous page of the same level; -1 in the first
-//   10      32     NEXT     next page of the same level; -1 in the last
-//   14      16     NDATA    entries in use, at most 254
+//   offset  bytes  field    meaning
+//   0       2      PAGEATR  1 leaf, 0 index
+//   2       4      ROOT     parent page; -1 in the root
+//   6       4      PREV     previous page of the same level; -1 in the first
+//   10      4      NEXT     next page of the same level; -1 in the last
+//   14      2      NDATA    entries in use, at most 254
 //   16+64i  64     entry i  entries 0 .. NDATA-1, ascending by key
 //   16272   112    -        free space (zero in a new page, otherwise undefined)
 //
@@ -23,10 +23,16 @@
 // A free page (on the delete stack) holds in its first 4 bytes the position of the next free
 // page, -1 at the bottom; its other bytes are stale.
 //
-// The control file is the 12-byte control block: rootpos, nextpos (where the next page taken
-// from the end of the file lies) and delpos (top of the delete stack, -1 when empty). It is
-// sound when rootpos is aligned and below nextpos, nextpos is aligned and not negative, and
-// delpos is -1 or aligned from 0 up to nextpos.
+// The control file is the 12-byte control block:
+//
+//   offset  bytes  field    meaning
+//   0       4      rootpos  position of the root page
+//   4       4      nextpos  where the next page taken from the end of the file lies
+//   8       4      delpos   top of the delete stack; -1 when it is empty
+//
+// It is sound when rootpos is aligned and below nextpos, nextpos is aligned and not negative,
+// and delpos is -1 or aligned below nextpos; at open, the page file does not reach beyond
+// nextpos.
 //
 // Keys compare as unsigned bytes up to the first NUL, a proper prefix first. No key begins
 // with 0x00, 0x7F or a byte of 0x80 or more: those stand for the ends of the data. Every
@@ -42,6 +48,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/bytes.h"
+
 namespace db {
 
 constexpr int32_t PAGESIZE = 16384;
@@ -51,41 +59,28 @@ constexpr int ENTRYSIZE = 64;
 constexpr int HEADSIZE = 16;
 constexpr int FCBSIZE = 12;
 
+// The offsets of the header fields of a page, and of the fields of the control block.
+constexpr int PAGEATROFF = 0, ROOTOFF = 2, PREVOFF = 6, NEXTOFF = 10, NDATAOFF = 14;
+constexpr int ROOTPOSOFF = 0, NEXTPOSOFF = 4, DELPOSOFF = 8;
+
 // Little-endian fields.
-inline int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-inline int32_t get32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-inline void put16(uint8_t* p, int16_t v)
-{
-    uint16_t u = static_cast<uint16_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-}
-inline void put32(uint8_t* p, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
+using platform::get16;
+using platform::get32;
+using platform::put16;
+using platform::put32;
 
 // Header fields of a page held as its 16384 bytes.
 namespace pg {
-inline int16_t pageatr(const uint8_t* p) { return get16(p + 0); }
-inline int32_t root(const uint8_t* p) { return get32(p + 2); }
-inline int32_t prev(const uint8_t* p) { return get32(p + 6); }
-inline int32_t next(const uint8_t* p) { return get32(p + 10); }
-inline int16_t ndata(const uint8_t* p) { return get16(p + 14); }
-inline void setpageatr(uint8_t* p, int16_t v) { put16(p + 0, v); }
-inline void setroot(uint8_t* p, int32_t v) { put32(p + 2, v); }
-inline void setprev(uint8_t* p, int32_t v) { put32(p + 6, v); }
-inline void setnext(uint8_t* p, int32_t v) { put32(p + 10, v); }
-inline void setndata(uint8_t* p, int16_t v) { put16(p + 14, v); }
+inline int16_t pageatr(const uint8_t* p) { return get16(p + PAGEATROFF); }
+inline int32_t root(const uint8_t* p) { return get32(p + ROOTOFF); }
+inline int32_t prev(const uint8_t* p) { return get32(p + PREVOFF); }
+inline int32_t next(const uint8_t* p) { return get32(p + NEXTOFF); }
+inline int16_t ndata(const uint8_t* p) { return get16(p + NDATAOFF); }
+inline void setpageatr(uint8_t* p, int16_t v) { put16(p + PAGEATROFF, v); }
+inline void setroot(uint8_t* p, int32_t v) { put32(p + ROOTOFF, v); }
+inline void setprev(uint8_t* p, int32_t v) { put32(p + PREVOFF, v); }
+inline void setnext(uint8_t* p, int32_t v) { put32(p + NEXTOFF, v); }
+inline void setndata(uint8_t* p, int16_t v) { put16(p + NDATAOFF, v); }
 
 // Entry i: its 64 bytes, its key (60 bytes, NUL-terminated in a sound page) and its lowptr.
 inline uint8_t* entryat(uint8_t* p, int i) { return p + HEADSIZE + ENTRYSIZE * i; }
@@ -123,15 +118,15 @@ struct fcb {
 };
 inline void putfcb(uint8_t* dst, const fcb& f)
 {
-    put32(dst + 0, f.rootpos);
-    put32(dst + 4, f.nextpos);
-    put32(dst + 8, f.delpos);
+    put32(dst + ROOTPOSOFF, f.rootpos);
+    put32(dst + NEXTPOSOFF, f.nextpos);
+    put32(dst + DELPOSOFF, f.delpos);
 }
 inline void getfcb(const uint8_t* src, fcb& f)
 {
-    f.rootpos = get32(src + 0);
-    f.nextpos = get32(src + 4);
-    f.delpos = get32(src + 8);
+    f.rootpos = get32(src + ROOTPOSOFF);
+    f.nextpos = get32(src + NEXTPOSOFF);
+    f.delpos = get32(src + DELPOSOFF);
 }
 
 // The key order: unsigned bytes up to the first NUL, at most the 60 bytes of a key field.

@@ -89,6 +89,18 @@ void errreport(dbhandle* h, const char* routine)
     closeerr(f);
 }
 
+void ownreport(dbhandle* h, const char* routine, const uint8_t* page,
+               const std::function<void(FILE* f)>& lines)
+{
+    FILE* f = errfile(routine, "w", false);
+    if (f) {
+        lines(f);
+        closeerr(f);
+    }
+    if (page) pagereport(page, routine);
+    if (h) errreport(h, routine);
+}
+
 void pagereport(const uint8_t* page, const char* routine)
 {
     FILE* f = errfile(routine, "a", false);

@@ -48,17 +48,14 @@ namespace {
         std::fprintf(stderr, "illegal cache number - %d srcdown\n", slot);
     else
         std::fputs("illegal data - srcdown\n", stderr);
-    FILE* f = errfile("srcdown", "w", false);
-    if (f) {
+    ownreport(h, "srcdown", nullptr, [&](FILE* f) {
         if (badslot)
             std::fprintf(f, "error: illegal cache number - %d\n", slot);
         else
             std::fputs("error: illegal data\n", f);
         std::fprintf(f, "new entry = %.*s\n", KEYLEN, e.key);
         std::fprintf(f, "entry lowptr = %ld\n", static_cast<long>(e.lowptr));
-        closeerr(f);
-    }
-    errreport(h, "srcdown");
+    });
     abortdb(h);
 }
 
@@ -67,14 +64,11 @@ namespace {
 void descentloop(dbhandle* h, const char* routine, const char* key, int32_t child)
 {
     std::fprintf(stderr, "descent loop - %s\n", routine);
-    FILE* f = errfile(routine, "w", false);
-    if (f) {
+    ownreport(h, routine, nullptr, [&](FILE* f) {
         std::fputs("error: descent loop\n", f);
         std::fprintf(f, "new entry = %.*s\n", KEYLEN, key);
         std::fprintf(f, "entry lowptr = %ld\n", static_cast<long>(child));
-        closeerr(f);
-    }
-    errreport(h, routine);
+    });
 }
 
 // A child that is not what its index entry says: its parent is another page, or its highest
@@ -83,14 +77,11 @@ void descentloop(dbhandle* h, const char* routine, const char* key, int32_t chil
 void childbroken(dbhandle* h, const entry& e, int32_t child)
 {
     std::fputs("child page broken - srcdown\n", stderr);
-    FILE* f = errfile("srcdown", "w", false);
-    if (f) {
+    ownreport(h, "srcdown", nullptr, [&](FILE* f) {
         std::fputs("error: child page does not match its index entry\n", f);
         std::fprintf(f, "new entry = %.*s\n", KEYLEN, e.key);
         std::fprintf(f, "entry lowptr = %ld\n", static_cast<long>(child));
-        closeerr(f);
-    }
-    errreport(h, "srcdown");
+    });
 }
 
 // The positions of the pages a descent has passed, to tell a loop.
@@ -125,14 +116,11 @@ int neighbour(dbhandle* h, int slot, bool first, cursor* c)
     if ((first ? pg::prev(q) : pg::next(q)) != from) {
         const char* routine = first ? "getnext" : "getprev";
         std::fprintf(stderr, "level chain broken - %s\n", routine);
-        FILE* f = errfile(routine, "w", false);
-        if (f) {
+        ownreport(h, routine, nullptr, [&](FILE* f) {
             std::fputs("error: level chain broken\n", f);
             std::fprintf(f, "page = %ld\n", static_cast<long>(from));
             std::fprintf(f, "neighbour = %ld\n", static_cast<long>(pos));
-            closeerr(f);
-        }
-        errreport(h, routine);
+        });
         return -1;
     }
     return setcursor(h, s, first ? 0 : nentries(q) - 1, c);
@@ -172,7 +160,7 @@ int srcdown(dbhandle* h, int slot, const entry& e)
         const uint8_t* p = slotpage(h, slot);
         if (isleaf(p)) return slot;
         int i;
-        dsearch(e, p, &i);
+        (void)dsearch(e, p, &i);  // in an index page the place counts, found or not
         if (i >= nentries(p)) descentbroken(h, e, slot, false);
         int32_t child = pg::lowptr(p, i), parent = h->cache[slot]->fpos;
         if (!path.step(parent, child)) {
@@ -226,14 +214,11 @@ static int outoforder(dbhandle* h, cursor* c, const char* from, const char* end,
                       const char* routine)
 {
     std::fprintf(stderr, "key order broken - %s\n", routine);
-    FILE* f = errfile(routine, "w", false);
-    if (f) {
+    ownreport(h, routine, nullptr, [&](FILE* f) {
         std::fputs("error: key order broken\n", f);
         std::fprintf(f, "from = %.*s\n", KEYLEN - 1, from);
         std::fprintf(f, "to = %.*s\n", KEYLEN - 1, c->key);
-        closeerr(f);
-    }
-    errreport(h, routine);
+    });
     std::memcpy(c->key, end, KEYLEN);
     return -1;
 }
@@ -260,7 +245,7 @@ int getfirst(dbhandle* h, cursor* c)
     if (!endkey(pg::key(p, i))) return setcursor(h, s, i, c);
     // An empty database, or a first leaf whose first key is damaged.
     cursor end;
-    setcursor(h, s, i, &end);
+    (void)setcursor(h, s, i, &end);  // i lies in the page
     if (!sentinelinplace(h, &end)) return outoforder(h, &end, lowkey, highkey, "getnext");
     return -1;
 }

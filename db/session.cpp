@@ -15,7 +15,7 @@ int wantedslots(int kb)
 {
     if (kb < 0) kb = 100;
     // In 64 bits, so that a large kb cannot wrap to a small or negative count.
-    int64_t n = static_cast<int64_t>(kb) * 1024 / 16390;
+    int64_t n = static_cast<int64_t>(kb) * 1024 / BUFFERCOST;
     return n > MAXCACHE ? MAXCACHE : static_cast<int>(n);
 }
 
@@ -113,7 +113,8 @@ void dropdb(dbhandle* h)
 {
     if (!h) return;
     waldiscard(h);
-    if (h->fd >= 0) platform::files().close(h->fd);
+    // Closing loses nothing: what counts was flushed before, what does not is given up.
+    if (h->fd >= 0) (void)platform::files().close(h->fd);
     for (int i = 0; i < h->ncache; i++) delete h->cache[i];
     delete h->work;
     delete h;
@@ -138,7 +139,8 @@ int alloccache(dbhandle* h, int n)
 void freecache(dbhandle* h)
 {
     for (int i = 0; i < h->ncache; i++) {
-        if (i < h->nused && h->cache[i]->change == CHANGED) writepage(h, h->cache[i]);
+        // A page that cannot be written ends the run, changing nothing.
+        if (i < h->nused && h->cache[i]->change == CHANGED) (void)writepage(h, h->cache[i]);
         delete h->cache[i];
         h->cache[i] = nullptr;
     }
@@ -152,11 +154,11 @@ int loadfcb(dbhandle* h)
     int fd = fs.open(h->ctlname, platform::openmode::readwrite);
     uint8_t bytes[FCBSIZE];
     if (fd < 0 || fs.readat(fd, 0, bytes, FCBSIZE) != FCBSIZE) {
-        if (fd >= 0) fs.close(fd);
+        if (fd >= 0) (void)fs.close(fd);  // only read
         std::fputs("Control file open failure\n", stderr);
         return -1;
     }
-    fs.close(fd);
+    (void)fs.close(fd);  // only read
     getfcb(bytes, h->fcb);
     h->wal.origfcb = h->fcb;
     h->changed = 0;
@@ -258,15 +260,11 @@ bool checked(dbhandle* h, int32_t pos)
 void brokenpage(dbhandle* h, pagebuf* b, const char* field)
 {
     std::fputs("broken page - readpage\n", stderr);
-    FILE* f = errfile("readpage", "w", false);
-    if (f) {
+    ownreport(h, "readpage", b->page, [&](FILE* f) {
         std::fputs("error: broken page\n", f);
         std::fprintf(f, "page position = %ld\n", static_cast<long>(b->fpos));
         std::fprintf(f, "broken field = %s\n", field);
-        closeerr(f);
-    }
-    pagereport(b->page, "readpage");
-    errreport(h, "readpage");
+    });
     b->change = FREEBUF;
     b->fpos = -1;
 }
@@ -346,7 +344,7 @@ int getcache(dbhandle* h)
         s = s % turn + 1;
     }
     s = h->victim;
-    writepage(h, h->cache[s]);
+    (void)writepage(h, h->cache[s]);  // a page that cannot be written ends the run
     h->victim = static_cast<int16_t>(h->victim % turn + 1);
     return s;
 }

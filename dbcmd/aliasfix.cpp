@@ -10,6 +10,7 @@
 
 int main()
 {
+    records::aliasdb alias;
     platform::LineReader lines(stdin);
     std::string line;
     while (lines.next(line)) {
@@ -19,11 +20,11 @@ int main()
             continue;
         }
         char out[db::KEYLEN];
-        if (records::aliasline(out, line.c_str(), 100, 0) != 0)
+        if (records::aliasline(&alias, out, line.c_str(), 100, 0) != 0)
             std::fprintf(stderr, "rename error - %s\n", line.c_str());
         std::fputs(out, stdout);
         std::fputc('\n', stdout);
     }
-    records::closealias();
+    records::closealias(&alias);
     return platform::endrun(0);
 }

@@ -28,9 +28,10 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
     std::fprintf(stderr, "deleting %s...\n", argv[1]);
-    dbcmd::dropwalk(db, list, alias);
+    records::aliasdb aliases;
+    dbcmd::dropwalk(db, list, alias ? &aliases : nullptr);
     std::fclose(list);
-    if (alias) records::closealias();
+    if (alias) records::closealias(&aliases);
     db::closedb(db);
     return platform::endrun(0);
 }

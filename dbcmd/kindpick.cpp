@@ -36,12 +36,13 @@ int main(int argc, char** argv)
         return platform::endrun(1);
     }
 
+    records::vartypedb vartype;
     platform::LineReader lines(stdin);
     std::string line;
     char type[db::KEYLEN];
     while (lines.next(line)) {
         dbcmd::chopline(line);
-        if (records::getvartype(type, dbcmd::headword(line).c_str(), 200) != 0) continue;
+        if (records::getvartype(&vartype, type, dbcmd::headword(line).c_str(), 200) != 0) continue;
         if (dbcmd::splittype(*types, type) != 0) continue;
         if (dbcmd::matchlist(*pats, *types)) {
             line += '\n';

@@ -9,7 +9,7 @@
 
 namespace dbcmd {
 
-void dropwalk(db::dbhandle* db, FILE* list, bool alias)
+void dropwalk(db::dbhandle* db, FILE* list, records::aliasdb* alias)
 {
     platform::LineReader lines(list);
     std::string line;
@@ -21,7 +21,7 @@ void dropwalk(db::dbhandle* db, FILE* list, bool alias)
         }
         char key[db::KEYLEN];
         if (alias) {
-            records::aliasline(key, line.c_str(), 100, 1);
+            records::aliasline(alias, key, line.c_str(), 100, 1);
         } else {
             std::strcpy(key, line.c_str());
         }

@@ -3,14 +3,15 @@
 #include <cstdio>
 
 #include "db/db.h"
+#include "records/sysdb.h"
 
 namespace dbcmd {
 
 // dropkeys' walk: deletes the key of each line of list (the whole line, line end cut,
-// trailing blanks kept). With alias set each line is first renamed through ALIAS (messages
+// trailing blanks kept). With alias given each line is first renamed through it (messages
 // on). A line that is no key, or one longer than a key, deletes nothing. On standard output:
 // "not exist: %s" for a line not deleted, "deletion failed: %s" for a failed deletion.
-void dropwalk(db::dbhandle* db, FILE* list, bool alias);
+void dropwalk(db::dbhandle* db, FILE* list, records::aliasdb* alias);
 // purge's walk: as dropwalk without ALIAS and without any report.
 void purgewalk(db::dbhandle* db, FILE* list);
 

@@ -10,8 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    records::vartypedb vartype;
     if (argc > 1) {
-        for (int i = 1; i < argc; ++i) dbcmd::prtype(argv[i], 70);
+        for (int i = 1; i < argc; ++i) dbcmd::prtype(&vartype, argv[i], 70);
         return platform::endrun(0);
     }
     platform::LineReader lines(stdin);
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     while (lines.next(line)) {
         dbcmd::chopline(line);
         if (line.empty()) break;
-        dbcmd::prtype(dbcmd::headword(line).c_str(), 70);
+        dbcmd::prtype(&vartype, dbcmd::headword(line).c_str(), 70);
     }
     return platform::endrun(0);
 }

@@ -98,10 +98,10 @@ int matchlist(const strlist& pats, const strlist& types)
     return 0;
 }
 
-void prtype(const char* name, int kb)
+void prtype(records::vartypedb* vartype, const char* name, int kb)
 {
     char type[db::KEYLEN];
-    if (records::getvartype(type, name, kb) == 0) std::printf("%s %s\n", name, type);
+    if (records::getvartype(vartype, type, name, kb) == 0) std::printf("%s %s\n", name, type);
 }
 
 }  // namespace dbcmd

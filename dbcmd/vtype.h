@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "db/db.h"
+#include "records/sysdb.h"
 
 namespace dbcmd {
 
@@ -48,6 +49,6 @@ int wildeq(const char* pattern, const char* text);
 int matchlist(const strlist& pats, const strlist& types);
 
 // Writes "%s %s" with the name and its type from VARTYPE (cache kb); nothing without a type.
-void prtype(const char* name, int kb);
+void prtype(records::vartypedb* vartype, const char* name, int kb);
 
 }  // namespace dbcmd

@@ -4,6 +4,14 @@
 
 namespace pc98 {
 
+// The codes of the keys the programs tell apart.
+constexpr int KEYUP = 0x0B;
+constexpr int KEYDOWN = 0x0A;
+constexpr int KEYLEFT = 0x08;
+constexpr int KEYRIGHT = 0x0C;
+constexpr int KEYSPACE = 0x20;
+constexpr int KEYESC = 0x1B;
+
 // Nonzero when a key is waiting; never blocks.
 int kbhit();
 // The next key, waiting for one; no echo.

@@ -150,14 +150,7 @@ private:
     // Keys the viewer window put into the ring.
     void ring()
     {
-        uint8_t* st = state();
-        uint32_t* w = reinterpret_cast<uint32_t*>(st + ST_KEYWRITE);
-        uint32_t* r = reinterpret_cast<uint32_t*>(st + ST_KEYREAD);
-        uint32_t wc = __atomic_load_n(w, __ATOMIC_ACQUIRE);
-        uint32_t rc = __atomic_load_n(r, __ATOMIC_RELAXED);
-        if (wc - rc > KEYRINGSIZE) rc = wc - KEYRINGSIZE;  // overrun: keep the newest
-        while (rc != wc) keys_.push_back(st[ST_KEYRING + rc++ % KEYRINGSIZE]);
-        __atomic_store_n(r, rc, __ATOMIC_RELEASE);
+        ringtake(state(), [this](uint8_t key) { keys_.push_back(key); });
     }
 
     // Reads what the terminal has, waiting up to timeout ms, and turns escape sequences into

@@ -35,6 +35,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace platform {
 
 constexpr int PLANESIZE = 32768;
@@ -83,14 +85,28 @@ inline uint8_t* state() { return vram() + PLANEBYTES; }
 void initstate(uint8_t* st);
 
 // Little-endian fields of the state block.
-inline int16_t st16(const uint8_t* st, int off)
+inline int16_t st16(const uint8_t* st, int off) { return get16(st + off); }
+inline void setst16(uint8_t* st, int off, int v) { put16(st + off, int16_t(v)); }
+
+// The key ring between two programs: the viewer puts keys, the program takes them. Each side
+// owns one count and reads the other's in one piece, as a 32-bit little-endian word.
+inline uint32_t* ringcount(uint8_t* st, int off) { return reinterpret_cast<uint32_t*>(st + off); }
+inline void ringput(uint8_t* st, uint8_t key)
 {
-    return int16_t(uint16_t(st[off] | (st[off + 1] << 8)));
+    uint32_t n = le32(__atomic_load_n(ringcount(st, ST_KEYWRITE), __ATOMIC_RELAXED));
+    st[ST_KEYRING + n % KEYRINGSIZE] = key;
+    __atomic_store_n(ringcount(st, ST_KEYWRITE), le32(n + 1), __ATOMIC_RELEASE);
 }
-inline void setst16(uint8_t* st, int off, int v)
+// Hands every key put since the last take to take, oldest first; after an overrun, the newest
+// KEYRINGSIZE.
+template <typename F>
+void ringtake(uint8_t* st, F&& take)
 {
-    st[off] = uint8_t(v & 0xFF);
-    st[off + 1] = uint8_t((v >> 8) & 0xFF);
+    uint32_t w = le32(__atomic_load_n(ringcount(st, ST_KEYWRITE), __ATOMIC_ACQUIRE));
+    uint32_t r = le32(__atomic_load_n(ringcount(st, ST_KEYREAD), __ATOMIC_RELAXED));
+    if (w - r > KEYRINGSIZE) r = w - KEYRINGSIZE;
+    while (r != w) take(st[ST_KEYRING + r++ % KEYRINGSIZE]);
+    __atomic_store_n(ringcount(st, ST_KEYREAD), le32(r), __ATOMIC_RELEASE);
 }
 
 // Maps a graphics memory file for another process (capenc, pc98view): the planes and, when the

@@ -31,6 +31,9 @@ namespace {
 constexpr double JDMIN = 2378496.0;
 constexpr double JDMAX = 2488069.0;
 
+// What the printer takes as the end of a page.
+constexpr char FORMFEED = 0x0C;
+
 // Copies text into a fixed buffer, cut to max characters.
 void copycut(char* out, const char* text, size_t max)
 {
@@ -101,7 +104,8 @@ void defopts(lcrun* run, int build)
 {
     plotopts& o = run->o;
     o.build = build;
-    o.win = pc98::rect{39, 600, 40, int16_t(build == LCPRINT ? 370 : 358)};
+    o.win = PLOTAREA;
+    if (build == LCSHOT) o.win.y1 = LCSHOTY1;
     o.fntflag = 1;
     o.star[0] = 0;
     std::memset(o.endstar, 0, sizeof o.endstar);
@@ -131,11 +135,11 @@ void pickwin(lcrun* run)
     pc98::msoff();
     if (r.x0 > r.x1) std::swap(r.x0, r.x1);
     if (r.y0 > r.y1) std::swap(r.y0, r.y1);
-    if (r.x0 < 39) r.x0 = 39;
-    if (r.x1 > 600) r.x1 = 600;
-    if (r.y0 < 40) r.y0 = 40;
-    if (r.y1 > 370) r.y1 = 370;
-    if (r.x1 - r.x0 < 100 || r.y1 - r.y0 < 50) {
+    if (r.x0 < PLOTAREA.x0) r.x0 = PLOTAREA.x0;
+    if (r.x1 > PLOTAREA.x1) r.x1 = PLOTAREA.x1;
+    if (r.y0 < PLOTAREA.y0) r.y0 = PLOTAREA.y0;
+    if (r.y1 > PLOTAREA.y1) r.y1 = PLOTAREA.y1;
+    if (r.x1 - r.x0 < MINWINW || r.y1 - r.y0 < MINWINH) {
         std::fputs("too small window, ignored\n", stdout);
         std::fflush(stdout);
         return;
@@ -271,7 +275,7 @@ int firstplot(db::dbhandle* h, lcrun* run)
 {
     plotopts& o = run->o;
     if (o.star[0] == 0) {
-        firststar(h);
+        firststar(&run->stars, h);
     } else {
         db::cursor c;
         db::setkey(c, std::string(o.star).c_str());
@@ -279,10 +283,10 @@ int firstplot(db::dbhandle* h, lcrun* run)
         char name[db::KEYLEN];
         records::firstword(name, c.key);
         copycut(o.star, name, sizeof o.star - 1);
-        setstar(h, o.star);
+        setstar(&run->stars, h, o.star);
     }
     char name[db::KEYLEN];
-    if (curstar(name) != 0) return -1;
+    if (curstar(&run->stars, name) != 0) return -1;
     copycut(o.star, name, sizeof o.star - 1);
     return 0;
 }
@@ -290,14 +294,14 @@ int firstplot(db::dbhandle* h, lcrun* run)
 int keywait()
 {
     for (;;) {
-        int k = pc98::keysended() ? KEYESC : pc98::getch();
+        int k = pc98::keysended() ? pc98::KEYESC : pc98::getch();
         switch (k) {
-        case ' ':
-        case 0x0B:
-        case 0x0C: return 1;
-        case 0x08:
-        case 0x0A: return -1;
-        case KEYESC: return 0;
+        case pc98::KEYSPACE:
+        case pc98::KEYUP:
+        case pc98::KEYRIGHT: return 1;
+        case pc98::KEYLEFT:
+        case pc98::KEYDOWN: return -1;
+        case pc98::KEYESC: return 0;
         default: break;
         }
     }
@@ -306,12 +310,12 @@ int keywait()
 namespace {
 
 // The title over the plot: the display name and, when known, the variable type.
-void drawtitle(const lcrun* run)
+void drawtitle(lcrun* run)
 {
     const plotopts& o = run->o;
     char type[db::KEYLEN] = {0};
     if (o.build == LCPRINT || std::strlen(o.star) <= 10) {
-        if (records::getvartype(type, o.star, 70) != 0) type[0] = 0;
+        if (records::getvartype(&run->vartype, type, o.star, 70) != 0) type[0] = 0;
     }
     char title[records::DISPLEN + db::KEYLEN + 4];
     records::dispname(title, o.star);
@@ -356,11 +360,11 @@ void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
     else
         pc98::hcopys(r);
     FILE* prn = platform::printer();
-    tallyobs(h, frame, o.star, o.fntflag, prn);
+    tallyobs(&run->pats, h, frame, o.star, o.fntflag, prn);
     if (prn) std::fflush(prn);
     if (o.perpage > 0 && !o.varwin && ++run->graphs >= o.perpage) {
         if (prn) {
-            std::fprintf(prn, "%c", 0x0C);
+            std::fprintf(prn, "%c", FORMFEED);
             std::fflush(prn);
         }
         run->graphs = 0;
@@ -375,7 +379,7 @@ int screenout(db::dbhandle* h, lcrun* run, const plotscale* frame)
     int row = (o.win.y1 + 30) / 16 + 1;
     std::fflush(stdout);
     records::scrlocate(0, int16_t(row < 23 ? row : 23));
-    tallyobs(h, frame, o.star, o.fntflag, stdout);
+    tallyobs(&run->pats, h, frame, o.star, o.fntflag, stdout);
     std::fflush(stdout);
     records::scrlocate(0, 0);
     if (o.waitkey) {
@@ -404,14 +408,15 @@ void starloop(db::dbhandle* h, lcrun* run)
             run->range.mag0 = sum.magmin - o.margin;
             run->range.mag1 = sum.magmax + o.margin;
             if (o.varwin) {
-                o.win.y0 = 40;
-                double y1 = 40 + std::floor((run->range.mag1 - run->range.mag0) * o.dpm + 0.5);
-                o.win.y1 = int16_t(y1 > 370 ? 370 : y1);
-                if (o.win.y1 - o.win.y0 < 50) o.win.y1 = int16_t(o.win.y0 + 50);
+                o.win.y0 = PLOTAREA.y0;
+                double y1 = PLOTAREA.y0 +
+                            std::floor((run->range.mag1 - run->range.mag0) * o.dpm + 0.5);
+                o.win.y1 = int16_t(y1 > PLOTAREA.y1 ? PLOTAREA.y1 : y1);
+                if (o.win.y1 - o.win.y0 < MINWINH) o.win.y1 = int16_t(o.win.y0 + MINWINH);
             }
             plotscale frame;
             if (mkscale(&frame, &run->range, o.win) != 0) break;
-            drawlc(h, &frame, &run->range, o.win, o.star, o.fntflag);
+            drawlc(&run->pats, h, &frame, &run->range, o.win, o.star, o.fntflag);
             drawtitle(run);
             if (o.build == LCSHOT) drawbanner(run);
             if (o.copymode != 0) {
@@ -424,11 +429,12 @@ void starloop(db::dbhandle* h, lcrun* run)
             }
         }
         char next[db::KEYLEN];
-        if ((run->dir == 1 ? nextstar(next) : prevstar(next)) != 0) break;
+        if ((run->dir == 1 ? nextstar(&run->stars, next) : prevstar(&run->stars, next)) != 0)
+            break;
         copycut(o.star, next, sizeof o.star - 1);
-        if (setstar(h, o.star) != 0) break;
+        if (setstar(&run->stars, h, o.star) != 0) break;
         if (pc98::kbhit()) {
-            if (pc98::getch() == KEYESC) {
+            if (pc98::getch() == pc98::KEYESC) {
                 if (pc98::kbhit()) pc98::getch();
                 records::kbflush();
                 break;

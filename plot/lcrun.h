@@ -11,12 +11,23 @@
 
 #include "db/db.h"
 #include "pc98/graph.h"
+#include "plot/pattern.h"
 #include "plot/scale.h"
+#include "plot/starcur.h"
+#include "records/sysdb.h"
 
 namespace plot {
 
 // The two programs.
 enum lcbuild { LCSHOT = 0, LCPRINT = 1 };
+
+// The screen's plot area: every plot window lies inside it. lcprint's default window fills
+// it; lcshot's ends at LCSHOTY1, leaving room for the banner below it.
+constexpr pc98::rect PLOTAREA = {39, 600, 40, 370};
+constexpr int16_t LCSHOTY1 = 358;
+// The smallest window: pickwin refuses a smaller one, and a variable window is never lower.
+constexpr int16_t MINWINW = 100;
+constexpr int16_t MINWINH = 50;
 
 // The settings of a run.
 struct plotopts {
@@ -35,7 +46,7 @@ struct plotopts {
     std::string gifdir; // directory of the GIF files (lcshot batch mode)
 };
 
-// The state of one run.
+// The state of one run, owned by the program's main.
 struct lcrun {
     plotopts o;
     plotrange range;  // jd0 and jd1 asked for the run; mag0 and mag1 of the current star
@@ -43,10 +54,10 @@ struct lcrun {
     char datehi[15];
     int dir;          // 1 next star, -1 previous star
     int graphs;       // lcprint: hard copies since the last form feed
+    patlist pats;                // the observer patterns and the legend's counts
+    starcur stars;               // the current star and its neighbours
+    records::vartypedb vartype;  // the types of the titles
 };
-
-// The ESC key, and what a key wait answers once no key can come any more.
-constexpr int KEYESC = 0x1B;
 
 // The defaults of a run of the program.
 void defopts(lcrun* run, int build);
@@ -83,7 +94,8 @@ int firstplot(db::dbhandle* h, lcrun* run);
 // The loop over the stars from the current one; returns at its end, after ESC or at the end
 // of the keys.
 void starloop(db::dbhandle* h, lcrun* run);
-// Screen mode's key wait: 1 or -1 for the direction, 0 for ESC (also at the end of the keys).
+// Screen mode's key wait: 1 (space, up, right) or -1 (left, down) for the direction, 0 for ESC
+// (also at the end of the keys).
 int keywait();
 // The end of a run: the database closed, the console and the planes cleared.
 void lcend(db::dbhandle* h);

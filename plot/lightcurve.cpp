@@ -14,9 +14,8 @@ namespace plot {
 
 namespace {
 
-// The frame and the fainter-than switch of the scan that plotobs runs.
-const plotscale* scanframe = nullptr;
-int scanfnt = 0;
+// The upper part of the screen, which a light curve clears before it is drawn.
+constexpr pc98::rect LCSCREEN = {0, 639, 0, 299};
 
 // The magnitude word of a key: the text after its second blank; null with fewer blanks.
 const char* magword(const char* key)
@@ -129,12 +128,12 @@ void putpattern(pc98::rect window, int16_t x, int16_t y, const patrec* pattern)
     }
 }
 
-void plotobs1(const plotscale* frame, const records::obsrec* obs, int fntflag)
+void plotobs1(patlist* pl, const plotscale* frame, const records::obsrec* obs, int fntflag)
 {
     if (obs->m.flag == '<' && fntflag != 1) return;
     if (obs->m.flag == '*' || obs->mark == 'E') return;
-    const patrec* p = findpat(obs->obs);
-    if (p == defpat()) p = findpat("*");
+    const patrec* p = findpat(pl, obs->obs);
+    if (p == defpat()) p = findpat(pl, "*");
     if (p->size == 1 && p->cells[0] == '0') return;
     int16_t x = jdtox(frame, obs->m.jd);
     int16_t y = magtoy(frame, obs->m.mag);
@@ -144,27 +143,26 @@ void plotobs1(const plotscale* frame, const records::obsrec* obs, int fntflag)
         putpattern(frame->r, x, y, p);
 }
 
-void plotobs_cb(const char* key)
+void plotobs_cb(patlist* pl, const plotscale* frame, const char* key, int fntflag)
 {
-    if (scanfnt == 0) {
+    if (fntflag == 0) {
         const char* w = magword(key);
         if (!w || *w == '<') return;
     }
     records::obsrec obs;
     std::memset(&obs, 0, sizeof obs);
     if (records::parseline(obs, key) != 0) return;
-    plotobs1(scanframe, &obs, scanfnt);
+    plotobs1(pl, frame, &obs, fntflag);
 }
 
-void plotobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag)
+void plotobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name, int fntflag)
 {
     std::string lower = keyat(name, xtojd(frame, frame->r2.x0));
     std::string upper = keyat(name, xtojd(frame, frame->r2.x1));
-    scanframe = frame;
-    scanfnt = fntflag;
     db::cursor c;
     db::setkey(c, lower.c_str());
-    db::scankeys(h, &c, upper.c_str(), [](const char* key) { plotobs_cb(key); });
+    db::scankeys(h, &c, upper.c_str(),
+                 [&](const char* key) { plotobs_cb(pl, frame, key, fntflag); });
 }
 
 void drawaxes(const plotscale* frame)
@@ -175,14 +173,14 @@ void drawaxes(const plotscale* frame)
     dtaxis(frame);
 }
 
-int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, pc98::rect window,
-           const char* name, int fntflag)
+int drawlc(patlist* pl, db::dbhandle* h, plotscale* frame, const plotrange* range,
+           pc98::rect window, const char* name, int fntflag)
 {
     if (mkscale(frame, range, window) != 0) return -1;
     pc98::msoff();
-    pc98::gclrbox(pc98::rect{0, 639, 0, 299});
+    pc98::gclrbox(LCSCREEN);
     drawaxes(frame);
-    plotobs(h, frame, name, fntflag);
+    plotobs(pl, h, frame, name, fntflag);
     pc98::mson();
     return 0;
 }

@@ -1,5 +1,6 @@
 // One star's light curve: its magnitude span, the frame with its axes and one symbol per
-// observation, each in its observer's pattern or as a red fainter-than mark.
+// observation, each in its observer's pattern (from the run's pattern list) or as a red
+// fainter-than mark.
 #pragma once
 #include <cstdint>
 
@@ -21,16 +22,17 @@ struct starsum {
 
 // Builds the frame and draws it with its axes and the star's observations: 0, or -1 from
 // mkscale with nothing drawn.
-int drawlc(db::dbhandle* h, plotscale* frame, const plotrange* range, pc98::rect window,
-           const char* name, int fntflag);
+int drawlc(patlist* pl, db::dbhandle* h, plotscale* frame, const plotrange* range,
+           pc98::rect window, const char* name, int fntflag);
 // The brightest and faintest magnitude over all records of the star, read from the key text
 // in tenths: 0, or -1 when the star has no record. Nothing counted gives 0.0 to 10.0.
 int magrange(db::dbhandle* h, starsum* summary, const char* name);
 // Draws the star's observations inside the frame's date span, in date order.
-void plotobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag);
+void plotobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name,
+             int fntflag);
 // The callback of plotobs's scan and one parsed observation.
-void plotobs_cb(const char* key);
-void plotobs1(const plotscale* frame, const records::obsrec* obs, int fntflag);
+void plotobs_cb(patlist* pl, const plotscale* frame, const char* key, int fntflag);
+void plotobs1(patlist* pl, const plotscale* frame, const records::obsrec* obs, int fntflag);
 // The fainter-than mark: a red V with its tip at (x, y), only on black pixels strictly inside
 // the window.
 void fainter(pc98::rect window, int16_t x, int16_t y);

@@ -15,27 +15,28 @@
 
 namespace plot {
 
-namespace {
-
 // One block of the list.
 struct patblk {
     patrec pat;
     patblk* next;
 };
 
-patblk* first = nullptr;    // the first block
-patblk* current = nullptr;  // the block of the last pattern in use
-int nblocks = 0;            // blocks allocated
-int npat = -1;              // patterns in use; -1 until the file was read
-int stripfirst = 0;         // the entry shown first in the legend strip
+namespace {
 
 const patrec defaultpat = {"", 2, 0, "7777"};
 
 // The longest line of the pattern file that is read.
 constexpr size_t PATLINEMAX = 110;
 
-// The fainter-than test and the pattern choice shared by the drawing and the tally.
-int tallyfnt = 0;
+// The legend strip under the plot: two rows of STRIPROW entries, STRIPSTEP pixels apart
+// across and down, the first row's top at STRIPTOP. Its area as it is cleared and as it is
+// scrolled, and the one row across the screen that a hard copy takes.
+constexpr int16_t STRIPTOP = 311;
+constexpr int16_t STRIPSTEP = 25;
+constexpr int STRIPROW = 20;
+constexpr pc98::rect STRIPBOX = {0, 503, 311, 361};
+constexpr pc98::rect STRIPSCROLL = {0, 503, 311, 360};
+constexpr pc98::rect STRIPCOPY = {0, 639, 311, 335};
 
 bool isblankch(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -88,12 +89,14 @@ int parsepat(patrec* pattern, const char* line)
     return 0;
 }
 
-int newpatblk()
+patlist::~patlist() { freepat(this); }
+
+int newpatblk(patlist* pl)
 {
-    if (npat < 0) npat = 0;
-    if (npat < nblocks) {
-        if (npat > 0) current = current->next;
-        else current = first;
+    if (pl->npat < 0) pl->npat = 0;
+    if (pl->npat < pl->nblocks) {
+        if (pl->npat > 0) pl->current = pl->current->next;
+        else pl->current = pl->first;
         return 0;
     }
     patblk* b = new (std::nothrow) patblk;
@@ -102,57 +105,57 @@ int newpatblk()
         return -1;
     }
     b->next = nullptr;
-    if (current && npat > 0) {
-        b->next = current->next;
-        current->next = b;
+    if (pl->current && pl->npat > 0) {
+        b->next = pl->current->next;
+        pl->current->next = b;
     } else {
-        b->next = first;
-        first = b;
+        b->next = pl->first;
+        pl->first = b;
     }
-    current = b;
-    nblocks++;
+    pl->current = b;
+    pl->nblocks++;
     return 0;
 }
 
-patrec* nthpat(int n)
+patrec* nthpat(patlist* pl, int n)
 {
-    if (n < 0 || n >= npat) return nullptr;
-    patblk* b = first;
+    if (n < 0 || n >= pl->npat) return nullptr;
+    patblk* b = pl->first;
     for (int i = 0; i < n && b; i++) b = b->next;
     return b ? &b->pat : nullptr;
 }
 
-patrec* lookpat(const char* code)
+patrec* lookpat(patlist* pl, const char* code)
 {
-    patblk* b = first;
-    for (int i = 0; i < npat && b; i++, b = b->next)
+    patblk* b = pl->first;
+    for (int i = 0; i < pl->npat && b; i++, b = b->next)
         if (std::strcmp(b->pat.code, code) == 0) return &b->pat;
     return nullptr;
 }
 
-int patcount() { return npat; }
+int patcount(const patlist* pl) { return pl->npat; }
 
-int addpat(const patrec* pattern)
+int addpat(patlist* pl, const patrec* pattern)
 {
-    if (patrec* same = lookpat(pattern->code)) {
+    if (patrec* same = lookpat(pl, pattern->code)) {
         *same = *pattern;
         return 0;
     }
-    if (newpatblk() != 0) return -1;
-    current->pat = *pattern;
-    npat++;
+    if (newpatblk(pl) != 0) return -1;
+    pl->current->pat = *pattern;
+    pl->npat++;
     return 0;
 }
 
-int loadpat(const char* path)
+int loadpat(patlist* pl, const char* path)
 {
     char defpath[512];
     if (!path || !*path) {
         patpath(defpath, sizeof defpath);
         path = defpath;
     }
-    npat = 0;
-    current = first;
+    pl->npat = 0;
+    pl->current = pl->first;
     FILE* f = platform::dosfopen(path, "r");
     if (!f) return -1;
     {
@@ -162,7 +165,7 @@ int loadpat(const char* path)
             records::chopnl(&line[0]);
             patrec p;
             if (parsepat(&p, line.c_str()) != 0) continue;
-            if (addpat(&p) != 0) break;
+            if (addpat(pl, &p) != 0) break;
         }
     }
     std::fclose(f);
@@ -171,31 +174,31 @@ int loadpat(const char* path)
 
 const patrec* defpat() { return &defaultpat; }
 
-const patrec* findpat(const char* code)
+const patrec* findpat(patlist* pl, const char* code)
 {
-    if (npat < 0) loadpat(nullptr);
-    const patrec* p = lookpat(code);
+    if (pl->npat < 0) loadpat(pl, nullptr);
+    const patrec* p = lookpat(pl, code);
     return p ? p : &defaultpat;
 }
 
-int cntpat(const char* code)
+int cntpat(patlist* pl, const char* code)
 {
-    const patrec* own = findpat(code);
+    const patrec* own = findpat(pl, code);
     if (own != &defaultpat) {
-        lookpat(code)->count++;
+        lookpat(pl, code)->count++;
         return 0;
     }
-    patrec p = *findpat("*");
+    patrec p = *findpat(pl, "*");
     std::memset(p.code, 0, sizeof p.code);
     std::strncpy(p.code, code, 3);
     p.count = 1;
-    return addpat(&p);
+    return addpat(pl, &p);
 }
 
-void clrpatcnt()
+void clrpatcnt(patlist* pl)
 {
-    patblk* b = first;
-    for (int i = 0; i < npat && b; i++, b = b->next) b->pat.count = 0;
+    patblk* b = pl->first;
+    for (int i = 0; i < pl->npat && b; i++, b = b->next) b->pat.count = 0;
 }
 
 int patcmp(const void* a, const void* b)
@@ -220,18 +223,18 @@ bool inlegend(const patrec& p) { return p.count > 0 && p.code[0] != '*'; }
 
 }  // namespace
 
-void prnpatcnt(FILE* stream)
+void prnpatcnt(patlist* pl, FILE* stream)
 {
-    if (!stream || npat <= 0) return;
+    if (!stream || pl->npat <= 0) return;
     int n = 0;
-    patblk* b = first;
-    for (int i = 0; i < npat && b; i++, b = b->next)
+    patblk* b = pl->first;
+    for (int i = 0; i < pl->npat && b; i++, b = b->next)
         if (inlegend(b->pat)) n++;
     legentry* items = new (std::nothrow) legentry[n > 0 ? n : 1];
     int k = 0;
     if (items) {
-        b = first;
-        for (int i = 0; i < npat && b; i++, b = b->next) {
+        b = pl->first;
+        for (int i = 0; i < pl->npat && b; i++, b = b->next) {
             if (!inlegend(b->pat)) continue;
             std::memcpy(items[k].code, b->pat.code, sizeof items[k].code);
             items[k].count = b->pat.count;
@@ -242,26 +245,26 @@ void prnpatcnt(FILE* stream)
         delete[] items;
     } else {
         // No memory to sort: the list order.
-        b = first;
-        for (int i = 0; i < npat && b; i++, b = b->next)
+        b = pl->first;
+        for (int i = 0; i < pl->npat && b; i++, b = b->next)
             if (inlegend(b->pat)) legitem(stream, k++, b->pat.code, b->pat.count);
     }
     std::fputs("\n", stream);
 }
 
-void tallyone(const records::obsrec* obs, int fntflag)
+void tallyone(patlist* pl, const records::obsrec* obs, int fntflag)
 {
     if (obs->m.flag == '<' && fntflag != 1) return;
     if (obs->m.flag == '*' || obs->mark == 'E') return;
-    const patrec* p = findpat(obs->obs);
-    if (p == &defaultpat) p = findpat("*");
+    const patrec* p = findpat(pl, obs->obs);
+    if (p == &defaultpat) p = findpat(pl, "*");
     if (p->size == 1 && p->cells[0] == '0') return;
-    cntpat(obs->obs);
+    cntpat(pl, obs->obs);
 }
 
-void tallycb(const char* key)
+void tallycb(patlist* pl, const char* key, int fntflag)
 {
-    if (tallyfnt == 0) {
+    if (fntflag == 0) {
         const char* b1 = std::strchr(key, ' ');
         const char* b2 = b1 ? std::strchr(b1 + 1, ' ') : nullptr;
         if (!b2 || b2[1] == '<') return;
@@ -269,27 +272,27 @@ void tallycb(const char* key)
     records::obsrec obs;
     std::memset(&obs, 0, sizeof obs);
     if (records::parseobs(obs, key) != 0) return;
-    tallyone(&obs, tallyfnt);
+    tallyone(pl, &obs, fntflag);
 }
 
-void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag, FILE* stream)
+void tallyobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name,
+              int fntflag, FILE* stream)
 {
-    clrpatcnt();
+    clrpatcnt(pl);
     char lo[15], hi[15];
     records::jd2str(lo, xtojd(frame, frame->r2.x0));
     records::jd2str(hi, xtojd(frame, frame->r2.x1));
     std::string lower = std::string(name) + ' ' + lo;
     std::string upper = std::string(name) + ' ' + hi;
-    tallyfnt = fntflag;
     db::cursor c;
     db::setkey(c, lower.c_str());
-    db::scankeys(h, &c, upper.c_str(), [](const char* key) { tallycb(key); });
-    prnpatcnt(stream);
+    db::scankeys(h, &c, upper.c_str(), [&](const char* key) { tallycb(pl, key, fntflag); });
+    prnpatcnt(pl, stream);
 }
 
 // ---- routines no program calls ----
 
-void savepat()
+void savepat(patlist* pl)
 {
     char name[256];
     records::askat(0, 18, "file name =", name, sizeof name);
@@ -298,57 +301,57 @@ void savepat()
         std::fputs("open error\n", stderr);
         return;
     }
-    patblk* b = first;
-    for (int i = 0; i < npat && b; i++, b = b->next)
+    patblk* b = pl->first;
+    for (int i = 0; i < pl->npat && b; i++, b = b->next)
         std::fprintf(f, "%s %d %s\n", b->pat.code, b->pat.size, b->pat.cells);
     std::fclose(f);
 }
 
-int delpat(const char* code)
+int delpat(patlist* pl, const char* code)
 {
     patblk* prev = nullptr;
-    patblk* b = first;
-    for (int i = 0; i < npat && b; i++, prev = b, b = b->next) {
+    patblk* b = pl->first;
+    for (int i = 0; i < pl->npat && b; i++, prev = b, b = b->next) {
         if (std::strcmp(b->pat.code, code) != 0) continue;
         // Unlink the block and keep it for reuse behind the blocks in use.
         patblk* last = b;
-        for (int j = i; j < npat - 1; j++) last = last->next;
+        for (int j = i; j < pl->npat - 1; j++) last = last->next;
         if (last == b) {
-            npat--;
-            current = prev ? prev : first;
+            pl->npat--;
+            pl->current = prev ? prev : pl->first;
             return 0;
         }
         if (prev) prev->next = b->next;
-        else first = b->next;
+        else pl->first = b->next;
         b->next = last->next;
         last->next = b;
-        npat--;
-        current = last;
+        pl->npat--;
+        pl->current = last;
         return 0;
     }
     return -1;
 }
 
-void freepat()
+void freepat(patlist* pl)
 {
-    while (first) {
-        patblk* next = first->next;
-        delete first;
-        first = next;
+    while (pl->first) {
+        patblk* next = pl->first->next;
+        delete pl->first;
+        pl->first = next;
     }
-    current = nullptr;
-    nblocks = 0;
-    npat = -1;
-    stripfirst = 0;
+    pl->current = nullptr;
+    pl->nblocks = 0;
+    pl->npat = -1;
+    pl->stripfirst = 0;
 }
 
-int showpats(int16_t x, int16_t y, int from, int n)
+int showpats(patlist* pl, int16_t x, int16_t y, int from, int n)
 {
     int drawn = 0;
     for (int i = from; drawn < n; i++) {
-        const patrec* p = nthpat(i);
+        const patrec* p = nthpat(pl, i);
         if (!p) break;
-        int16_t px = int16_t(x + 25 * drawn);
+        int16_t px = int16_t(x + STRIPSTEP * drawn);
         pc98::gputss(p->code, px, y, 7);
         for (int row = 0; row < p->size; row++)
             for (int col = 0; col < p->size; col++)
@@ -359,45 +362,45 @@ int showpats(int16_t x, int16_t y, int from, int n)
     return drawn;
 }
 
-void showpat0()
+void showpat0(patlist* pl)
 {
-    pc98::gclrbox(pc98::rect{0, 503, 311, 361});
-    stripfirst = 0;
-    showpats(0, 311, 0, 20);
-    showpats(0, 336, 20, 20);
+    pc98::gclrbox(STRIPBOX);
+    pl->stripfirst = 0;
+    showpats(pl, 0, STRIPTOP, 0, STRIPROW);
+    showpats(pl, 0, STRIPTOP + STRIPSTEP, STRIPROW, STRIPROW);
 }
 
-void patnext()
+void patnext(patlist* pl)
 {
-    if (stripfirst + 40 >= (npat > 0 ? npat : 0)) return;
-    pc98::scrollbox(pc98::rect{0, 503, 311, 360}, 0, -25);
-    stripfirst += 20;
-    showpats(0, 336, stripfirst + 20, 20);
+    if (pl->stripfirst + 2 * STRIPROW >= (pl->npat > 0 ? pl->npat : 0)) return;
+    pc98::scrollbox(STRIPSCROLL, 0, -STRIPSTEP);
+    pl->stripfirst += STRIPROW;
+    showpats(pl, 0, STRIPTOP + STRIPSTEP, pl->stripfirst + STRIPROW, STRIPROW);
 }
 
-void patprev()
+void patprev(patlist* pl)
 {
-    if (stripfirst <= 0) return;
-    pc98::scrollbox(pc98::rect{0, 503, 311, 360}, 0, 25);
-    stripfirst -= 20;
-    showpats(0, 311, stripfirst, 20);
+    if (pl->stripfirst <= 0) return;
+    pc98::scrollbox(STRIPSCROLL, 0, STRIPSTEP);
+    pl->stripfirst -= STRIPROW;
+    showpats(pl, 0, STRIPTOP, pl->stripfirst, STRIPROW);
 }
 
 namespace {
 
-void hcpat(int16_t (*copy)(pc98::rect))
+void hcpat(patlist* pl, int16_t (*copy)(pc98::rect))
 {
-    showpat0();
-    for (int i = 0; i < npat; i += 20) {
-        copy(pc98::rect{0, 639, 311, 335});
-        patnext();
+    showpat0(pl);
+    for (int i = 0; i < pl->npat; i += STRIPROW) {
+        copy(STRIPCOPY);
+        patnext(pl);
     }
-    showpat0();
+    showpat0(pl);
 }
 
 }  // namespace
 
-void hcpatl() { hcpat(pc98::hcopyl); }
-void hcpats() { hcpat(pc98::hcopys); }
+void hcpatl(patlist* pl) { hcpat(pl, pc98::hcopyl); }
+void hcpats(patlist* pl) { hcpat(pl, pc98::hcopys); }
 
 }  // namespace plot

@@ -8,10 +8,11 @@
 // "*" is the pattern of every observer without one of their own, and a built-in 2 x 2 square
 // of colour 7 stands behind it.
 //
-// The list is module state for the run: read at the first lookup from SYS2 followed directly
-// by PAT (default pattern.lst), never read again. Observers counted without a pattern of their
-// own are added to it with the "*" symbol and stay for the rest of the run. Blocks are never
-// given back while the program runs: a reload reuses them from the first one on.
+// The list is a record its program owns for the run (patlist): read at the first lookup from
+// SYS2 followed directly by PAT (default pattern.lst), never read again. Observers counted
+// without a pattern of their own are added to it with the "*" symbol and stay for the rest of
+// the run. Blocks are given back only when the record ends (or by freepat): a reload reuses
+// them from the first one on.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -36,59 +37,76 @@ struct legentry {
     int32_t count;
 };
 
+// One block of the list, holding one pattern.
+struct patblk;
+
+// The pattern list of a run, with the position of the legend strip.
+struct patlist {
+    patblk* first = nullptr;    // the first block
+    patblk* current = nullptr;  // the block of the last pattern in use
+    int nblocks = 0;            // blocks allocated
+    int npat = -1;              // patterns in use; -1 until the file was read
+    int stripfirst = 0;         // the entry shown first in the legend strip
+
+    patlist() = default;
+    patlist(const patlist&) = delete;
+    patlist& operator=(const patlist&) = delete;
+    ~patlist();  // freepat
+};
+
 // Reads the pattern file (path, or the default path when null or empty) into the list,
 // replacing what it held: 0, or -1 with the list empty when the file cannot be opened.
-int loadpat(const char* path);
+int loadpat(patlist* pl, const char* path);
 // The default path: SYS2 (nothing when unset) followed directly by PAT, or by pattern.lst.
 void patpath(char* out, size_t size);
 // The observer's pattern, else the built-in default; reads the file on the first call.
-const patrec* findpat(const char* code);
+const patrec* findpat(patlist* pl, const char* code);
 // The built-in default pattern (empty code, size 2, cells "7777").
 const patrec* defpat();
 // The list's entry with that code, or null.
-patrec* lookpat(const char* code);
+patrec* lookpat(patlist* pl, const char* code);
 // The n-th entry from 0, or null.
-patrec* nthpat(int n);
+patrec* nthpat(patlist* pl, int n);
 // The number of patterns in use; -1 until the file was read.
-int patcount();
+int patcount(const patlist* pl);
 // Stores a pattern, overwriting an entry with its code: 0, or -1 when no block can be had.
-int addpat(const patrec* pattern);
+int addpat(patlist* pl, const patrec* pattern);
 // Makes the block for the next pattern current: 0, or -1 ("Your memory is too small.
 // Ignored" on standard error) when no memory is left.
-int newpatblk();
+int newpatblk(patlist* pl);
 // Counts one observation of the observer: 0, or -1 when a new entry cannot be added.
-int cntpat(const char* code);
+int cntpat(patlist* pl, const char* code);
 // Sets every count to 0.
-void clrpatcnt();
+void clrpatcnt(patlist* pl);
 // Writes the legend to stream: the counted observers sorted by code, "%3s %5ld " each, six
 // to a line, and a line end after the last; nothing while no pattern is in use.
-void prnpatcnt(FILE* stream);
+void prnpatcnt(patlist* pl, FILE* stream);
 // Counts per observer the observations the plot of the star shows and writes the legend.
-void tallyobs(db::dbhandle* h, const plotscale* frame, const char* name, int fntflag,
-              FILE* stream);
+void tallyobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name,
+              int fntflag, FILE* stream);
 // The callback of tallyobs's scan, and the test of one observation (as plotobs1 draws it).
-void tallycb(const char* key);
-void tallyone(const records::obsrec* obs, int fntflag);
+void tallycb(patlist* pl, const char* key, int fntflag);
+void tallyone(patlist* pl, const records::obsrec* obs, int fntflag);
 // Parses one line of the pattern file: 0, or -1 for a line that is ignored.
 int parsepat(patrec* pattern, const char* line);
 
 // Offered by the module, used by no program.
 // Asks for a file name at row 18 and writes every pattern there as "%s %d %s\n".
-void savepat();
+void savepat(patlist* pl);
 // Unlinks the entry with that code (its block stays for reuse): 0, or -1 when there is none.
-int delpat(const char* code);
-// Frees every block: the list is empty and not loaded, as in a fresh program.
-void freepat();
+int delpat(patlist* pl, const char* code);
+// Frees every block: the list is empty and not loaded, as a fresh record.
+void freepat(patlist* pl);
 // Byte-wise comparison of the strings a and b point to (for sorting).
 int patcmp(const void* a, const void* b);
 // The legend strip viewer on the graphics screen: up to n entries from first drawn at (x, y),
 // 25 pixels apart; the number drawn.
-int showpats(int16_t x, int16_t y, int first, int n);
-void showpat0();
-void patnext();
-void patprev();
+int showpats(patlist* pl, int16_t x, int16_t y, int first, int n);
+void showpat0(patlist* pl);
+void patnext(patlist* pl);
+void patprev(patlist* pl);
 // Hard copies of the strip, 20 entries each, large or small.
-void hcpatl();
-void hcpats();
+void hcpatl(patlist* pl);
+void hcpats(patlist* pl);
 
 }  // namespace plot

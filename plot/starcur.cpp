@@ -10,14 +10,6 @@ namespace plot {
 
 namespace {
 
-struct starpos {
-    char prev[db::KEYLEN];
-    char cur[db::KEYLEN];
-    char next[db::KEYLEN];
-};
-
-starpos pos = {};
-
 int copyname(char* out, const char* name)
 {
     if (!*name) return -1;
@@ -27,43 +19,41 @@ int copyname(char* out, const char* name)
 
 }  // namespace
 
-void nbrstar(db::dbhandle* h)
+void nbrstar(starcur* sc, db::dbhandle* h)
 {
-    if (!pos.cur[0]) return;
+    if (!sc->cur[0]) return;
     db::cursor c;
-    db::setkey(c, (std::string(pos.cur) + " \x7f").c_str());
+    db::setkey(c, (std::string(sc->cur) + " \x7f").c_str());
     if (db::getnext(h, &c) == 0)
-        records::firstword(pos.next, c.key);
+        records::firstword(sc->next, c.key);
     else
-        pos.next[0] = 0;
-    db::setkey(c, std::string(pos.cur).c_str());
+        sc->next[0] = 0;
+    db::setkey(c, std::string(sc->cur).c_str());
     if (db::getprev(h, &c) == 0)
-        records::firstword(pos.prev, c.key);
+        records::firstword(sc->prev, c.key);
     else
-        pos.prev[0] = 0;
+        sc->prev[0] = 0;
 }
 
-void firststar(db::dbhandle* h)
+void firststar(starcur* sc, db::dbhandle* h)
 {
     db::cursor c;
     db::setkey(c, "");
-    pos = starpos{};
-    if (db::getfirst(h, &c) == 0) records::firstword(pos.cur, c.key);
-    nbrstar(h);
+    *sc = starcur{};
+    if (db::getfirst(h, &c) == 0) records::firstword(sc->cur, c.key);
+    nbrstar(sc, h);
 }
 
-int setstar(db::dbhandle* h, const char* name)
+int setstar(starcur* sc, db::dbhandle* h, const char* name)
 {
     if (!records::starexist(h, name)) return -1;
-    records::firstword(pos.cur, name);
-    nbrstar(h);
+    records::firstword(sc->cur, name);
+    nbrstar(sc, h);
     return 0;
 }
 
-int curstar(char* out) { return copyname(out, pos.cur); }
-int prevstar(char* out) { return copyname(out, pos.prev); }
-int nextstar(char* out) { return copyname(out, pos.next); }
-
-void clrstar() { pos = starpos{}; }
+int curstar(const starcur* sc, char* out) { return copyname(out, sc->cur); }
+int prevstar(const starcur* sc, char* out) { return copyname(out, sc->prev); }
+int nextstar(const starcur* sc, char* out) { return copyname(out, sc->next); }
 
 }  // namespace plot

@@ -13,25 +13,6 @@ namespace {
 
 constexpr int DEFAULTKB = 70;
 
-// Whether a system database was opened in this run.
-enum class openstate { nottried, open, failed };
-
-struct vartypestate {
-    db::dbhandle* h = nullptr;
-    openstate state = openstate::nottried;
-    // The last successful lookup.
-    char name[db::KEYLEN] = "";
-    char type[db::KEYLEN] = "";
-    int result = -1;
-};
-vartypestate vartype;
-
-struct aliasstate {
-    db::dbhandle* h = nullptr;
-    openstate state = openstate::nottried;
-};
-aliasstate alias;
-
 // Opens a system database on its first use; false when it is not open (now or from before).
 bool ensureopen(db::dbhandle*& h, openstate& state, const char* name, int kb)
 {
@@ -87,20 +68,22 @@ db::dbhandle* opensysdb(const char* name, int kb)
     return db::opendb(syspath(name).c_str(), kb);
 }
 
-int getvartype(char* out, const char* name, int kb)
+vartypedb::~vartypedb() { closevartype(this); }
+
+int getvartype(vartypedb* vt, char* out, const char* name, int kb)
 {
     out[0] = '\0';
-    if (!ensureopen(vartype.h, vartype.state, "VARTYPE", kb))
+    if (!ensureopen(vt->h, vt->state, "VARTYPE", kb))
         return -1;
-    if (std::strcmp(name, vartype.name) == 0) {
-        std::strcpy(out, vartype.type);
-        return vartype.result;
+    if (std::strcmp(name, vt->name) == 0) {
+        std::strcpy(out, vt->type);
+        return vt->result;
     }
     if (std::strlen(name) >= db::KEYLEN - 1)
         return -1;
     db::cursor c;
     db::setkey(c, name);
-    if (db::getnext(vartype.h, &c) != 0)
+    if (db::getnext(vt->h, &c) != 0)
         return -1;
     if (firstword(c.key) != name)
         return -1;
@@ -108,19 +91,19 @@ int getvartype(char* out, const char* name, int kb)
     if (blank == nullptr)
         return -1;
     firstword(out, db::KEYLEN, blank + 1);
-    copykey(vartype.name, name);
-    copykey(vartype.type, out);
-    vartype.result = 0;
+    copykey(vt->name, name);
+    copykey(vt->type, out);
+    vt->result = 0;
     return 0;
 }
 
-int closevartype()
+int closevartype(vartypedb* vt)
 {
-    if (vartype.state != openstate::open)
+    if (vt->state != openstate::open)
         return -1;
-    db::closedb(vartype.h);
-    vartype.h = nullptr;
-    vartype.state = openstate::nottried;
+    db::closedb(vt->h);
+    vt->h = nullptr;
+    vt->state = openstate::nottried;
     return 0;
 }
 
@@ -135,16 +118,18 @@ int starexist(db::dbhandle* h, const char* name)
     return firstword(c.key) == name ? 1 : 0;
 }
 
-int aliasname(char* out, const char* name, int kb, int verbose)
+aliasdb::~aliasdb() { closealias(this); }
+
+int aliasname(aliasdb* al, char* out, const char* name, int kb, int verbose)
 {
     copykey(out, name);
-    if (!ensureopen(alias.h, alias.state, "ALIAS", kb))
+    if (!ensureopen(al->h, al->state, "ALIAS", kb))
         return -1;
     std::string current = name;
     bool toolong = std::strlen(name) >= static_cast<size_t>(db::KEYLEN);
     int steps = 0;
     while (steps < 10) {
-        if (toolong || !starexist(alias.h, current.c_str())) {
+        if (toolong || !starexist(al->h, current.c_str())) {
             if (steps == 0 && verbose)
                 std::printf("    original  %s\n", name);
             break;
@@ -153,7 +138,7 @@ int aliasname(char* out, const char* name, int kb, int verbose)
             std::printf("    renamed  %s\n", name);
         db::cursor c;
         db::setkey(c, current.c_str());
-        if (db::getnext(alias.h, &c) != 0)
+        if (db::getnext(al->h, &c) != 0)
             break;
         const char* blank = std::strchr(c.key, ' ');
         if (blank == nullptr || blank[1] == '\0') {
@@ -175,7 +160,7 @@ int aliasname(char* out, const char* name, int kb, int verbose)
     return 0;
 }
 
-int aliasline(char* out, size_t size, const char* in, int kb, int verbose)
+int aliasline(aliasdb* al, char* out, size_t size, const char* in, int kb, int verbose)
 {
     if (size == 0)
         return -1;
@@ -189,7 +174,7 @@ int aliasline(char* out, size_t size, const char* in, int kb, int verbose)
     }
     std::memcpy(out, in, len + 1);
     char newname[db::KEYLEN];
-    if (aliasname(newname, firstword(in).c_str(), kb, verbose) != 0)
+    if (aliasname(al, newname, firstword(in).c_str(), kb, verbose) != 0)
         return 0;
     std::string line;
     if (renamed(line, in, newname) != 0 || line.size() >= size) {
@@ -201,13 +186,13 @@ int aliasline(char* out, size_t size, const char* in, int kb, int verbose)
     return 0;
 }
 
-int closealias()
+int closealias(aliasdb* al)
 {
-    if (alias.state != openstate::open)
+    if (al->state != openstate::open)
         return -1;
-    db::closedb(alias.h);
-    alias.h = nullptr;
-    alias.state = openstate::nottried;
+    db::closedb(al->h);
+    al->h = nullptr;
+    al->state = openstate::nottried;
     return 0;
 }
 

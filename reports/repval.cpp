@@ -20,12 +20,13 @@ namespace {
 
 // The star of a line against the observation database and VARTYPE (level 2) and its
 // magnitude against the star's previous record (level 3).
-void chkstar(db::dbhandle* db, const reports::repopts& o, long lineno, const char* line)
+void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repopts& o,
+             long lineno, const char* line)
 {
     char name[db::KEYLEN];
     char type[db::KEYLEN];
     records::firstword(name, line);
-    int typed = records::getvartype(type, name, 60);
+    int typed = records::getvartype(vartype, type, name, 60);
     if (!records::starexist(db, name)) {
         std::printf("line %ld new star: %s\n", lineno, line);
         return;
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     std::snprintf(today, sizeof today, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
 
     db::dbhandle* db = nullptr;
+    records::vartypedb vartype;
     int error = 0;
     std::string refmonth;  // YYYYMM of the first good line
     long lineno = 1;
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
                     continue;
                 }
             }
-            chkstar(db, o, lineno, line);
+            chkstar(&vartype, db, o, lineno, line);
         }
     }
     if (db)

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         reports::prhelp();
         return platform::endrun(0);
     }
+    records::vartypedb vartype;
     int error = 0;
     std::string refmonth;            // YYYYMM of the first good line
     std::string keptname, keptline;  // the last line that reached the magnitude check
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
             continue;
         std::string name = records::firstword(line);
         char type[db::KEYLEN];
-        if (records::getvartype(type, name.c_str(), 200) != 0) {
+        if (records::getvartype(&vartype, type, name.c_str(), 200) != 0) {
             std::printf("line %ld new star: %s\n", lineno, line);
             continue;
         }

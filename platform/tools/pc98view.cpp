@@ -49,14 +49,6 @@ placement place(int w, int h)
     return {s, x > 0 ? x : 0, y > 0 ? y : 0};
 }
 
-void putkey(uint8_t* st, uint8_t key)
-{
-    uint32_t* w = reinterpret_cast<uint32_t*>(st + platform::ST_KEYWRITE);
-    uint32_t n = __atomic_load_n(w, __ATOMIC_RELAXED);
-    st[platform::ST_KEYRING + n % platform::KEYRINGSIZE] = key;
-    __atomic_store_n(w, n + 1, __ATOMIC_RELEASE);
-}
-
 // Bit 0 for the left button, bit 1 for the right one, 0 for any other.
 int buttonbit(uint8_t sdlbutton)
 {
@@ -136,7 +128,7 @@ void render(const uint8_t* mem, uint32_t* px, const SDL_PixelFormat* fmt)
     int hx = 0, hy = 0;
     if (st[platform::ST_SHAPEGIVEN]) {
         for (int r = 0; r < 16; r++)
-            rows[r] = uint16_t(st[platform::ST_SHAPE + 2 * r] | (st[platform::ST_SHAPE + 2 * r + 1] << 8));
+            rows[r] = uint16_t(platform::get16(st + platform::ST_SHAPE + 2 * r));
         hx = platform::st16(st, platform::ST_HOTX);
         hy = platform::st16(st, platform::ST_HOTY);
     } else {
@@ -277,13 +269,13 @@ int main(int argc, char** argv)
                     if (!readonly) repoint(st, at, win);
                     redraw = true;
                 } else if (!readonly && keycode(e.key.keysym.sym) >= 0) {
-                    putkey(st, uint8_t(keycode(e.key.keysym.sym)));
+                    platform::ringput(st, uint8_t(keycode(e.key.keysym.sym)));
                 }
                 break;
             case SDL_TEXTINPUT:
                 if (readonly) break;
                 for (const char* t = e.text.text; *t; t++)
-                    if (*t >= 0x20 && *t < 0x7F) putkey(st, uint8_t(*t));
+                    if (*t >= 0x20 && *t < 0x7F) platform::ringput(st, uint8_t(*t));
                 break;
             case SDL_MOUSEMOTION:
                 if (readonly) break;

@@ -33,13 +33,6 @@ struct tinydb {
     ~tinydb() { db::closedb(h); }
 };
 
-void clearall()
-{
-    bulletin::clearcodes(bulletin::obslist);
-    bulletin::clearcodes(bulletin::keylist);
-    bulletin::clearcodes(bulletin::lpvobs);
-}
-
 TEST(Lines, NameAndTypeFields)
 {
     struct {
@@ -132,42 +125,42 @@ TEST(Codes, StarLineEnd)
         {"no codes", {}, 30, "\n"},
     };
     for (const auto& c : cases) {
-        clearall();
+        bulletin::obscodes codes;
         for (const char* code : c.codes)
-            bulletin::addcode(code);
+            bulletin::addcode(&codes, code);
         CaptureStdout();
-        bulletin::putobslist(c.column);
+        bulletin::putobslist(&codes, c.column);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
     }
 }
 
 TEST(Codes, HundredCodesAtMost)
 {
-    clearall();
+    bulletin::obscodes codes;
     char code[8];
     for (int i = 0; i < 101; ++i) {
         std::snprintf(code, sizeof code, "%03d", i);
-        bulletin::addcode(code);
+        bulletin::addcode(&codes, code);
     }
-    EXPECT_EQ(bulletin::obslist.codes.size(), 100u);
-    EXPECT_EQ(bulletin::keylist.codes.size(), 100u);
-    EXPECT_EQ(bulletin::obslist.codes.back(), "099");
-    EXPECT_EQ(bulletin::keylist.codes.back(), "099") << "the 101st reaches neither list";
+    EXPECT_EQ(codes.obslist.codes.size(), 100u);
+    EXPECT_EQ(codes.keylist.codes.size(), 100u);
+    EXPECT_EQ(codes.obslist.codes.back(), "099");
+    EXPECT_EQ(codes.keylist.codes.back(), "099") << "the 101st reaches neither list";
 
     // The key list keeps filling from later stars while it has room, and then stops.
-    clearall();
+    bulletin::obscodes run;
     for (int i = 0; i < 60; ++i) {
         std::snprintf(code, sizeof code, "A%02d", i);
-        bulletin::addcode(code);
+        bulletin::addcode(&run, code);
     }
-    bulletin::clearcodes(bulletin::obslist);
+    bulletin::clearcodes(run.obslist);
     for (int i = 0; i < 60; ++i) {
         std::snprintf(code, sizeof code, "B%02d", i);
-        bulletin::addcode(code);
+        bulletin::addcode(&run, code);
     }
-    EXPECT_EQ(bulletin::obslist.codes.size(), 60u);
-    EXPECT_EQ(bulletin::keylist.codes.size(), 100u);
-    EXPECT_EQ(bulletin::keylist.codes.back(), "B39");
+    EXPECT_EQ(run.obslist.codes.size(), 60u);
+    EXPECT_EQ(run.keylist.codes.size(), 100u);
+    EXPECT_EQ(run.keylist.codes.back(), "B39");
 }
 
 TEST(Codes, KeyToObservers)
@@ -189,12 +182,12 @@ TEST(Codes, KeyToObservers)
          "\nKey to observers\n\nABC,QQQ,XYZ\n"},
     };
     for (const auto& c : cases) {
-        clearall();
+        bulletin::obscodes codes;
         for (const char* code : c.codes)
-            bulletin::addkeycode(code);
+            bulletin::addkeycode(&codes, code);
         FILE* f = c.file ? std::fopen("OBSER.LST", "r") : nullptr;
         CaptureStdout();
-        bulletin::putkey(f);
+        bulletin::putkey(&codes, f);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
         if (f)
             std::fclose(f);
@@ -232,7 +225,7 @@ TEST(Days, SummaryAndEntry)
         {"bright and two-digit", {"X 19990120 85 A"}, "85(20) ", 8},
     };
     for (const auto& c : cases) {
-        clearall();
+        bulletin::obscodes codes;
         std::vector<std::string> keys = c.keys;
         keys.push_back("X 19990131 150 Z");  // a later day, not part of the summary
         keys.push_back("W 19990101 150 Z");  // another star before
@@ -242,7 +235,7 @@ TEST(Days, SummaryAndEntry)
         ASSERT_EQ(db::getprev(db.h, &cur), 0);
         ASSERT_EQ(db::getnext(db.h, &cur), 0) << c.what;
         bulletin::dayrec day;
-        ASSERT_EQ(bulletin::daysum(db.h, cur, day, 1), 0) << c.what;
+        ASSERT_EQ(bulletin::daysum(&codes, db.h, cur, day), 0) << c.what;
         std::string text;
         EXPECT_EQ(bulletin::fmtday(text, day), c.width) << c.what;
         EXPECT_EQ(text, c.entry) << c.what;
@@ -254,27 +247,27 @@ TEST(Days, SummaryAndEntry)
 
 TEST(Days, CodesAddedAndFailures)
 {
-    clearall();
+    bulletin::obscodes codes;
     tinydb db({"X 19990101 120 A", "X 19990101 <130 B", "X 19990101 1.2.3 C", "X 1999 1 D"});
     db::cursor cur;
     db::setkey(cur, "X 19990101 120 A");
     bulletin::dayrec day;
-    ASSERT_EQ(bulletin::daysumpos(db.h, cur, day), 0);
-    EXPECT_EQ(bulletin::obslist.codes, (std::vector<std::string>{"A"})) << "positives only";
-    ASSERT_EQ(bulletin::daysum(db.h, cur, day, 1), 0);
-    EXPECT_EQ(bulletin::obslist.codes, (std::vector<std::string>{"A", "B"}))
+    ASSERT_EQ(bulletin::daysumpos(&codes, db.h, cur, day), 0);
+    EXPECT_EQ(codes.obslist.codes, (std::vector<std::string>{"A"})) << "positives only";
+    ASSERT_EQ(bulletin::daysum(&codes, db.h, cur, day), 0);
+    EXPECT_EQ(codes.obslist.codes, (std::vector<std::string>{"A", "B"}))
         << "every parsed record";
-    ASSERT_EQ(bulletin::daysum(db.h, cur, day, 0), 0);
-    EXPECT_EQ(bulletin::obslist.codes.size(), 2u);
+    ASSERT_EQ(bulletin::daysum(nullptr, db.h, cur, day), 0);
+    EXPECT_EQ(day.npos + day.nlim, 2) << "the same summary without codes";
     EXPECT_EQ(std::string(cur.key), "X 19990101 120 A") << "the caller's cursor stays";
     // A key whose date word is short, and a key without a blank.
     db::setkey(cur, "X 1999");
-    EXPECT_EQ(bulletin::daysum(db.h, cur, day, 0), -1);
+    EXPECT_EQ(bulletin::daysum(nullptr, db.h, cur, day), -1);
     db::setkey(cur, "X");
-    EXPECT_EQ(bulletin::daysum(db.h, cur, day, 0), -1);
+    EXPECT_EQ(bulletin::daysum(nullptr, db.h, cur, day), -1);
     // A day without any key of its own.
     db::setkey(cur, "X 19990102 120 A");
-    EXPECT_EQ(bulletin::daysum(db.h, cur, day, 0), -1);
+    EXPECT_EQ(bulletin::daysum(nullptr, db.h, cur, day), -1);
 }
 
 bulletin::monthrec summary(int npos, double minpos, double maxpos, int nlim, double maxlim)
@@ -372,12 +365,12 @@ TEST(Peculiar, Forms)
         {"no records in the month", {"X 19981231 90 A", "X 19990201 90 A"}, ""},
     };
     for (const auto& c : cases) {
-        clearall();
+        bulletin::obscodes codes;
         std::vector<std::string> keys = c.keys;
         keys.push_back("Y 19990101 100 Q");
         tinydb db(keys);
         CaptureStdout();
-        bulletin::pecmonth(db.h, "X", "199901", "T", nullptr);
+        bulletin::pecmonth(&codes, db.h, "X", "199901", "T", nullptr);
         std::string want = c.line.empty() ? "" : "X          (T) " + c.line;
         EXPECT_EQ(GetCapturedStdout(), want) << c.what;
     }
@@ -392,10 +385,10 @@ TEST(Peculiar, DayListBreaksPast80)
         keys.push_back("OPHV2051 1999010" + std::to_string(d) + (d == 1 ? " 110 A" : " 120 A"));
     keys.push_back("OPHV2051 19990109 1.2.3 A");
     keys.push_back("OPHV2051 19990110 130 A");
-    clearall();
+    bulletin::obscodes codes;
     tinydb db(keys);
     CaptureStdout();
-    bulletin::pecmonth(db.h, "OPHV2051", "199901", "UGWZ", nullptr);
+    bulletin::pecmonth(&codes, db.h, "OPHV2051", "199901", "UGWZ", nullptr);
     EXPECT_EQ(GetCapturedStdout(),
               "V2051 Oph  (UGWZ) 110(1) 120(2) 120(3) 120(4) 120(5) 120(6) 120(7) 120(8) \n"
               "130(10) A\n");
@@ -419,13 +412,13 @@ TEST(Dwarf, LineOfAStar)
          "X          (T) 120(1) A\n"},
     };
     for (const auto& c : cases) {
-        clearall();
+        bulletin::obscodes codes;
         tinydb db(c.keys);
         CaptureStdout();
-        bulletin::ugline(db.h, "X", "199901", "T");
+        bulletin::ugline(&codes, db.h, "X", "199901", "T");
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
         CaptureStdout();
-        bulletin::starline(db.h, "X", "199901", "T", nullptr);
+        bulletin::starline(&codes, db.h, "X", "199901", "T", nullptr);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what << " (bltn2)";
     }
 }
@@ -469,7 +462,6 @@ TEST(Dwarf, OutburstListing)
         {"records only after the month", 0, {"X 19990201 110 A", "Y 19990101 110 A"}, ""},
     };
     for (const auto& c : cases) {
-        clearall();
         tinydb db(c.keys);
         CaptureStdout();
         bulletin::ugburst(db.h, "X", "199901", c.thres);
@@ -477,13 +469,11 @@ TEST(Dwarf, OutburstListing)
         CaptureStdout();
         bulletin::ugburstplain(db.h, "X", "199901", c.thres);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what << " (bltn2)";
-        EXPECT_TRUE(bulletin::obslist.codes.empty() && bulletin::keylist.codes.empty()) << c.what;
     }
 }
 
 TEST(Dwarf, OutburstListingNamesAndWrap)
 {
-    clearall();
     std::vector<std::string> keys;
     for (int d = 1; d <= 20; ++d)
         keys.push_back(bulletin::strfmt("LYRalpha 199901%02d 110 A", d));
@@ -609,20 +599,20 @@ TEST(Cells, PulsatingSecondLine)
          " (Mira) A01,A02,A03,A04,A05,A06,A07,A08,A09,A10,A11,A12,A13,A14,A15,A16,A17\n"},
     };
     for (const auto& c : cases) {
-        clearall();
+        bulletin::lpvcodes star;
         for (const char* code : c.codes)
-            bulletin::addcode4(code);
+            bulletin::addcode4(&star, code);
         CaptureStdout();
-        bulletin::putpulsobs(c.type);
+        bulletin::putpulsobs(&star, c.type);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
     }
-    clearall();
+    bulletin::lpvcodes full;
     char code[8];
     for (int i = 0; i < 101; ++i) {
         std::snprintf(code, sizeof code, "%03d", i);
-        bulletin::addcode4(code);
+        bulletin::addcode4(&full, code);
     }
-    EXPECT_EQ(bulletin::lpvobs.codes.size(), 100u) << "the 101st observer is not listed";
+    EXPECT_EQ(full.lpvobs.codes.size(), 100u) << "the 101st observer is not listed";
 }
 
 TEST(Lists, LinesAndWords)

@@ -317,10 +317,8 @@ TEST_F(Script, ClicksBetweenPollsAreLatched)
 TEST_F(Script, ViewerKeysComeThroughTheRing)
 {
     uint8_t* st = platform::state();
-    const char* keys = "ab\x0b";
-    uint32_t w = 0;
-    for (int i = 0; i < 3; i++) st[platform::ST_KEYRING + w++ % platform::KEYRINGSIZE] = uint8_t(keys[i]);
-    std::memcpy(st + platform::ST_KEYWRITE, &w, 4);
+    for (char k : {'a', 'b', '\x0b'}) platform::ringput(st, uint8_t(k));
+    EXPECT_EQ(platform::get32(st + platform::ST_KEYWRITE), 3) << "the count little-endian";
     std::freopen("/dev/null", "r", stdin);
     EXPECT_NE(pc98::kbhit(), 0);
     EXPECT_EQ(pc98::getch(), 'a');
@@ -592,8 +590,7 @@ TEST(Waiting, ForAKeyOrAClickSleepsBetweenPolls)
         {"a key read with standard input at its end",
          {[] { return platform::keyboard().getch(); },
           [](uint8_t* st) {
-              st[platform::ST_KEYRING] = 'q';
-              __atomic_store_n(reinterpret_cast<uint32_t*>(st + platform::ST_KEYWRITE), 1u, __ATOMIC_RELEASE);
+              platform::ringput(st, 'q');
           }},
          'q'},
         {"a poll loop for the left button, ended by a click shorter than a poll",

@@ -112,11 +112,7 @@ TEST(Viewer, ClickAndKeyReachTheSharedState)
         EXPECT_EQ(platform::st16(st, platform::ST_MOUSEY), 150);
         ASSERT_EQ(x.xdotool("mouseup 1 key a Up Escape"), 0);
         EXPECT_TRUE(waitfor([&] { return st[platform::ST_BUTTONS] == 0; }));
-        uint32_t w = 0;
-        EXPECT_TRUE(waitfor([&] {
-            std::memcpy(&w, st + platform::ST_KEYWRITE, 4);
-            return w >= 3;
-        }));
+        EXPECT_TRUE(waitfor([&] { return platform::get32(st + platform::ST_KEYWRITE) >= 3; }));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(st + platform::ST_KEYRING), 3), "a\x0b\x1b");
         EXPECT_EQ(st[platform::ST_PRESSES], 1);
         EXPECT_EQ(st[platform::ST_PRESSES + 1], 1);

@@ -111,8 +111,6 @@ TEST(Lcrun, CapencGetsItsArgumentVectorUnchangedAndFailuresAreSaidOnce)
     kittest::memscreen screen;
     kittest::logmouse mouse;
     kittest::scopeddir dir;
-    plot::freepat();
-    plot::clrstar();
     memobs db({"A;touch 20000105 100 ABC", "B$(x)`y 20000105 100 ABC"});
     for (int result : {0, 1, -1}) {
         spawnlog spawn;
@@ -145,5 +143,4 @@ TEST(Lcrun, CapencGetsItsArgumentVectorUnchangedAndFailuresAreSaidOnce)
             EXPECT_NE(errors.find(line), std::string::npos) << errors;
         EXPECT_TRUE(screen.setpixels().empty());  // the planes are cleared after each file
     }
-    plot::freepat();
 }

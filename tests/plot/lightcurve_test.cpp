@@ -30,15 +30,14 @@ std::string px(int x, int y, int c)
     return std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c);
 }
 
-// A pattern file in a scratch directory named by SYS2 for the test's life.
+// A pattern file in a scratch directory, for SYS2 to name, and the list that reads it.
 struct patfile {
     kittest::scopeddir dir;
+    plot::patlist pats;
     explicit patfile(const std::string& text)
     {
         kittest::writefile(dir.path() + "/pattern.lst", text);
-        plot::freepat();
     }
-    ~patfile() { plot::freepat(); }
 };
 
 }  // namespace
@@ -142,7 +141,7 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
     auto at = [&](const char* date, double mag) {
         return std::make_pair(plot::jdtox(&f, records::str2jd(date)), plot::magtoy(&f, mag));
     };
-    pixels got = s.drawn([&] { plot::plotobs(db.h, &f, "CYGSS", 1); });
+    pixels got = s.drawn([&] { plot::plotobs(&pf.pats, db.h, &f, "CYGSS", 1); });
     auto a = at("19990103", 10.0), b = at("19990104", 11.0), v = at("19990105", 12.0),
          n = at("19990107", 11.0);
     pixels want = s.drawn([&] {
@@ -153,7 +152,7 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
     });
     EXPECT_EQ(got, want);
     // Without fainter-than marks the V is gone.
-    got = s.drawn([&] { plot::plotobs(db.h, &f, "CYGSS", 0); });
+    got = s.drawn([&] { plot::plotobs(&pf.pats, db.h, &f, "CYGSS", 0); });
     want = s.drawn([&] {
         pc98::gpset(a.first, a.second, 3);
         pc98::gpset(b.first, b.second, 5);
@@ -166,14 +165,13 @@ TEST(Lightcurve, WithoutAPatternFileEveryObserverIsAWhiteSquare)
 {
     kittest::memscreen s;
     kittest::scopeddir dir;
-    plot::freepat();
+    plot::patlist pats;
     memobs db({"CYGSS 19990103 100 ABC"});
     plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     int x = plot::jdtox(&f, records::str2jd("19990103")), y = plot::magtoy(&f, 10.0);
-    EXPECT_EQ(s.drawn([&] { plot::plotobs(db.h, &f, "CYGSS", 1); }),
+    EXPECT_EQ(s.drawn([&] { plot::plotobs(&pats, db.h, &f, "CYGSS", 1); }),
               (pixels{px(x, y, 7), px(x + 1, y, 7), px(x, y + 1, 7), px(x + 1, y + 1, 7)}));
-    plot::freepat();
 }
 
 TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
@@ -191,7 +189,7 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     pc98::msreset();
     pc98::mson();
     mouse.calls.clear();
-    ASSERT_EQ(plot::drawlc(db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
+    ASSERT_EQ(plot::drawlc(&pf.pats, db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
     pixels got = s.setpixels();
     // The pointer is hidden for the drawing and shown again.
     EXPECT_EQ(mouse.log().substr(0, 4), "hide");
@@ -208,7 +206,7 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
 
     plot::plotrange bad{jd0, jd1, -100.0, 14.0};
     pc98::gcls();
-    EXPECT_EQ(plot::drawlc(db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
+    EXPECT_EQ(plot::drawlc(&pf.pats, db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
     EXPECT_TRUE(s.setpixels().empty());
 }
 

@@ -106,14 +106,14 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
 {
     kittest::mapenv env({{"SYS2", dbdir + "/SYS/"}});
     kittest::memscreen s;
-    plot::freepat();
+    plot::patlist pats;
     db::dbhandle* h = db::opendb((dbdir + "/OBS").c_str(), 100);
     plot::starsum sum{};
     plot::magrange(h, &sum, star);
     plot::plotrange range{jd0, jd1, sum.magmin - 2.0, sum.magmax + 2.0};
     plot::plotscale f{};
     pc98::gcls();
-    plot::drawlc(h, &f, &range, win, star, 1);
+    plot::drawlc(&pats, h, &f, &range, win, star, 1);
     pc98::gputks(title, 239, 50, 7);
     if (banner) {
         pc98::gputss("ORVIN", 0, 4, 6);
@@ -121,7 +121,6 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
         pc98::gputss("drawn by kivalo", 480, 384, 5);
     }
     db::closedb(h);
-    plot::freepat();
     std::vector<uint8_t> out(640 * 400);
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++) out[size_t(y * 640 + x)] = uint8_t(s.pixel(x, y));

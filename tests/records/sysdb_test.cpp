@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,12 +31,7 @@ void makedb(const std::string& dir, const char* name, const std::vector<std::str
 struct sysdir {
     std::string dir = kittest::mktempdir();
     kittest::mapenv env{{{"SYS2", dir}}};
-    ~sysdir()
-    {
-        records::closevartype();
-        records::closealias();
-        kittest::rmtree(dir);
-    }
+    ~sysdir() { kittest::rmtree(dir); }
 };
 
 TEST(Syspath, Sys2Rule)
@@ -103,65 +97,66 @@ TEST(Getvartype, LooksUpTheFirstKeyOfTheStar)
         {"", -1, ""},
         {"AQLV", 0, "UG"},
     };
+    records::vartypedb vt;
     for (const auto& c : cases) {
         char out[db::KEYLEN];
         std::strcpy(out, "junk");
-        EXPECT_EQ(records::getvartype(out, c.name, 0), c.result) << c.name;
+        EXPECT_EQ(records::getvartype(&vt, out, c.name, 0), c.result) << c.name;
         EXPECT_STREQ(out, c.type) << c.name;
     }
     char out[db::KEYLEN];
     std::string name59(59, 'A');
-    EXPECT_EQ(records::getvartype(out, name59.c_str(), 0), -1);
+    EXPECT_EQ(records::getvartype(&vt, out, name59.c_str(), 0), -1);
     EXPECT_STREQ(out, "");
     std::string name200(200, 'A');
-    EXPECT_EQ(records::getvartype(out, name200.c_str(), 0), -1);
+    EXPECT_EQ(records::getvartype(&vt, out, name200.c_str(), 0), -1);
 }
 
 TEST(Getvartype, CacheOutlivesAClose)
 {
     sysdir s;
     makedb(s.dir, "VARTYPE", {"PERBETA EA"});
+    records::vartypedb vt;
     char out[db::KEYLEN];
-    EXPECT_EQ(records::getvartype(out, "PERBETA", 0), 0);
+    EXPECT_EQ(records::getvartype(&vt, out, "PERBETA", 0), 0);
     EXPECT_STREQ(out, "EA");
-    EXPECT_EQ(records::closevartype(), 0);
-    EXPECT_EQ(records::closevartype(), -1);
+    EXPECT_EQ(records::closevartype(&vt), 0);
+    EXPECT_EQ(records::closevartype(&vt), -1);
     // A new VARTYPE with another type: the remembered lookup still answers.
     kittest::rmtree(s.dir);
     std::string other = kittest::mktempdir();
     makedb(other, "VARTYPE", {"PERBETA XX", "PERRHO SRB"});
     kittest::mapenv env({{"SYS2", other}});
-    EXPECT_EQ(records::getvartype(out, "PERBETA", 0), 0);
+    EXPECT_EQ(records::getvartype(&vt, out, "PERBETA", 0), 0);
     EXPECT_STREQ(out, "EA");
-    EXPECT_EQ(records::getvartype(out, "PERRHO", 0), 0);
+    EXPECT_EQ(records::getvartype(&vt, out, "PERRHO", 0), 0);
     EXPECT_STREQ(out, "SRB");
-    records::closevartype();
+    EXPECT_EQ(records::closevartype(&vt), 0);
     kittest::rmtree(other);
 }
 
-// getvartype with no VARTYPE, then again after one was made: 0 when both answer -1 without a
-// second message and closevartype has nothing to close.
-int failedopenrun()
+TEST(Getvartype, AFailedOpenIsNotRetriedWithTheSameRecord)
 {
     sysdir s;
+    records::vartypedb vt;
     char out[db::KEYLEN];
-    int first = 0;
     {
         kittest::capturefd err(stderr);
-        first = records::getvartype(out, "CYGSS", 0);
+        EXPECT_EQ(records::getvartype(&vt, out, "CYGSS", 0), -1);
+        EXPECT_NE(err.text(), "");  // opendb says why, once
     }
     makedb(s.dir, "VARTYPE", {"CYGSS UGSS"});
-    kittest::capturefd err(stderr);
-    int second = records::getvartype(out, "CYGSS", 0);
-    if (err.text() != "")
-        return 3;
-    return first == -1 && second == -1 && out[0] == '\0' && records::closevartype() == -1 ? 0 : 2;
-}
-
-TEST(Getvartype, AFailedOpenIsNotRetried)
-{
-    // The open state lasts for the run, so the run is a child process of its own.
-    EXPECT_EXIT(std::_Exit(failedopenrun()), ::testing::ExitedWithCode(0), "");
+    {
+        kittest::capturefd err(stderr);
+        EXPECT_EQ(records::getvartype(&vt, out, "CYGSS", 0), -1);
+        EXPECT_EQ(err.text(), "");
+    }
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(records::closevartype(&vt), -1);
+    // A record of its own, as the next run has, opens it.
+    records::vartypedb fresh;
+    EXPECT_EQ(records::getvartype(&fresh, out, "CYGSS", 0), 0);
+    EXPECT_STREQ(out, "UGSS");
 }
 
 TEST(Starexist, FirstWordOfSomeKey)
@@ -219,37 +214,39 @@ TEST(Aliasname, FollowsRenamings)
     for (const auto& c : cases) {
         sysdir s;
         makedb(s.dir, "ALIAS", c.keys);
+        records::aliasdb al;
         char out[db::KEYLEN];
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(records::aliasname(out, c.name, 0, 1), c.result) << c.what;
+            EXPECT_EQ(records::aliasname(&al, out, c.name, 0, 1), c.result) << c.what;
             EXPECT_EQ(so.text(), c.printed) << c.what;
         }
         EXPECT_STREQ(out, c.out) << c.what;
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(records::aliasname(out, c.name, 0, 0), c.result) << c.what;
+            EXPECT_EQ(records::aliasname(&al, out, c.name, 0, 0), c.result) << c.what;
             EXPECT_EQ(so.text(), "") << c.what;
         }
-        EXPECT_EQ(records::closealias(), 0) << c.what;
+        EXPECT_EQ(records::closealias(&al), 0) << c.what;
     }
 }
 
 TEST(Aliasname, LongNamesAndNoAlias)
 {
     sysdir s;
-    EXPECT_EQ(records::closealias(), -1);
+    records::aliasdb al;
+    EXPECT_EQ(records::closealias(&al), -1);
     std::string longname(80, 'L');
     std::string newname(55, 'N');
     makedb(s.dir, "ALIAS", {"OLD " + newname});
     char out[db::KEYLEN];
-    EXPECT_EQ(records::aliasname(out, "OLD", 0, 0), 0);
+    EXPECT_EQ(records::aliasname(&al, out, "OLD", 0, 0), 0);
     EXPECT_EQ(std::string(out), newname);
     // A name no key can hold is never mapped; out gets what fits.
-    EXPECT_EQ(records::aliasname(out, longname.c_str(), 0, 0), -1);
+    EXPECT_EQ(records::aliasname(&al, out, longname.c_str(), 0, 0), -1);
     EXPECT_EQ(std::string(out), std::string(59, 'L'));
-    EXPECT_EQ(records::closealias(), 0);
-    EXPECT_EQ(records::closealias(), -1);
+    EXPECT_EQ(records::closealias(&al), 0);
+    EXPECT_EQ(records::closealias(&al), -1);
 }
 
 TEST(Aliasline, RenamesTheFirstWord)
@@ -277,29 +274,30 @@ TEST(Aliasline, RenamesTheFirstWord)
         {"renamed to 60 or more", old + tail52, -1, old + tail52,
          "    renamed  OLDNAME\ntoo long - " + old + tail52 + "\n"},
     };
+    records::aliasdb al;
     for (const auto& c : cases) {
         char out[100];
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(records::aliasline(out, c.in.c_str(), 0, 1), c.result) << c.what;
+            EXPECT_EQ(records::aliasline(&al, out, c.in.c_str(), 0, 1), c.result) << c.what;
             EXPECT_EQ(so.text(), c.printed) << c.what;
         }
         EXPECT_EQ(std::string(out), c.out) << c.what;
         {
             kittest::capturefd so(stdout);
-            EXPECT_EQ(records::aliasline(out, c.in.c_str(), 0, 0), c.result) << c.what;
+            EXPECT_EQ(records::aliasline(&al, out, c.in.c_str(), 0, 0), c.result) << c.what;
             EXPECT_EQ(so.text(), "") << c.what;
         }
     }
     // A line longer than the output buffer is cut and refused, never overrun.
     char small[16];
     std::string line = "CYGOLD 19990101 123 ABC";
-    EXPECT_EQ(records::aliasline(small, line.c_str(), 0, 0), -1);
+    EXPECT_EQ(records::aliasline(&al, small, line.c_str(), 0, 0), -1);
     EXPECT_EQ(std::string(small), line.substr(0, 15));
     // A renamed line that fits the key length but not the buffer is refused whole.
     char tight[24];
     std::string l2 = "OLDNAME 19990101 123";  // 20; renamed 25
-    EXPECT_EQ(records::aliasline(tight, l2.c_str(), 0, 0), -1);
+    EXPECT_EQ(records::aliasline(&al, tight, l2.c_str(), 0, 0), -1);
     EXPECT_EQ(std::string(tight), l2);
 }
 
