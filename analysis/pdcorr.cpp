@@ -59,7 +59,7 @@ int pdalloc(pdstate& pd)
     return 0;
 }
 
-#include "records/text.h"
+int16_t findobs(const pdstate& pd, const char* obs, const char* mode)
 {
     for (int16_t i = 0; i < pd.nent; i++)
         if (std::strcmp(pd.pdent[i].obs, obs) == 0 && std::strcmp(pd.pdent[i].mode, mode) == 0)

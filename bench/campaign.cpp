@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "db/page.h"
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
@@ -17,23 +17,6 @@ namespace campaign {
 namespace {
 
 using keys = std::vector<std::string>;
-
-std::vector<std::string> splitlines(const std::string& text)
-{
-    std::vector<std::string> v;
-    size_t p = 0;
-    for (size_t nl; (nl = text.find('\n', p)) != std::string::npos; p = nl + 1)
-        v.push_back(text.substr(p, nl - p));
-    if (p < text.size()) v.push_back(text.substr(p));
-    return v;
-}
-
-std::string joinlines(const std::vector<std::string>& ls)
-{
-    std::string t;
-    for (const auto& l : ls) t += l + "\n";
-    return t;
-}
 
 std::string headword(const std::string& key) { return key.substr(0, key.find(' ')); }
 
@@ -59,14 +42,16 @@ std::map<std::string, std::string> runenv()
             {"UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1"}};
 }
 
-// Runs a program in a fresh directory holding fs; its files are in the result.
+// Runs a program in a fresh directory holding fs; its files are in the result. Unless fs holds
+// a database damaged on purpose, the runner checks what the run leaves of the databases.
 kittest::progrun runin(const std::string& bin, const std::string& name, const std::vector<std::string>& args,
-                       const files& fs, int timeout, size_t outcap = 0)
+                       const files& fs, bool damaged, int timeout, size_t outcap = 0)
 {
     kittest::progcase c;
     c.args = args;
     c.env = runenv();
     c.files = fs;
+    c.damaged = damaged;
     c.outcap = outcap;
     return kittest::runprog(progpath(bin, name), c, timeout);
 }
@@ -113,7 +98,7 @@ std::string posname(int32_t pos) { return "page " + std::to_string(pos); }
 std::string errsummary(const std::string& err)
 {
     std::vector<std::string> keep;
-    auto ls = splitlines(err);
+    auto ls = kittest::lines(err);
     for (size_t at = 0; at < ls.size() && keep.size() < 3; at++) {
         const std::string& l = ls[at];
         if (l.empty() || l.find("=====") != std::string::npos) continue;
@@ -233,7 +218,7 @@ world makeworld(const config& cf)
         c.cwd = dir;
         c.args = {"SYS/VARTYPE"};
         bool ok = kittest::runprog(progpath(cf.bin, "newdb"), c, 120).status == 0;
-        for (const auto& line : splitlines(kittest::readfile(cf.data + "/VARTYPES.txt"))) {
+        for (const auto& line : kittest::lines(kittest::readfile(cf.data + "/VARTYPES.txt"))) {
             size_t blank = line.find(' ');
             if (!ok || blank == std::string::npos) continue;
             c.args = {line.substr(0, blank), line.substr(blank + 1)};
@@ -261,19 +246,19 @@ world makeworld(const config& cf)
 
     // Inputs: the held-out star's lines with every 25th line already merged; every 25th key
     // for dropkeys, every 25th from the 13th on for purge; the stars for lapse.
-    std::vector<std::string> newlines = splitlines(kittest::readfile(report(cf.newstar)));
+    std::vector<std::string> newlines = kittest::lines(kittest::readfile(report(cf.newstar)));
     for (const auto& r : reports) {
-        auto ls = splitlines(kittest::readfile(r));
+        auto ls = kittest::lines(kittest::readfile(r));
         for (size_t i = 0; i < ls.size(); i += 25) newlines.push_back(ls[i]);
     }
-    w.inputs["NEW.STD"] = joinlines(newlines);
+    w.inputs["NEW.STD"] = kittest::joined(newlines);
     for (size_t i = 0; i < w.obskeys.size(); i++) {
         if (i % 25 == 0) w.droplist.push_back(w.obskeys[i]);
         if (i % 25 == 12) w.purgelist.push_back(w.obskeys[i]);
     }
-    w.inputs["DROP.LST"] = joinlines(w.droplist);
-    w.inputs["PURGE.LST"] = joinlines(w.purgelist);
-    w.inputs["SYS/LAPSE.LST"] = joinlines(cf.stars);
+    w.inputs["DROP.LST"] = kittest::joined(w.droplist);
+    w.inputs["PURGE.LST"] = kittest::joined(w.purgelist);
+    w.inputs["SYS/LAPSE.LST"] = kittest::joined(cf.stars);
     for (const char* list : {"BLTNUG.LST", "BLTNPEC.LST", "BLTNMIRA.LST", "OBSER.LST"})
         w.inputs[std::string("SYS/") + list] = kittest::readfile(std::string(KIT_SOURCE_DIR) + "/sample/" + list);
 
@@ -283,7 +268,7 @@ world makeworld(const config& cf)
     for (const auto& [k, v] : w.vartype) sound[k] = v;
     for (const auto& p : w.programs) {
         if (p.writer) continue;
-        auto r = runin(cf.bin, p.name, p.args, sound, cf.timeout * 10);
+        auto r = runin(cf.bin, p.name, p.args, sound, false, cf.timeout * 10);
         if (r.status != 0 || r.out.empty()) {
             w.problem = p.label + " fails on the sound database (status " + std::to_string(r.status) +
                         "):\n" + r.err;
@@ -450,7 +435,7 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
     }
     auto base = w.baseline.find(p.label);
     size_t cap = (base == w.baseline.end() ? 0 : 4 * base->second.size()) + (16u << 20);
-    auto r = runin(w.cf.bin, p.name, p.args, fs, w.cf.timeout, cap);
+    auto r = runin(w.cf.bin, p.name, p.args, fs, d.kind != "none", w.cf.timeout, cap);
 
     fd.status = r.status;
     fd.ended = !r.timedout && !r.overflowed;
@@ -460,7 +445,7 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
     fd.err = errsummary(r.err);
 
     if (!p.writer && base != w.baseline.end()) {
-        keys want = splitlines(base->second), got = splitlines(r.out);
+        keys want = kittest::lines(base->second), got = kittest::lines(r.out);
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
         keys gone;

@@ -20,7 +20,7 @@ const std::string asks = "start period =end   period =period  step =";
 // A run of pgfile on a report file of the SINE star, with keys from a script (none: keys
 // come from standard input after the answers).
 progrun pgfile(const std::string& keys, const std::string& input,
-               const std::string& report = kittest::joinlines(kittest::sinelines("SINE", 10.0, 300)))
+               const std::string& report = kittest::joined(kittest::sinelines("SINE", 10.0, 300)))
 {
     progcase c;
     c.files = {{"sine.std", report}, {"gcp/.keep", ""}};
@@ -163,7 +163,7 @@ TEST(Pgfile, AnswersWaitForTheRealEndOfInput)
         for (const std::string& p : r.parts) all += p;
         progrun once = pgfile("", all);
         progcase c;
-        c.files = {{"sine.std", kittest::joinlines(kittest::sinelines("SINE", 10.0, 300))},
+        c.files = {{"sine.std", kittest::joined(kittest::sinelines("SINE", 10.0, 300))},
                    {"gcp/.keep", ""}};
         c.env = {{"PC98_PRN", "prn.txt"}, {"PC98_GCP", "gcp"}};
         c.input = r.parts[0];
@@ -205,11 +205,11 @@ TEST(Pgfile, UsesTheFirst4999AcceptedLines)
 {
     // 4999 lines of the sine, then lines that would flatten it if they were read.
     std::vector<std::string> l = kittest::sinelines("SINE", 10.0, 4999);
-    std::string report = kittest::joinlines(l);
+    std::string report = kittest::joined(l);
     for (int i = 0; i < 3000; i++) report += "SINE 20300101 99 ABC\n";
     auto a = pgfile("key n\nkey n\ndump a.bin\nkey n\n", "sine.std\n9 11 0.1\n", report);
     auto b = pgfile("key n\nkey n\ndump b.bin\nkey n\n", "sine.std\n9 11 0.1\n",
-                    kittest::joinlines(l));
+                    kittest::joined(l));
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.files["a.bin"], b.files["b.bin"]);
 }

@@ -59,13 +59,6 @@ inline std::map<std::string, std::string> obsdb(const std::vector<std::string>& 
     return {{"OBS.DBF", dir.file("OBS.DBF")}, {"OBS.CTL", dir.file("OBS.CTL")}};
 }
 
-inline std::string joinlines(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
-
 // The colour of a pixel of a plane dump (blue, red, green planes of 32768 bytes).
 inline int pixel(const std::string& dump, int x, int y)
 {

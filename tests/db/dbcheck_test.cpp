@@ -1,9 +1,13 @@
-// The checker itself: each kind of damage made by hand in a sound database is named.
+// The checker itself: each kind of damage made by hand in a sound database is named; and the
+// program runner, which checks every database a run leaves.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <functional>
 
 #include "tests/db/dbtest.h"
+#include "tests/support/files.h"
+#include "tests/support/runprog.h"
 
 namespace {
 
@@ -97,6 +101,63 @@ TEST(Dbcheck, UnderfullPagesAllowedWhenAsked)
     std::memcpy(db::pg::entryat(f + 32768, 1), db::pg::entryat(f, 99), db::KEYLEN);
     EXPECT_NE(db.check().text().find("holds 100 entries"), std::string::npos);
     EXPECT_EQ(db.check(false).text(), "");
+}
+
+TEST(Runner, ChecksEveryDatabaseARunLeaves)
+{
+    memdb db;
+    const std::string dbf = db.dbf(), ctl = db.ctl();
+    std::string broken = ctl;
+    broken[4] = 1;  // nextpos off a page boundary
+    kittest::scopeddir here;  // for the runs in a directory of their own
+    struct {
+        const char* what;
+        std::string program;
+        kittest::progcase c;
+        const char* fault;  // what the check finds; "" for nothing
+    } cases[] = {
+        {"sound, in a subdirectory", "/bin/true", {{}, {}, "", {{"SYS/V.DBF", dbf}, {"SYS/V.CTL", ctl}}}, ""},
+        {"broken", "/bin/true", {{}, {}, "", {{"T.DBF", dbf}, {"T.CTL", broken}}}, "T.DBF: control block broken\n"},
+        {"extensions in lower case", "/bin/true", {{}, {}, "", {{"t.dbf", dbf}, {"t.ctl", broken}}},
+         "t.dbf: control block broken\n"},
+        {"side file left by a run that ended", "/bin/true",
+         {{}, {}, "", {{"T.DBF", dbf}, {"T.CTL", ctl}, {"T.WAL", "DBWAL"}}},
+         "T.WAL: side file left by a run that ended\n"},
+        {"page file made alone", "/bin/sh", {{"-c", "cp T.DBF N.DBF"}, {}, "", {{"T.DBF", dbf}, {"T.CTL", ctl}}},
+         "N.DBF: without its control file\n"},
+        {"page file removed", "/bin/sh", {{"-c", "rm T.DBF"}, {}, "", {{"T.DBF", dbf}, {"T.CTL", ctl}}},
+         "T.CTL: without its page file\n"},
+        {"page file placed alone, left alone", "/bin/true", {{}, {}, "", {{"X.DBF", dbf}}}, ""},
+        {"page file alone in the run's directory, left alone", "/bin/true",
+         {{}, {}, "", {{"Y.DBF", dbf}}, "", here.path()}, ""},
+        {"page file alone in the run's directory, changed", "/bin/sh",
+         {{"-c", "echo >>Z.DBF"}, {}, "", {{"Z.DBF", dbf}}, "", here.path()}, "Z.DBF: without its control file\n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::TestPartResultArray failures;
+        kittest::progrun r;
+        {
+            ::testing::ScopedFakeTestPartResultReporter intercept(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            r = kittest::runprog(c.program, c.c);
+        }
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.dbfaults, c.fault) << c.what;
+        ASSERT_EQ(failures.size(), *c.fault ? 1 : 0) << c.what;
+        for (int i = 0; i < failures.size(); i++)
+            EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find(c.fault), std::string::npos) << c.what;
+    }
+
+    // Damaged on purpose, nothing is checked; a side file of a run the runner killed waits for
+    // the next open.
+    kittest::progcase damaged{{}, {}, "", {{"T.DBF", dbf}, {"T.CTL", broken}}};
+    damaged.damaged = true;
+    EXPECT_EQ(kittest::runprog("/bin/true", damaged).dbfaults, "");
+    kittest::progcase killed{{"10"}, {}, "", {{"T.DBF", dbf}, {"T.CTL", broken}, {"T.WAL", "DBWAL"}}};
+    killed.killafter = 0.1;
+    kittest::progrun r = kittest::runprog("/bin/sleep", killed);
+    EXPECT_TRUE(r.killed);
+    EXPECT_EQ(r.dbfaults, "");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "db/engine.h"
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/doubles.h"
 
 namespace kittest {

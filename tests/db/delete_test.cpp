@@ -255,15 +255,9 @@ TEST(LinkWrites, FailuresEndTheRun)
         std::string before = db.dbf() + db.ctl();
         h = db.open();
         c.setup(h);
-        kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
         db.fs.writesleft = 1 + c.writes;
-        int status = -1;
-        try {
-            c.call(h);
-        } catch (const kittest::programexit& e) {
-            status = e.status;
-        }
+        int status = kittest::exitstatus([&] { c.call(h); });
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(err.text().rfind(c.err, 0), 0u) << c.what << ": " << err.text();
         EXPECT_EQ(db.dbf() + db.ctl(), before) << c.what << ": nothing of the session counts";

@@ -248,14 +248,8 @@ TEST(Getnewp, BrokenStackLinksEndTheRun)
         db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{32768, 4 * db::PAGESIZE, 49152});
         h = db.open();
         for (int i = 254; i < 254 + 125; i++) ASSERT_EQ(db::dbinsert(h, knum(i).c_str()), 0);
-        kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
-        int status = -1;
-        try {
-            db::dbinsert(h, knum(379).c_str());
-        } catch (const kittest::programexit& e) {
-            status = e.status;
-        }
+        int status = kittest::exitstatus([&] { db::dbinsert(h, knum(379).c_str()); });
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(err.text(), c.err) << c.what;
         EXPECT_NE(dir.file("getnewp.err").find("--- error report getnewp ---"), std::string::npos);
@@ -272,9 +266,8 @@ TEST(Getnewp, UnreadableStackEndsTheRun)
     db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{32768, 4 * db::PAGESIZE, 49152});
     h = db.open();
     for (int i = 254; i < 254 + 125; i++) ASSERT_EQ(db::dbinsert(h, knum(i).c_str()), 0);
-    kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    EXPECT_THROW(db::dbinsert(h, knum(379).c_str()), kittest::programexit);
+    EXPECT_EQ(kittest::exitstatus([&] { db::dbinsert(h, knum(379).c_str()); }), 1);
     EXPECT_EQ(err.text(), "read error - getnewp\n");
 }
 

@@ -21,13 +21,15 @@
 #include <vector>
 
 #include "bench/campaign.h"
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
 namespace {
 
 using keys = std::vector<std::string>;
+using kittest::joined;
+using kittest::lines;
 using kittest::progcase;
 using kittest::progrun;
 using kittest::runprog;
@@ -51,21 +53,6 @@ keys common(const keys& a, const keys& b)
     keys d;
     std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d));
     return d;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> v;
-    size_t p = 0;
-    for (size_t nl; (nl = text.find('\n', p)) != std::string::npos; p = nl + 1) v.push_back(text.substr(p, nl - p));
-    return v;
-}
-
-std::string joined(const std::vector<std::string>& ls)
-{
-    std::string t;
-    for (const auto& l : ls) t += l + "\n";
-    return t;
 }
 
 int envint(const char* name, int dflt)

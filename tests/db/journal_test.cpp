@@ -11,22 +11,10 @@
 
 namespace {
 
+using kittest::exitstatus;
 using kittest::knum;
 using kittest::memdb;
 using keyset = std::vector<std::string>;
-
-// The status a call ends the program with, or -1 when it returns.
-template <class F>
-int exitstatus(F&& f)
-{
-    kittest::exitcatcher catcher;
-    try {
-        f();
-    } catch (const kittest::programexit& e) {
-        return e.status;
-    }
-    return -1;
-}
 
 // A database of 3000 keys K000000, K000002, ... and a session on a 3-slot cache that inserts
 // the odd keys up to 2999 and deletes every fourth even key: pages are evicted into the side

@@ -135,16 +135,10 @@ TEST(NameRule, CutsTheLastComponentAtItsFirstDot)
 TEST(CreateDb, FailedWriteIsACreationError)
 {
     kittest::memfiles fs;
-    kittest::exitcatcher ex;
     fs.writesleft = 1;  // the .DBF page goes through, the .CTL write fails
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        db::createdb("OBS");
-    } catch (const kittest::programexit& e) {
-        status = e.status;
-    }
+    int status = kittest::exitstatus([] { db::createdb("OBS"); });
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creation error\n");
     EXPECT_EQ(status, 1);
@@ -153,16 +147,10 @@ TEST(CreateDb, FailedWriteIsACreationError)
 TEST(CreateDb, ReadOnlyTargetIsACreationError)
 {
     kittest::memfiles fs;
-    kittest::exitcatcher ex;
     fs.readonly["OBS.CTL"] = true;
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-        db::createdb("OBS");
-    } catch (const kittest::programexit& e) {
-        status = e.status;
-    }
+    int status = kittest::exitstatus([] { db::createdb("OBS"); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "DB name=OBS.DBF\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creation error\n");
     EXPECT_EQ(status, 1);

@@ -50,14 +50,9 @@ struct damaged : ::testing::Test {
     // Runs fn, which must end the program; its status.
     int ends(const std::function<void()>& fn)
     {
-        kittest::exitcatcher catcher;
-        try {
-            fn();
-        } catch (const kittest::programexit& e) {
-            h = nullptr;  // closed by the end
-            return e.status;
-        }
-        return -1;
+        int status = kittest::exitstatus(fn);
+        if (status != -1) h = nullptr;  // closed by the end
+        return status;
     }
 };
 

@@ -117,14 +117,8 @@ TEST(Chkfcb, BrokenControlBlockEndsWithoutWriting)
         memdb db;
         db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{c.rootpos, c.nextpos, c.delpos});
         std::string before = db.dbf() + db.ctl();
-        kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
-        int status = -1;
-        try {
-            db::opendb("T", 100);
-        } catch (const kittest::programexit& e) {
-            status = e.status;
-        }
+        int status = kittest::exitstatus([&] { db::opendb("T", 100); });
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(err.text(), "fatal error - fcb broken\n") << c.what;
         EXPECT_EQ(db.dbf() + db.ctl(), before) << c.what;
@@ -143,9 +137,8 @@ TEST(Chkfcb, DelposFiveInBothColumns)
     kittest::scopeddir dir;
     memdb db;
     db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{0, 16384, 5});
-    kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    EXPECT_THROW(db::opendb("T", 100), kittest::programexit);
+    EXPECT_EQ(kittest::exitstatus([] { db::opendb("T", 100); }), 1);
     EXPECT_EQ(dir.file("chkfcb.err"), "rootpos =          0          0\n"
                                       "nextpos =      16384       4000\n"
                                       "delpos  =          5          5\n");
@@ -209,14 +202,8 @@ TEST(Readpage, MisalignedPositionEndsTheRun)
     memdb db;
     db::dbhandle* h = db.open();
     ASSERT_NE(h, nullptr);
-    kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    int status = -1;
-    try {
-        db::loadpage(h, 100);
-    } catch (const kittest::programexit& e) {
-        status = e.status;
-    }
+    int status = kittest::exitstatus([&] { db::loadpage(h, 100); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.text(), "fatal error - index broken\n");
 }
@@ -243,14 +230,8 @@ TEST(Closedb, AFailedPageWriteIsFatalAndChangesNothing)
     ASSERT_NE(h, nullptr);
     for (int i = 0; i < 300; i++) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
     db.fs.writesleft = 2;  // the side file's header and one page get through, the next does not
-    kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    int status = -1;
-    try {
-        db::closedb(h);
-    } catch (const kittest::programexit& e) {
-        status = e.status;
-    }
+    int status = kittest::exitstatus([&] { db::closedb(h); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.text().find("FILE write failed\n"), std::string::npos);
     EXPECT_EQ(db.dbf() + db.ctl(), before) << "no page and no control block of the session";
@@ -280,14 +261,8 @@ TEST(Closedb, ControlFileFailures)
             db.fs.data.erase("T.CTL");
         else
             db.fs.failwrite.insert("T.CTL");
-        kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
-        int status = -1;
-        try {
-            db::closedb(h);
-        } catch (const kittest::programexit& e) {
-            status = e.status;
-        }
+        int status = kittest::exitstatus([&] { db::closedb(h); });
         EXPECT_EQ(status, 1) << c.what;
         EXPECT_EQ(err.text().rfind(c.err, 0), 0u) << c.what << ": " << err.text();
         db.fs.data["T.CTL"] = saved;
@@ -315,14 +290,8 @@ TEST(Getcache, FailedWriteBackIsFatal)
     db::pg::setndata(db::slotpage(h, 1), 2);
     db::touch(h->cache[1]);
     db.fs.writesleft = 1;  // the side file's header gets through, the page does not
-    kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    int status = -1;
-    try {
-        db::loadpage(h, 3 * db::PAGESIZE);
-    } catch (const kittest::programexit& e) {
-        status = e.status;
-    }
+    int status = kittest::exitstatus([&] { db::loadpage(h, 3 * db::PAGESIZE); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.text().find("FILE write failed\n"), std::string::npos);
 }
@@ -341,14 +310,8 @@ TEST(Chkfcb, BrokenAtCloseWritesNothingBack)
     h->fcb.nextpos = 100;
     h->changed = 1;
     std::string before = db.dbf() + db.ctl();
-    kittest::exitcatcher catcher;
     kittest::capturefd err(stderr);
-    int status = -1;
-    try {
-        db::closedb(h);
-    } catch (const kittest::programexit& e) {
-        status = e.status;
-    }
+    int status = kittest::exitstatus([&] { db::closedb(h); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err.text(), "fatal error - fcb broken\n");
     EXPECT_EQ(db.dbf() + db.ctl(), before);

@@ -292,6 +292,7 @@ TEST(Obsspan, FirstLeafPointingAtItselfEnds)
     std::string& dbf = sound.files["OBS.DBF"];
     ASSERT_GT(dbf.size(), 2u * 16384);
     for (int i = 0; i < 4; ++i) dbf[10 + i] = 0;
+    sound.damaged = true;
     struct {
         const char* what;
         std::string option;

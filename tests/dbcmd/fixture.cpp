@@ -73,26 +73,6 @@ files with(files fs, const files& more)
     return fs;
 }
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) nl = text.size();
-        out.push_back(text.substr(pos, nl - pos));
-        pos = nl + 1;
-    }
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& ls)
-{
-    std::string out;
-    for (const auto& l : ls) out += l + "\n";
-    return out;
-}
-
 std::string obskey(const std::string& name, double jd, const std::string& mag,
                    const std::string& obs)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
 namespace dbfix {
@@ -19,10 +20,8 @@ std::vector<std::string> dbkeys(const files& fs, const std::string& path = "OBS"
 // files with more added (later entries replace earlier ones of the same path).
 files with(files fs, const files& more);
 
-// The lines of text, each without its newline.
-std::vector<std::string> lines(const std::string& text);
-// The lines joined, each followed by a newline.
-std::string joined(const std::vector<std::string>& ls);
+using kittest::joined;
+using kittest::lines;
 
 // A key "NAME DATE MAG OBS" with the 14-digit date of Julian Date jd.
 std::string obskey(const std::string& name, double jd, const std::string& mag = "123",

@@ -8,7 +8,7 @@
 #include "db/db.h"
 #include "db/dbname.h"
 #include "dbcmd/maint.h"
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/dbcmd/fixture.h"
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"

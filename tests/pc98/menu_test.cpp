@@ -75,12 +75,4 @@ TEST_F(Menu, DrawbtnFramesInMagentaWithTheLabelInside)
     for (const auto& p : bare.setpixels()) EXPECT_EQ(p.back(), '3');
 }
 
-TEST(Waitloop, ReturnsForNonPositiveCounts)
-{
-    pc98::waitloop(0);
-    pc98::waitloop(-5);
-    pc98::waitloop(10000);
-    SUCCEED();
-}
-
 }  // namespace

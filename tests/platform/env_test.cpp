@@ -26,13 +26,7 @@ TEST(Environment, EmptyCountsAsUnset)
 
 TEST(ProgExit, TestHandlerObservesTheStatus)
 {
-    kittest::exitcatcher catcher;
-    try {
-        platform::progexit(1);
-        FAIL() << "progexit returned";
-    } catch (const kittest::programexit& e) {
-        EXPECT_EQ(e.status, 1);
-    }
+    EXPECT_EQ(kittest::exitstatus([] { platform::progexit(1); }), 1) << "-1: progexit returned";
 }
 
 TEST(Printer, AppendsToTheNamedFile)

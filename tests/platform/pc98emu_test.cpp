@@ -60,14 +60,9 @@ struct Script : ::testing::Test {
     template <typename F>
     std::pair<int, std::string> ending(F f)
     {
-        kittest::exitcatcher catcher;
         kittest::capturefd err(stderr);
-        try {
-            f();
-        } catch (const kittest::programexit& e) {
-            return {e.status, err.text()};
-        }
-        return {-1, err.text()};
+        int status = kittest::exitstatus(f);
+        return {status, err.text()};
     }
 };
 

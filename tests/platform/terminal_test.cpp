@@ -19,16 +19,26 @@ namespace {
 
 TEST(Terminal, EscapeSequencesBecomePc98KeysAndTheLineDisciplineComesBack)
 {
-    int results[2];
+    // The keys are typed once the child has looked at the keyboard (it says so on ready), so
+    // that none of them meets a terminal the child has not taken over yet.
+    int results[2], ready[2];
     ASSERT_EQ(pipe(results), 0);
+    ASSERT_EQ(pipe(ready), 0);
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(results[0]);
+        close(ready[0]);
         platform::setkeyboard(nullptr);
         std::string got;
-        while (platform::keyboard().kbhit() == 0) usleep(1000);
+        int hit = platform::keyboard().kbhit();
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        close(ready[1]);
+        while (hit == 0) {
+            usleep(1000);
+            hit = platform::keyboard().kbhit();
+        }
         for (int i = 0; i < 8; i++) got += char(platform::keyboard().getch());
         struct termios t {};
         tcgetattr(0, &t);
@@ -37,7 +47,10 @@ TEST(Terminal, EscapeSequencesBecomePc98KeysAndTheLineDisciplineComesBack)
         _exit(w == ssize_t(got.size()) ? 0 : 1);
     }
     close(results[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(read(ready[0], &r, 1), 1);
+    close(ready[0]);
     const char first[] = "x\x1b[A\x1b[B\x1b[C\x1b[D\x1b[5~\x1bOAy";
     ASSERT_EQ(write(master, first, sizeof first - 1), ssize_t(sizeof first - 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "platform/runstatus.h"
 #include "platform/termtext.h"
@@ -164,20 +162,29 @@ struct ptyrun {
 ptyrun onpty(const std::map<std::string, std::string>& env, const std::function<void()>& child,
              const std::string& typed = "")
 {
+    // What is typed waits until the child says on ready that it has the terminal.
     ptyrun r;
+    int ready[2];
+    if (pipe(ready) != 0) return r;
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) return r;
     if (pid == 0) {
+        close(ready[0]);
         for (const auto& e : env) {
             if (e.second.empty()) unsetenv(e.first.c_str());
             else setenv(e.first.c_str(), e.second.c_str(), 1);
         }
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        close(ready[1]);
         child();
         _exit(0);
     }
-    if (!typed.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(ready[1]);
+    char go = 0;
+    if (read(ready[0], &go, 1) != 1) r.status = -2;
+    close(ready[0]);
+    if (!typed.empty() && r.status != -2) {
         if (write(master, typed.data(), typed.size()) != ssize_t(typed.size())) r.status = -2;
     }
     char buf[256];

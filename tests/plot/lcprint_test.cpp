@@ -76,7 +76,7 @@ TEST_F(Lcprint, LargeCopiesWithLegendsAndAFormFeedEveryTwoGraphs)
     pngimage png = readpng(dir.path() + "/gcp/GCP0002.PNG");
     ASSERT_EQ(png.width, 1280u);
     ASSERT_EQ(png.height, 800u);
-    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", records::str2jd("20000101"),
+    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "SS Cyg (UGSS)", records::str2jd("20000101"),
                                         records::str2jd("20000131"),
                                         pc98::rect{39, 600, 40, 370}, false);
     int wrong = 0;
@@ -147,17 +147,17 @@ TEST_F(Lcprint, LongStartNamesAndTypesOfLongNames)
     // The first star drawn is the eleven-character one, with its type in the title.
     double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/p.bin")),
-              expected(dir.path(), "CYGV123456X", "UGSS", jd0, jd1, pc98::rect{39, 600, 40, 370},
+              expected(dir.path(), "CYGV123456X", "V123456X Cyg (UGSS)", jd0, jd1, pc98::rect{39, 600, 40, 370},
                        false));
 
     program = "lcshot";
     r = run({}, input, {{"PC98_INPUT", "keys.txt"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/p.bin")),
-              expected(dir.path(), star.c_str(), "", jd0, jd1));
+              expected(dir.path(), star.c_str(), star.c_str(), jd0, jd1));
     // lcshot gives an eleven-character name no type.
     kittest::writefile(dir.path() + "/keys.txt", "dump q.bin\nkey ESC\n");
     r = run({}, "CYGV\n\n20000101\n20000131\n\nn\nn\n\n\n\n\n", {{"PC98_INPUT", "keys.txt"}});
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/q.bin")),
-              expected(dir.path(), "CYGV123456X", "", jd0, jd1));
+              expected(dir.path(), "CYGV123456X", "V123456X Cyg", jd0, jd1));
 }

@@ -77,19 +77,19 @@ TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
     EXPECT_EQ(img.at(plot::jdtox(&f, 2451546.0), 364), 0);
     EXPECT_EQ(img.at(plot::jdtox(&f, 2451546.0), 361), 7);
     EXPECT_EQ(img.at(plot::jdtox(&f, records::str2jd("2000010509")), 34), 7);  // January 5, 0 h UT
-    // Banner colours.
-    int yellow = 0, cyan = 0;
-    for (int yy = 4; yy < 12; yy++)
-        for (int xx = 0; xx < 48; xx++) yellow += img.at(xx, yy) == 6;
-    for (int yy = 384; yy < 392; yy++)
-        for (int xx = 480; xx < 600; xx++) cyan += img.at(xx, yy) == 5;
-    EXPECT_GT(yellow, 20);
-    EXPECT_GT(cyan, 40);
+    // The title and the banner at their places, each in its colour: the extent and number of
+    // its pixels in a rectangle that holds nothing else of that colour ("light curve series"
+    // from where the calendar labels above the frame end).
+    EXPECT_EQ(extent(img.px, 7, {200, 560, 41, 70}), "239,51 - 339,65: 255");  // SS Cyg (UGSS)
+    EXPECT_EQ(extent(img.px, 6, {0, 47, 0, 15}), "1,5 - 36,10: 65");           // ORVIN
+    EXPECT_EQ(extent(img.px, 7, {80, 230, 0, 15}), "81,5 - 188,10: 94");       // ...curve series
+    EXPECT_EQ(extent(img.px, 5, {400, 639, 375, 399}), "481,385 - 596,391: 124");  // drawn by kivalo
 
     // The whole screen as this process draws it.
-    EXPECT_EQ(img.px, expected(dir.path(), "CYGSS", "UGSS", jd0, jd1));
+    EXPECT_EQ(img.px, expected(dir.path(), "CYGSS", "SS Cyg (UGSS)", jd0, jd1));
     gifimage sgr = readgif(dir.path() + "/out/SGR#1234.GIF");
-    EXPECT_EQ(sgr.px, expected(dir.path(), "SGR+1234", "M", jd0, jd1));
+    EXPECT_EQ(extent(sgr.px, 7, {200, 560, 41, 70}), "239,51 - 339,65: 242");  // +1234 Sgr (M)
+    EXPECT_EQ(sgr.px, expected(dir.path(), "SGR+1234", "+1234 Sgr (M)", jd0, jd1));
 }
 
 TEST_F(Lcshot, ExistingGifIsNeverReplaced)
@@ -110,7 +110,7 @@ TEST_F(Lcshot, StarNamesSharingEightCharactersShareOneFile)
     EXPECT_EQ(r.out, "capenc -N CYGV1234.GIF\n");
     gifimage img = readgif(dir.path() + "/CYGV1234.GIF");
     ASSERT_EQ(img.width, 640);
-    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "", records::str2jd("20000101"), records::str2jd("20000131")));
+    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "V1234A Cyg", records::str2jd("20000101"), records::str2jd("20000131")));
 }
 
 TEST_F(Lcshot, ShellCharactersInStarNamesReachCapencUnchanged)
@@ -205,10 +205,10 @@ TEST_F(Lcshot, ScreenModeStepsWithCursorKeysAndEndsWithEsc)
     EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + LEGENDCYG + HIT +
                          LEGENDSGR + HIT + LEGENDCYG + HIT);
     double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
-    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "UGSS", jd0, jd1);
+    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "SS Cyg (UGSS)", jd0, jd1);
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s1.bin")), cyg);
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s2.bin")),
-              expected(dir.path(), "SGR+1234", "M", jd0, jd1));
+              expected(dir.path(), "SGR+1234", "+1234 Sgr (M)", jd0, jd1));
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/s3.bin")), cyg);
     // The legend goes below the plot: row min((358 + 30) / 16 + 1, 23) = 23.
     EXPECT_NE(r.err.find("\x1b[24;1H"), std::string::npos);

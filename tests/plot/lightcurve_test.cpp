@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "pc98/graph.h"
 #include "pc98/mouse.h"
 #include "plot/lightcurve.h"
@@ -17,13 +15,6 @@ using plottest::memobs;
 namespace {
 
 using pixels = std::vector<std::string>;
-
-pixels drawn(kittest::memscreen& s, const std::function<void()>& draw)
-{
-    pc98::gcls();
-    draw();
-    return s.setpixels();
-}
 
 plot::patrec pat(const char* code, int size, const char* cells)
 {
@@ -56,16 +47,16 @@ TEST(Lightcurve, PutpatternCentresOddSizesAndPutsTheExtraRowRightAndBelow)
     kittest::memscreen s;
     pc98::rect win{39, 600, 40, 358};
     plot::patrec two = pat("A", 2, "1234");
-    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 100, 100, &two); }),
+    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 100, 100, &two); }),
               (pixels{px(100, 100, 1), px(101, 100, 2), px(100, 101, 3), px(101, 101, 4)}));
     plot::patrec three = pat("B", 3, "707070707");
-    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 100, 100, &three); }),
+    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 100, 100, &three); }),
               (pixels{px(99, 99, 7), px(101, 99, 7), px(100, 100, 7), px(99, 101, 7), px(101, 101, 7)}));
     plot::patrec four = pat("C", 4, "6000000000000006");
-    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 100, 100, &four); }),
+    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 100, 100, &four); }),
               (pixels{px(99, 99, 6), px(102, 102, 6)}));
     plot::patrec none = pat("D", 0, "7");
-    EXPECT_TRUE(drawn(s, [&] { plot::putpattern(win, 100, 100, &none); }).empty());
+    EXPECT_TRUE(s.drawn([&] { plot::putpattern(win, 100, 100, &none); }).empty());
 }
 
 TEST(Lightcurve, SymbolCellsOnTheOutlineAreNotDrawn)
@@ -74,29 +65,29 @@ TEST(Lightcurve, SymbolCellsOnTheOutlineAreNotDrawn)
     pc98::rect win{39, 600, 40, 358};
     plot::patrec full = pat("A", 3, "777777777");
     // At the left edge only the column right of x0 remains; at the bottom only the row above.
-    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 39, 100, &full); }),
+    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 39, 100, &full); }),
               (pixels{px(40, 99, 7), px(40, 100, 7), px(40, 101, 7)}));
-    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 300, 358, &full); }),
+    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 300, 358, &full); }),
               (pixels{px(299, 357, 7), px(300, 357, 7), px(301, 357, 7)}));
-    EXPECT_EQ(drawn(s, [&] { plot::putpattern(win, 600, 40, &full); }), (pixels{px(599, 41, 7)}));
+    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 600, 40, &full); }), (pixels{px(599, 41, 7)}));
 }
 
 TEST(Lightcurve, FainterIsARedVOpeningUpwardsOnBlackPixelsInsideTheWindow)
 {
     kittest::memscreen s;
     pc98::rect win{39, 600, 40, 358};
-    EXPECT_EQ(drawn(s, [&] { plot::fainter(win, 100, 100); }),
+    EXPECT_EQ(s.drawn([&] { plot::fainter(win, 100, 100); }),
               (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 2), px(101, 99, 2), px(100, 100, 2)}));
     // Over an earlier symbol only the black pixels are added.
     plot::patrec sq = pat("A", 2, "5555");
-    EXPECT_EQ(drawn(s, [&] {
+    EXPECT_EQ(s.drawn([&] {
                   plot::putpattern(win, 99, 99, &sq);
                   plot::fainter(win, 100, 100);
               }),
               (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 5), px(100, 99, 5), px(101, 99, 2),
                       px(99, 100, 5), px(100, 100, 5)}));
     // On the outline and outside nothing.
-    EXPECT_EQ(drawn(s, [&] { plot::fainter(win, 40, 42); }),
+    EXPECT_EQ(s.drawn([&] { plot::fainter(win, 40, 42); }),
               (pixels{px(41, 41, 2), px(40, 42, 2)}));
 }
 
@@ -150,10 +141,10 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
     auto at = [&](const char* date, double mag) {
         return std::make_pair(plot::jdtox(&f, records::str2jd(date)), plot::magtoy(&f, mag));
     };
-    pixels got = drawn(s, [&] { plot::plotobs(&pf.pats, db.h, &f, "CYGSS", 1); });
+    pixels got = s.drawn([&] { plot::plotobs(&pf.pats, db.h, &f, "CYGSS", 1); });
     auto a = at("19990103", 10.0), b = at("19990104", 11.0), v = at("19990105", 12.0),
          n = at("19990107", 11.0);
-    pixels want = drawn(s, [&] {
+    pixels want = s.drawn([&] {
         pc98::gpset(a.first, a.second, 3);
         pc98::gpset(b.first, b.second, 5);
         plot::fainter(f.r, v.first, v.second);
@@ -161,8 +152,8 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
     });
     EXPECT_EQ(got, want);
     // Without fainter-than marks the V is gone.
-    got = drawn(s, [&] { plot::plotobs(&pf.pats, db.h, &f, "CYGSS", 0); });
-    want = drawn(s, [&] {
+    got = s.drawn([&] { plot::plotobs(&pf.pats, db.h, &f, "CYGSS", 0); });
+    want = s.drawn([&] {
         pc98::gpset(a.first, a.second, 3);
         pc98::gpset(b.first, b.second, 5);
         pc98::gpset(n.first, n.second, 6);
@@ -179,7 +170,7 @@ TEST(Lightcurve, WithoutAPatternFileEveryObserverIsAWhiteSquare)
     plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     int x = plot::jdtox(&f, records::str2jd("19990103")), y = plot::magtoy(&f, 10.0);
-    EXPECT_EQ(drawn(s, [&] { plot::plotobs(&pats, db.h, &f, "CYGSS", 1); }),
+    EXPECT_EQ(s.drawn([&] { plot::plotobs(&pats, db.h, &f, "CYGSS", 1); }),
               (pixels{px(x, y, 7), px(x + 1, y, 7), px(x, y + 1, 7), px(x + 1, y + 1, 7)}));
 }
 

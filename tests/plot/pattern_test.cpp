@@ -219,9 +219,7 @@ TEST_F(Pattern, AStarPatternOfOneBlankCellHidesEveryOtherObserver)
     memobs db({"CYGSS 19990103 100 ABC", "CYGSS 19990104 110 NEW"}, {{"SYS2", dir.path() + "/"}});
     plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
-    pc98::gcls();
-    plot::plotobs(&pl, db.h, &f, "CYGSS", 1);
-    EXPECT_EQ(s.setpixels(), (std::vector<std::string>{std::to_string(plot::jdtox(&f, records::str2jd("19990103"))) +
+    EXPECT_EQ(s.drawn([&] { plot::plotobs(&pl, db.h, &f, "CYGSS", 1); }), (std::vector<std::string>{std::to_string(plot::jdtox(&f, records::str2jd("19990103"))) +
                                                        "," + std::to_string(plot::magtoy(&f, 10.0)) + "=3"}));
     EXPECT_EQ(plot::lookpat(&pl, "NEW"), nullptr);
     plot::tallyobs(&pl, db.h, &f, "CYGSS", 1, nullptr);

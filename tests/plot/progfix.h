@@ -5,21 +5,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "pc98/graph.h"
 #include "pc98/text.h"
 #include "plot/lightcurve.h"
 #include "plot/pattern.h"
-#include "records/starname.h"
 #include "tests/plot/plottest.h"
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
 namespace plottest {
-
 
 // A decoded GIF file: palette indexes of 640 x 400 pixels and the palette.
 struct gifimage {
@@ -97,11 +95,13 @@ protected:
     }
 };
 
-// The screen lcshot should have drawn for one star, built in this process: the light curve,
-// the title and the banner.
-inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star, const char* type,
-                                     double jd0, double jd1,
-                                     pc98::rect win = pc98::rect{39, 600, 40, 358},
+// Where the plotters put their texts, for a window from (39, 40): the title, the star's name as
+// shown with its type, in the 16-dot font from (239, 50); the banner in the 8-dot font,
+// "ORVIN" from (0, 4), "light curve series" from (48, 4), "drawn by kivalo" from (480, 384).
+// The screen lcshot should have drawn for one star, built in this process: the light curve as
+// the library draws it over the window, the title and, unless off, the banner.
+inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star, const char* title,
+                                     double jd0, double jd1, pc98::rect win = LCWIN,
                                      bool banner = true)
 {
     kittest::mapenv env({{"SYS2", dbdir + "/SYS/"}});
@@ -114,20 +114,36 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
     plot::plotscale f{};
     pc98::gcls();
     plot::drawlc(&pats, h, &f, &range, win, star, 1);
-    char title[128];
-    records::dispname(title, star);
-    if (*type) std::strcat(title, (std::string(" (") + type + ")").c_str());
-    pc98::gputks(title, int16_t(win.x0 + 200), int16_t(win.y0 + 10), 7);
+    pc98::gputks(title, 239, 50, 7);
     if (banner) {
         pc98::gputss("ORVIN", 0, 4, 6);
         pc98::gputss("light curve series", 48, 4, 7);
-        pc98::gputss("drawn by kivalo", int16_t(win.x1 - 120), int16_t(win.y1 + 26), 5);
+        pc98::gputss("drawn by kivalo", 480, 384, 5);
     }
     db::closedb(h);
     std::vector<uint8_t> out(640 * 400);
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++) out[size_t(y * 640 + x)] = uint8_t(s.pixel(x, y));
     return out;
+}
+
+// The pixels of colour c within the rectangle of a screen of 640 x 400 colour numbers: their
+// extent and number, as "x0,y0 - x1,y1: n" ("none" without any).
+inline std::string extent(const std::vector<uint8_t>& px, int c, pc98::rect r)
+{
+    int x0 = 640, y0 = 400, x1 = -1, y1 = -1, n = 0;
+    for (int y = r.y0; y <= r.y1; y++)
+        for (int x = r.x0; x <= r.x1; x++)
+            if (px[size_t(y * 640 + x)] == c) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+                n++;
+            }
+    if (n == 0) return "none";
+    return std::to_string(x0) + "," + std::to_string(y0) + " - " + std::to_string(x1) + "," +
+           std::to_string(y1) + ": " + std::to_string(n);
 }
 
 // A dump of the planes as colour numbers, row by row.

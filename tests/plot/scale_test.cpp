@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 #include "pc98/graph.h"
 #include "pc98/text.h"
@@ -23,14 +22,6 @@ using records::dtrec;
 namespace {
 
 using pixels = std::vector<std::string>;
-
-// What a drawing leaves on a cleared screen.
-pixels drawn(kittest::memscreen& s, const std::function<void()>& draw)
-{
-    pc98::gcls();
-    draw();
-    return s.setpixels();
-}
 
 void tick(int x, int ya, int yb)
 {
@@ -195,8 +186,8 @@ TEST(Scale, JdLabelsWholeDatesByFiveDigitsAndFractionsByTheirDecimals)
     } cases[] = {{2451180.0, "51180", -20}, {2451180.25, ".250", -16}, {2400123.0, "00123", -20},
                  {2451180.9999, "51181", -20}};
     for (const auto& c : cases) {
-        pixels got = drawn(s, [&] { plot::jdlabel(300, 100, c.jd); });
-        pixels want = drawn(s, [&] { pc98::gputs(c.text, int16_t(300 + c.dx), 100, 7); });
+        pixels got = s.drawn([&] { plot::jdlabel(300, 100, c.jd); });
+        pixels want = s.drawn([&] { pc98::gputs(c.text, int16_t(300 + c.dx), 100, 7); });
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, want) << c.jd;
     }
@@ -207,8 +198,8 @@ TEST(Scale, JdAxisTicksLabelsAndMinorTicks)
     kittest::memscreen s;
     // 561 pixels over 30 days from 2451180.3: majors every 5 days from 2451185, minors daily.
     plot::plotscale f = frameof(LCWIN, 2451180.3, 2451210.3, 8.0, 16.0);
-    pixels got = drawn(s, [&] { plot::jdaxis(&f); });
-    pixels want = drawn(s, [&] {
+    pixels got = s.drawn([&] { plot::jdaxis(&f); });
+    pixels want = s.drawn([&] {
         for (double t = 2451185.0; t < 2451210.3; t += 5) {
             int x = plot::jdtox(&f, t);
             tick(x, 359, 364);
@@ -251,8 +242,8 @@ TEST(Scale, MagnitudeAxisSteps)
     } cases[] = {{8.0, 16.0, 10, 5}, {10.0, 10.8, 1, 3}, {10.0, 11.5, 2, 3}};
     for (const auto& c : cases) {
         plot::plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, c.mag0, c.mag1);
-        pixels got = drawn(s, [&] { plot::magaxis(&f); });
-        pixels want = drawn(s, [&] {
+        pixels got = s.drawn([&] { plot::magaxis(&f); });
+        pixels want = s.drawn([&] {
             int lo = int(std::ceil(c.mag0 * 10)), hi = int(std::floor(plot::magbottom(&f) * 10));
             for (int t = lo; t <= hi; t++)
                 if (t % c.step == 0) plot::magtick(&f, t, c.length, 1);
@@ -261,17 +252,17 @@ TEST(Scale, MagnitudeAxisSteps)
     }
     // The labels themselves: "%3d" at x0 - 30 for whole magnitudes, "%4.1f" at x0 - 38.
     plot::plotscale f = frameof(LCWIN, 2451180.0, 2451210.0, 8.0, 16.0);
-    pixels got = drawn(s, [&] { plot::magtick(&f, 120, 5, 1); });
+    pixels got = s.drawn([&] { plot::magtick(&f, 120, 5, 1); });
     int y = plot::magtoy(&f, 12.0);
-    pixels want = drawn(s, [&] {
+    pixels want = s.drawn([&] {
         pc98::gline(38, int16_t(y), 34, int16_t(y), 7);
         pc98::gline(601, int16_t(y), 605, int16_t(y), 7);
         pc98::gputs(" 12", 9, int16_t(y - 8), 7);
     });
     EXPECT_EQ(got, want);
-    got = drawn(s, [&] { plot::magtick(&f, 125, 3, 1); });
+    got = s.drawn([&] { plot::magtick(&f, 125, 3, 1); });
     y = plot::magtoy(&f, 12.5);
-    want = drawn(s, [&] {
+    want = s.drawn([&] {
         pc98::gline(38, int16_t(y), 36, int16_t(y), 7);
         pc98::gline(601, int16_t(y), 603, int16_t(y), 7);
         pc98::gputs("12.5", 1, int16_t(y - 8), 7);
@@ -304,9 +295,9 @@ TEST(Scale, CalendarLabelLevels)
     };
     for (const auto& c : cases) {
         int level = -1;
-        pixels got = drawn(s, [&] { level = plot::dtlabel(200, 16, c.r, c.unit); });
+        pixels got = s.drawn([&] { level = plot::dtlabel(200, 16, c.r, c.unit); });
         EXPECT_EQ(level, c.level) << c.text;
-        pixels want = drawn(s, [&] { pc98::gputs(c.text, int16_t(200 - c.dx), 16, 7); });
+        pixels want = s.drawn([&] { pc98::gputs(c.text, int16_t(200 - c.dx), 16, 7); });
         EXPECT_EQ(got, want) << c.text;
     }
 }
@@ -328,14 +319,14 @@ TEST(Scale, CalendarAxisOverThirtyDaysPutsTheMarchTickOnFebruary28)
     kittest::memscreen s;
     // 1999 February 21, 0 h UT, over 30 days: unit day, step 5, minor ticks daily.
     plot::plotscale f = frameof(LCWIN, 2451230.5, 2451260.5, 8.0, 16.0);
-    pixels got = drawn(s, [&] { plot::dtaxis(&f); });
+    pixels got = s.drawn([&] { plot::dtaxis(&f); });
     struct {
         double jd;
         const char* text;
         int dx;
     } majors[] = {{2451234.5, "25", 8},  {2451237.5, "Mar", 12}, {2451242.5, " 5", 8},
                   {2451247.5, "10", 8},  {2451252.5, "15", 8},   {2451257.5, "20", 8}};
-    pixels want = drawn(s, [&] {
+    pixels want = s.drawn([&] {
         for (const auto& m : majors) {
             int x = plot::jdtox(&f, m.jd);
             tick(x, 39, 34);
@@ -352,8 +343,8 @@ TEST(Scale, CalendarAxisContextWithDayLabelsOnlyShowsYearAndMonth)
     kittest::memscreen s;
     // 1999 March 2 to March 12: unit day, step 1 (v = 10.7), labels 3 .. 11, all level 3.
     plot::plotscale f = frameof(LCWIN, 2451239.5, 2451249.5, 8.0, 16.0);
-    pixels got = drawn(s, [&] { plot::dtaxis(&f); });
-    pixels context = drawn(s, [&] { pc98::gputs("1999 Mar ", 39, 0, 7); });
+    pixels got = s.drawn([&] { plot::dtaxis(&f); });
+    pixels context = s.drawn([&] { pc98::gputs("1999 Mar ", 39, 0, 7); });
     pixels top;
     for (const auto& p : got)
         if (std::stoi(p.substr(p.find(',') + 1)) < 16) top.push_back(p);
@@ -370,7 +361,7 @@ TEST(Scale, CalendarAxisStopsAfter2099)
     int unit;
     ASSERT_EQ(plot::dtstep(&f, &unit), 2);
     ASSERT_EQ(unit, DTYEAR);
-    drawn(s, [&] { plot::dtaxis(&f); });
+    s.drawn([&] { plot::dtaxis(&f); });
     std::vector<int> majors;
     for (int x = 0; x < 640; x++)
         if (s.pixel(x, 34) == 7) majors.push_back(x);

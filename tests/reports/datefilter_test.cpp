@@ -6,25 +6,10 @@
 
 #include "tests/support/runprog.h"
 
+using kittest::runcases;
 using kittest::runprog;
 
 namespace {
-
-struct filtercase {
-    const char* what;
-    std::string in, out;
-};
-
-// Runs program with args on each case's input alone.
-void runcases(const char* program, const std::vector<std::string>& args, const std::vector<filtercase>& cases)
-{
-    for (const filtercase& c : cases) {
-        auto r = runprog(program, {args, {}, c.in});
-        EXPECT_EQ(r.out, c.out) << program << ": " << c.what;
-        EXPECT_EQ(r.err, "") << program << ": " << c.what;
-        EXPECT_EQ(r.status, 0) << program << ": " << c.what;
-    }
-}
 
 TEST(Olderthan, SelectsLinesOlderThanTheDays)
 {

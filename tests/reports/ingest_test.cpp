@@ -7,22 +7,16 @@
 #include <vector>
 
 #include "tests/reports/reptest.h"
+#include "tests/support/files.h"
 
 using kittest::filemap;
+using kittest::joined;
 using kittest::makedb;
 using kittest::operator+;
 using kittest::progcase;
 using kittest::runprog;
 
 namespace {
-
-std::string lines(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& l : v)
-        s += l + "\n";
-    return s;
-}
 
 // Runs ingest on REPORT.STD with the database OBS (made from keys) and the other files.
 kittest::progrun ingest(const std::string& report, const std::vector<std::string>& keys,
@@ -93,7 +87,7 @@ TEST(Ingest, MessagesAndMerge)
         "CYGSS 20000102 120 Abc",      // already present: stays once
         "CYGSS 20000103 12.3 Abc",     // code 13
     };
-    auto r = ingest(lines(in), {"AQLeta 20000101 40 Abc"});
+    auto r = ingest(joined(in), {"AQLeta 20000101 40 Abc"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "merging REPORT.STD...\n");
     EXPECT_EQ(r.out,
@@ -155,7 +149,7 @@ TEST(Ingest, AliasRenaming)
         "GROWA 20000101 120 Abc",
         "GROWB 20000101 120 Abc",
     };
-    auto r = ingest(lines(in), {}, {"-a"}, kittest::under("sys", alias), {{"SYS2", "sys\\"}});
+    auto r = ingest(joined(in), {}, {"-a"}, kittest::under("sys", alias), {{"SYS2", "sys\\"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "    renamed  OLDN 20000101 120 Abc\n"
@@ -247,7 +241,9 @@ TEST(Ingest, FailedInsertionIsReportedAndNothingOfTheRunCounts)
     ASSERT_GT(files["OBS.DBF"].size(), 3u * 16384);
     files["OBS.DBF"].resize(files["OBS.DBF"].size() - 16384);
     files["R.STD"] = "STAR 2000010131 100 Abc\nAAA 2000010121 50 Abc\n";
-    auto r = runprog("ingest", {{"R.STD"}, {{"DB2", "OBS"}}, "", files});
+    progcase c{{"R.STD"}, {{"DB2", "OBS"}}, "", files};
+    c.damaged = true;
+    auto r = runprog("ingest", c);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("insert error -1 - STAR 2000010131 100 Abc\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.files["OBS.DBF"], files["OBS.DBF"]);

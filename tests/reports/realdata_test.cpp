@@ -30,15 +30,6 @@ std::vector<std::string> realfiles()
     return v;
 }
 
-std::vector<std::string> splitlines(const std::string& text)
-{
-    std::vector<std::string> v;
-    size_t p = 0;
-    for (size_t nl; (nl = text.find('\n', p)) != std::string::npos; p = nl + 1)
-        v.push_back(text.substr(p, nl - p));
-    return v;
-}
-
 TEST(RealData, IngestEveryObservation)
 {
     auto files = realfiles();
@@ -52,7 +43,7 @@ TEST(RealData, IngestEveryObservation)
         auto r = runprog("ingest", {{f}, {{"DB2", "OBS"}}, "", {}, "", dir}, 600);
         ASSERT_EQ(r.status, 0) << f << "\n" << r.err;
         EXPECT_EQ(r.out.find("err data"), std::string::npos) << f;
-        for (std::string& l : splitlines(readfile(f))) {
+        for (std::string& l : kittest::lines(readfile(f))) {
             ++total;
             if (reports::chkstd(l) == 0)
                 expect.push_back(l);

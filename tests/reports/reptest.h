@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/runprog.h"
 
 namespace kittest {

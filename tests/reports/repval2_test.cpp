@@ -6,22 +6,16 @@
 #include <vector>
 
 #include "tests/reports/reptest.h"
+#include "tests/support/files.h"
 
 using kittest::filemap;
+using kittest::joined;
 using kittest::makedb;
 using kittest::operator+;
 using kittest::progcase;
 using kittest::runprog;
 
 namespace {
-
-std::string lines(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& l : v)
-        s += l + "\n";
-    return s;
-}
 
 kittest::progrun repval2(const std::vector<std::string>& args, const std::string& input, const filemap& files = {})
 {
@@ -39,7 +33,7 @@ TEST(Repval2, KnowsStarsThroughVartypeOnly)
 {
     // The observation database holds NOTYPED; repval2 never opens it.
     auto files = vartype() + makedb("OBS", {"NOTYPED 20000101 80 Abc"});
-    auto r = repval2({"-W2"}, lines({"NOTYPED 20000102 80 Abc", "CYGSS 20000102 80 Abc", "CYGSS 20000102 80 Con"}), files);
+    auto r = repval2({"-W2"}, joined({"NOTYPED 20000102 80 Abc", "CYGSS 20000102 80 Abc", "CYGSS 20000102 80 Con"}), files);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "line 1 new star: NOTYPED 20000102 80 Abc\n"
@@ -69,7 +63,7 @@ TEST(Repval2, MagnitudesAgainstThePreviousLineOfTheStar)
         "UMASU 20000102 240 Abc",            // 17 no note
         "CYGSS 20000101 99 Abc",             // 18 exempt
     };
-    auto r = repval2({"-W3", "-M"}, lines(in), vartype());
+    auto r = repval2({"-W3", "-M"}, joined(in), vartype());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "line 2 time sequence warning: CETomicron 20000101210000 80 Abc\n"
@@ -88,7 +82,7 @@ TEST(Repval2, OptionsHelpAndMonth)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err.substr(0, 41), "Usage: repval [options] <infile >outfile\n");
     // Other month, but no future date and no database findings.
-    r = repval2({"-W"}, lines({"CYGSS 20000101 80 Abc", "CYGSS 20000201 80 Abc"}));
+    r = repval2({"-W"}, joined({"CYGSS 20000101 80 Abc", "CYGSS 20000201 80 Abc"}));
     EXPECT_EQ(r.out, "line 2 other month: CYGSS 20000201 80 Abc\n");
     EXPECT_EQ(r.status, 0);
     // CR LF and the end mark.
@@ -96,7 +90,7 @@ TEST(Repval2, OptionsHelpAndMonth)
     EXPECT_EQ(r.out, "line 2 warning 3: CYGSS 20000101 80 Aux\n");
     EXPECT_EQ(r.status, 0);
     // Only '-' or '/' followed by a letter is an option; other such arguments pass silently.
-    const std::string aux = lines({"CYGSS 20000101 80 Aux"});
+    const std::string aux = joined({"CYGSS 20000101 80 Aux"});
     for (std::vector<std::string> args : {std::vector<std::string>{"-1", "-W"}, {"--W3", "-W"}, {"-", "-W"},
                                           {"/3", "-W"}, {"-W", "/"}}) {
         r = repval2(args, aux);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "tests/reports/reptest.h"
+#include "tests/support/files.h"
 
 using kittest::filemap;
+using kittest::joined;
 using kittest::makedb;
 using kittest::operator+;
 using kittest::progcase;
@@ -16,15 +18,6 @@ using kittest::runprog;
 namespace {
 
 const char* const TODAY = "2000-01-20 12:00:00";
-
-// The input lines joined, each with its newline.
-std::string lines(const std::vector<std::string>& v)
-{
-    std::string s;
-    for (const std::string& l : v)
-        s += l + "\n";
-    return s;
-}
 
 kittest::progrun repval(const std::vector<std::string>& args, const std::string& input,
                         const filemap& files = {}, std::map<std::string, std::string> env = {})
@@ -52,7 +45,7 @@ const std::string NODB = "Database not defined\nDB open error: no chekc will be 
 
 TEST(Repval, GoodLinesPrintNothingAndErrorsFailTheRun)
 {
-    std::string good = lines({"CYGSS 20000101 123 Abc", "CYGSS 2000010221 <140 Abc V", "AQLeta 20000103 39 Abc"});
+    std::string good = joined({"CYGSS 20000101 123 Abc", "CYGSS 2000010221 <140 Abc V", "AQLeta 20000103 39 Abc"});
     auto r = repval({}, good);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -63,14 +56,14 @@ TEST(Repval, GoodLinesPrintNothingAndErrorsFailTheRun)
     EXPECT_EQ(r.out, "line 4 error 13: CYGSS 20000104 12.3 Abc\n");
 
     // Warnings never fail the run.
-    r = repval({"-W"}, lines({"CYGSS 2000010116 123 Abc", "CYGSS 20000101 123 Prn"}));
+    r = repval({"-W"}, joined({"CYGSS 2000010116 123 Abc", "CYGSS 20000101 123 Prn"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "line 1 warning 2: CYGSS 2000010116 123 Abc\nline 2 warning 3: CYGSS 20000101 123 Prn\n");
 }
 
 TEST(Repval, LineCounterCountsEveryLine)
 {
-    auto r = repval({"-W"}, lines({"", "bad", "CYGSS 20000101 12.3 Abc", "X  Y Z", "CYGSS 20000101 123 Ab"}));
+    auto r = repval({"-W"}, joined({"", "bad", "CYGSS 20000101 12.3 Abc", "X  Y Z", "CYGSS 20000101 123 Ab"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "line 1 error 2: \n"
@@ -82,7 +75,7 @@ TEST(Repval, LineCounterCountsEveryLine)
 
 TEST(Repval, Options)
 {
-    const std::string in = lines({"CYGSS 2000010116 123 Abc"});
+    const std::string in = joined({"CYGSS 2000010116 123 Abc"});
     const std::string warn = "line 1 warning 2: CYGSS 2000010116 123 Abc\n";
     struct ocase {
         std::vector<std::string> args;
@@ -174,14 +167,14 @@ TEST(Repval, LevelOneWarnings)
         EXPECT_EQ(r.status, 0) << c.line;
     }
     // -T switches warning 2 off and leaves the others.
-    auto r = repval({"-W", "-T"}, lines({"CYGSS 2000010116 123 Abc", "CYGSS 2000010116 123 Con"}));
+    auto r = repval({"-W", "-T"}, joined({"CYGSS 2000010116 123 Abc", "CYGSS 2000010116 123 Con"}));
     EXPECT_EQ(r.out, "line 2 warning 3: CYGSS 2000010116 123 Con\n");
 }
 
 TEST(Repval, MonthAndFutureDates)
 {
     // The first good line fixes the month, even when later lines are mostly of another.
-    auto r = repval({}, lines({"CYGSS 19991301 123 Abc", "CYGSS 19991231 123 Abc", "CYGSS 20000101 123 Abc",
+    auto r = repval({}, joined({"CYGSS 19991301 123 Abc", "CYGSS 19991231 123 Abc", "CYGSS 20000101 123 Abc",
                                "CYGSS 20000102 123 Abc", "CYGSS 19991230 123 Abc", "CYGSS 19981231 123 Abc"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
@@ -191,7 +184,7 @@ TEST(Repval, MonthAndFutureDates)
               "line 6 other month: CYGSS 19981231 123 Abc\n");
 
     // Today (2000-01-20) at any hour is not in the future; tomorrow is.
-    r = repval({}, lines({"CYGSS 2000012032 123 Abc", "CYGSS 20000121 123 Abc", "CYGSS 2000012109 123 Abc",
+    r = repval({}, joined({"CYGSS 2000012032 123 Abc", "CYGSS 20000121 123 Abc", "CYGSS 2000012109 123 Abc",
                           "CYGSS 20010101 123 Abc"}));
     EXPECT_EQ(r.out,
               "line 2 future date: CYGSS 20000121 123 Abc\n"
@@ -200,7 +193,7 @@ TEST(Repval, MonthAndFutureDates)
               "line 4 future date: CYGSS 20010101 123 Abc\n");
 
     // -M: neither finding, at any level.
-    r = repval({"-M", "-W"}, lines({"CYGSS 20000101 123 Abc", "CYGSS 20010101 123 Abc"}));
+    r = repval({"-M", "-W"}, joined({"CYGSS 20000101 123 Abc", "CYGSS 20010101 123 Abc"}));
     EXPECT_EQ(r.out, "");
 }
 
@@ -230,7 +223,7 @@ TEST(Repval, StarAndMagnitudeChecks)
         "CYGSS 20000108 12.3 Abc",    // 12 syntax error: no further check
         "UMASU 2000010616 99 Con",    // 13 warnings first, then the star
     };
-    auto r = repval({"-W3", "-M"}, lines(in), fixture(), env);
+    auto r = repval({"-W3", "-M"}, joined(in), fixture(), env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
@@ -249,7 +242,7 @@ TEST(Repval, StarAndMagnitudeChecks)
               "line 13 mag warning 1: UMASU 2000010616 99 Con\n");
 
     // Level 2 stops before the magnitudes.
-    r = repval({"-W2", "-M"}, lines(in), fixture(), env);
+    r = repval({"-W2", "-M"}, joined(in), fixture(), env);
     EXPECT_EQ(r.out,
               "line 9 new star: NEWST 20000102 80 Abc\n"
               "line 10 new star: NOSUCH 20000102 80 Abc\n"
@@ -264,7 +257,7 @@ TEST(Repval, StarAndMagnitudeChecks)
 
 TEST(Repval, LazyOpening)
 {
-    const std::string in = lines({"CYGSS 20000101 120 Abc", "CYGSS 2000010116 120 Abc"});
+    const std::string in = joined({"CYGSS 20000101 120 Abc", "CYGSS 2000010116 120 Abc"});
     // No database named: opened at the first line of level 2; then level 1 for the rest.
     auto r = repval({"-W3"}, in);
     EXPECT_EQ(r.status, 0);
@@ -285,7 +278,7 @@ TEST(Repval, LazyOpening)
 
     // VARTYPE missing: every star of the database is untyped, and takes no level-3 check.
     auto files = makedb("OBS", {"CYGSS 20000101 120 Abc", "UMASU 20000101 150 Abc"});
-    r = repval({"-W3"}, lines({"CYGSS 20000102 120 Abc", "UMASU 20000102 99 Abc", "NEWX 20000102 99 Abc"}), files,
+    r = repval({"-W3"}, joined({"CYGSS 20000102 120 Abc", "UMASU 20000102 99 Abc", "NEWX 20000102 99 Abc"}), files,
                {{"DB2", "OBS"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
@@ -298,7 +291,7 @@ TEST(Repval, LazyOpening)
 
     // VARTYPE is found through SYS2.
     files = files + kittest::under("sys", makedb("VARTYPE", {"UMASU UGSU"}));
-    r = repval({"-W3"}, lines({"UMASU 20000102 99 Abc"}), files, {{"DB2", "OBS"}, {"SYS2", "sys"}});
+    r = repval({"-W3"}, joined({"UMASU 20000102 99 Abc"}), files, {{"DB2", "OBS"}, {"SYS2", "sys"}});
     EXPECT_EQ(r.out, "line 1 mag warning 1: UMASU 20000102 99 Abc\n");
 }
 

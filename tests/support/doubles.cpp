@@ -171,6 +171,17 @@ void throwexit(int status) { throw programexit{status}; }
 exitcatcher::exitcatcher() { platform::setexithandler(throwexit); }
 exitcatcher::~exitcatcher() { platform::setexithandler(nullptr); }
 
+int exitstatus(const std::function<void()>& f)
+{
+    exitcatcher catcher;
+    try {
+        f();
+    } catch (const programexit& e) {
+        return e.status;
+    }
+    return -1;
+}
+
 printercapture::printercapture() : f_(open_memstream(&buf_, &len_)) { platform::setprinter(f_); }
 printercapture::~printercapture()
 {
@@ -225,6 +236,13 @@ std::vector<std::string> memscreen::setpixels(int fromrow, int torow)
             if (int c = pixel(x, y))
                 out.push_back(std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c));
     return out;
+}
+
+std::vector<std::string> memscreen::drawn(const std::function<void()>& draw)
+{
+    std::fill(mem.begin(), mem.begin() + platform::PLANEBYTES, uint8_t(0));
+    draw();
+    return setpixels();
 }
 
 static std::string hexbytes(const uint8_t* b, int n)

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -94,6 +95,9 @@ public:
     exitcatcher();
     ~exitcatcher();
 };
+// The status f ends the program with through progexit (caught while f runs), or -1 when f
+// returns.
+int exitstatus(const std::function<void()>& f);
 
 // The printer stream into memory.
 class printercapture {
@@ -132,6 +136,9 @@ public:
     int pixel(int x, int y);
     // Every pixel with a colour other than 0, as "x,y=c" in row order, within the band of rows.
     std::vector<std::string> setpixels(int fromrow = 0, int torow = 399);
+    // What a drawing leaves on the screen cleared first (the planes zeroed, as gcls does), as
+    // setpixels gives it.
+    std::vector<std::string> drawn(const std::function<void()>& draw);
 };
 
 // A CRT BIOS that logs its calls ("42 C0", "40", "43 00000000 67452301", "out A8 0037",

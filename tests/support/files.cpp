@@ -50,6 +50,25 @@ std::string shareddata(const std::string& relative)
     return ::stat(p.c_str(), &st) == 0 ? p : std::string();
 }
 
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        out.push_back(text.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& ls)
+{
+    std::string out;
+    for (const auto& l : ls) out += l + "\n";
+    return out;
+}
+
 scopeddir::scopeddir() : dir_(mktempdir()), old_(std::filesystem::current_path())
 {
     std::filesystem::current_path(dir_);

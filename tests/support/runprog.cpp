@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/dbcheck.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
@@ -31,15 +35,89 @@ std::string binpath(const std::string& program)
 
 namespace {
 
-void collect(const std::string& dir, std::map<std::string, std::string>& out)
+// Every regular file of dir, by its path relative to dir; with bytes off their names alone.
+void collect(const std::string& dir, std::map<std::string, std::string>& out, bool bytes = true)
 {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (ec) break;
         if (it->is_regular_file(ec))
-            out[fs::relative(it->path(), dir, ec).string()] = readfile(it->path().string());
+            out[fs::relative(it->path(), dir, ec).string()] = bytes ? readfile(it->path().string()) : "";
     }
+}
+
+// The databases among the files of a directory: each NAME.DBF, NAME.CTL and NAME.WAL (the
+// extension in any case), by the path without the extension.
+struct dbfiles {
+    const std::string *dbf = nullptr, *ctl = nullptr;  // the bytes
+    std::string dbfpath, ctlpath;
+    bool wal = false;
+    const std::string& lonepath() const { return dbf ? dbfpath : ctlpath; }
+};
+std::map<std::string, dbfiles> databases(const std::map<std::string, std::string>& files)
+{
+    std::map<std::string, dbfiles> dbs;
+    for (const auto& [path, bytes] : files) {
+        if (path.size() < 4 || path[path.size() - 4] != '.') continue;
+        std::string ext = path.substr(path.size() - 3), base = path.substr(0, path.size() - 4);
+        for (char& ch : ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        dbfiles& d = dbs[base];
+        if (ext == "DBF") {
+            d.dbf = &bytes;
+            d.dbfpath = path;
+        } else if (ext == "CTL") {
+            d.ctl = &bytes;
+            d.ctlpath = path;
+        } else if (ext == "WAL") {
+            d.wal = true;
+        }
+    }
+    return dbs;
+}
+
+// The halves of databases without their other half among files, with their bytes.
+std::map<std::string, std::string> lonehalves(const std::map<std::string, std::string>& files)
+{
+    std::map<std::string, std::string> halves;
+    for (const auto& [base, f] : databases(files))
+        if (!f.dbf != !f.ctl) halves[f.lonepath()] = f.dbf ? *f.dbf : *f.ctl;
+    return halves;
+}
+
+// The same in a directory.
+std::map<std::string, std::string> lonehalves(const std::string& dir)
+{
+    std::map<std::string, std::string> names;
+    collect(dir, names, false);
+    std::map<std::string, std::string> halves = lonehalves(names);
+    for (auto& [path, bytes] : halves) bytes = readfile(dir + "/" + path);
+    return halves;
+}
+
+// The problems of the databases among the files of a run, one a line: each NAME.DBF with its
+// NAME.CTL through the checker; a page file without its control file or the other way round,
+// unless it lay so before the run and the run left it alone (a page file is input of its own
+// to a dump); and a side file NAME.WAL, unless the runner ended the run itself: then the next
+// open settles the side file, and the database is checked after that. lone holds the lone
+// halves the run began with.
+std::string dbfaults(const progrun& r, const std::map<std::string, std::string>& lone)
+{
+    bool endedbyrunner = r.killed || r.timedout || r.overflowed;
+    std::string t;
+    for (const auto& [base, f] : databases(r.files)) {
+        if (f.wal && endedbyrunner) continue;
+        if (f.wal) t += base + ".WAL: side file left by a run that ended\n";
+        if (f.dbf && f.ctl) {
+            for (const std::string& p : dbcheck(*f.dbf, *f.ctl).problems) t += f.dbfpath + ": " + p + "\n";
+            continue;
+        }
+        if (!f.dbf && !f.ctl) continue;
+        auto was = lone.find(f.lonepath());
+        if (was == lone.end() || was->second != *(f.dbf ? f.dbf : f.ctl))
+            t += f.lonepath() + (f.dbf ? ": without its control file\n" : ": without its page file\n");
+    }
+    return t;
 }
 
 }  // namespace
@@ -50,6 +128,9 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     bool fresh = c.cwd.empty();
     r.dir = fresh ? mktempdir() : c.cwd;
     for (const auto& [name, bytes] : c.files) writefile(r.dir + "/" + name, bytes);
+    // The halves of databases lying alone at the start, for the check of what the run leaves.
+    std::map<std::string, std::string> lone;
+    if (!c.damaged) lone = fresh ? lonehalves(c.files) : lonehalves(r.dir);
 
     std::vector<std::string> argv;
     if (!c.faketime.empty()) {
@@ -216,8 +297,32 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         for (size_t p; (p = r.out.find("\r\n")) != std::string::npos;) r.out.replace(p, 2, "\n");
 
     collect(r.dir, r.files);
+    if (!c.damaged) {
+        r.dbfaults = dbfaults(r, lone);
+        if (!r.dbfaults.empty()) {
+            std::string cmd = program;
+            for (const auto& a : c.args) cmd += " " + a;
+            ADD_FAILURE() << "the databases left by " << cmd << " (a case that breaks one on purpose says "
+                          << "damaged):\n" << r.dbfaults;
+        }
+    }
     if (fresh && !std::getenv("KIT_KEEP")) rmtree(r.dir);
     return r;
+}
+
+void runcases(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<filtercase>& cases)
+{
+    for (const filtercase& c : cases) {
+        progcase pc;
+        pc.args = args;
+        pc.args.insert(pc.args.end(), c.args.begin(), c.args.end());
+        pc.input = c.in;
+        progrun r = runprog(program, pc);
+        EXPECT_EQ(r.out, c.out) << program << ": " << c.what;
+        EXPECT_EQ(r.err, "") << program << ": " << c.what;
+        EXPECT_EQ(r.status, 0) << program << ": " << c.what;
+    }
 }
 
 }  // namespace kittest

@@ -1,4 +1,8 @@
 // Runs a built program of the kit in a fresh temporary directory and collects what it did.
+// Every database the run leaves (each NAME.DBF with its NAME.CTL, in any directory of the run)
+// goes through the tests' own checker of the files (dbcheck.h); a broken one, a half of one,
+// or a side file NAME.WAL left by a run that ended on its own fails the running test. Only a
+// case that damages a database on purpose turns the check off.
 #pragma once
 #include <map>
 #include <string>
@@ -25,6 +29,9 @@ struct progcase {
     // typed on it (and echoed back), out holds what the terminal shows with its line ends
     // CR LF as LF, err stays empty.
     bool terminal = false;
+    // The run meets a database damaged on purpose (or left half-made by a failure it shows):
+    // the databases it leaves are not checked.
+    bool damaged = false;
 };
 
 struct progrun {
@@ -37,13 +44,31 @@ struct progrun {
     bool timedout = false;                       // killed after timeout seconds
     bool killed = false;                         // ended by the SIGKILL of killafter
     bool overflowed = false;                     // killed for more output than outcap
+    // What the check found in the databases left, one problem a line ("NAME.DBF: ..."); empty
+    // when all are sound or the case is damaged. A non-empty one has failed the test already.
+    std::string dbfaults;
 };
 
 // The path of a built program: a name of the kit, or a path when it holds a '/'.
 std::string binpath(const std::string& program);
 
-// Runs program with the case. The run is killed after timeout seconds. Safe to call from
-// several threads at once.
+// Runs program with the case and checks the databases it leaves. The run is killed after
+// timeout seconds. A run the runner itself ended (killafter, outcap, timeout) may leave a
+// side file: its database is then settled by the next open, and not checked. Safe to call
+// from several threads at once.
 progrun runprog(const std::string& program, const progcase& c, int timeout = 120);
+
+// A case of a filter program: its standard input, the standard output it must give, and
+// arguments of its own after those every case of the table shares.
+struct filtercase {
+    const char* what;
+    std::string in, out;
+    std::vector<std::string> args = {};
+};
+
+// Runs program on each case alone; each must give its output, nothing on standard error and
+// status 0.
+void runcases(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<filtercase>& cases);
 
 }  // namespace kittest

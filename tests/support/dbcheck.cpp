@@ -1,4 +1,4 @@
-#include "tests/db/dbcheck.h"
+#include "tests/support/dbcheck.h"
 
 #include <cstring>
 #include <optional>
