@@ -12,9 +12,6 @@ namespace db {
 
 namespace {
 
-// The printer stream when errfile handed it out; it is never closed here.
-FILE* handedprinter = nullptr;
-
 // A key for printing: at most its 60 bytes, also when a damaged page holds no NUL in them.
 int keywidth(const char* key)
 {
@@ -36,14 +33,14 @@ FILE* errfile(const char* routine, const char* mode, bool notice)
         std::fputs("error report open failure\n", stderr);
         std::fputs("report is directed to printer\n", stderr);
     }
-    handedprinter = platform::printer();
-    return handedprinter;
+    return platform::printer();
 }
 
 void closeerr(FILE* f)
 {
     if (!f) return;
-    if (f == handedprinter) {
+    // The printer stream, which errfile hands out in place of a report file, is never closed.
+    if (platform::isprinter(f)) {
         std::fflush(f);
         return;
     }

@@ -27,6 +27,8 @@ void flushprinter()
         std::fflush(opened);
 }
 
+bool isprinter(FILE* f) { return f && (f == installed || f == opened); }
+
 void setprinter(FILE* stream) { installed = stream; }
 
 }  // namespace platform

@@ -11,6 +11,8 @@ namespace platform {
 FILE* printer();
 // Flushes the printer stream when it has been opened (or installed); opens nothing.
 void flushprinter();
+// True when f is the printer stream, opened or installed; opens nothing.
+bool isprinter(FILE* f);
 // Installs a stream for tests; nullptr goes back to the file above.
 void setprinter(FILE* stream);
 

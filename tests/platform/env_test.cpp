@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/env.h"
@@ -35,6 +37,19 @@ TEST(Printer, AppendsToTheNamedFile)
     kittest::printercapture cap;
     std::fputs("report\n", platform::printer());
     EXPECT_EQ(cap.text(), "report\n");
+}
+
+// closeerr relies on it to tell the printer stream from a report file it must close.
+TEST(Printer, IsprinterKnowsOnlyThePrinterStreamAndOpensNothing)
+{
+    kittest::scopeddir d;
+    kittest::mapenv env({{"PC98_PRN", std::string("prn.txt")}});
+    EXPECT_FALSE(platform::isprinter(nullptr));
+    EXPECT_FALSE(platform::isprinter(stdout));
+    EXPECT_NE(::access("prn.txt", F_OK), 0) << "nothing opened";
+    kittest::printercapture cap;
+    EXPECT_TRUE(platform::isprinter(platform::printer()));
+    EXPECT_FALSE(platform::isprinter(stderr));
 }
 
 }  // namespace
