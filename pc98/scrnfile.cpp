@@ -8,27 +8,18 @@
 
 namespace pc98 {
 
-namespace {
-
-struct run {
-    uint8_t b = 0;
-    uint16_t n = 0;
-};
-run cur;
-
-}  // namespace
-
 void putword(uint16_t value, FILE* stream)
 {
     std::fputc(value & 0xFF, stream);
     std::fputc(value >> 8, stream);
 }
 
-void flushrun(FILE* stream)
+void flushrun(scrnrun& run)
 {
-    uint16_t n = cur.n;
-    uint8_t b = cur.b;
-    cur.n = 0;
+    FILE* stream = run.stream;
+    uint16_t n = run.n;
+    uint8_t b = run.b;
+    run.n = 0;
     if (n == 0) return;
     if (n == 1) {
         if (b >= 252 && b <= 254) {
@@ -53,17 +44,17 @@ void flushrun(FILE* stream)
     }
 }
 
-void putrun(uint8_t b, FILE* stream)
+void putrun(scrnrun& run, uint8_t b)
 {
-    if (cur.n == 0) {
-        cur.b = b;
-        cur.n = 1;
-    } else if (b == cur.b) {
-        cur.n++;
+    if (run.n == 0) {
+        run.b = b;
+        run.n = 1;
+    } else if (b == run.b) {
+        run.n++;
     } else {
-        flushrun(stream);
-        cur.b = b;
-        cur.n = 1;
+        flushrun(run);
+        run.b = b;
+        run.n = 1;
     }
 }
 
@@ -75,14 +66,15 @@ int16_t savescrn(const char* name, uint16_t first, uint16_t last)
         std::fprintf(stderr, "file open failure - %s\r\n", name);
         return -1;
     }
-    cur = run();
+    scrnrun run{f};
     putword(first, f);
     putword(last, f);
     const uint8_t* b = platform::plane(platform::BLUE);
     const uint8_t* r = platform::plane(platform::RED);
     const uint8_t* g = platform::plane(platform::GREEN);
-    for (int off = first * 80; off < (last + 1) * 80; off++) putrun(uint8_t(b[off] | r[off] | g[off]), f);
-    flushrun(f);
+    for (int off = first * 80; off < (last + 1) * 80; off++)
+        putrun(run, uint8_t(b[off] | r[off] | g[off]));
+    flushrun(run);
     // A file that could not be written whole is no screen file: it is removed (a device such
     // as /dev/full is left alone).
     bool ok = !std::ferror(f);

@@ -25,10 +25,18 @@ namespace pc98 {
 int16_t savescrn(const char* name, uint16_t first, uint16_t last);
 // Writes a 16-bit value low byte first.
 void putword(uint16_t value, FILE* stream);
+
+// The current run of one write (its byte and its length) and the stream it goes to; each
+// write starts with an empty one.
+struct scrnrun {
+    FILE* stream;
+    uint8_t b = 0;
+    uint16_t n = 0;
+};
 // Adds one image byte to the current run, writing out the run before it when b ends it.
-void putrun(uint8_t b, FILE* stream);
+void putrun(scrnrun& run, uint8_t b);
 // Writes out the current run as one item and empties it.
-void flushrun(FILE* stream);
+void flushrun(scrnrun& run);
 
 // Decodes a whole screen file held in memory (for the viewer; no program reads them): the two
 // rows and the image, (last - first + 1) * 80 bytes, into image (room for 32000 bytes). 0 when

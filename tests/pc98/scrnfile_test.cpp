@@ -28,13 +28,11 @@ std::string coded(const std::vector<int>& image)
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    pc98::flushrun(f);  // empties a run left by an earlier call
-    std::fflush(f);
-    std::string before(buf, len);
-    for (int b : image) pc98::putrun(uint8_t(b), f);
-    pc98::flushrun(f);
+    pc98::scrnrun run{f};
+    for (int b : image) pc98::putrun(run, uint8_t(b));
+    pc98::flushrun(run);
     std::fclose(f);
-    std::string s(buf + before.size(), len - before.size());
+    std::string s(buf, len);
     std::free(buf);
     return s;
 }
