@@ -41,7 +41,7 @@ int asknum(const char* prompt, double* v)
     return r;
 }
 
-char pground(const pgstate& pg)
+char pground(const pgstate& pg, pc98::pcstate& pc)
 {
     double sens = 1.0, s = 0.0, e = 0.0, t = 0.0;
     pc98::scrclear();
@@ -80,7 +80,7 @@ char pground(const pgstate& pg)
             std::fprintf(prn, "period  step = %10.5f\n", t);
         }
         platform::flushprinter();
-        pc98::hcopyl(pc98::rect{0, 639, 0, 399});
+        pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399});
     }
     return askyn("Try another period");
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/pgcore.h"
 #include "pc98/graph.h"
+#include "pc98/pcstate.h"
 
 namespace analysis {
 
@@ -21,6 +22,6 @@ char askyn(const char* question);
 // 0 not a number (the rest of that input line is dropped, v unchanged); -1 end of input.
 int asknum(const char* prompt, double* v);
 // One plot of the points of pg with its questions; 'Y' when another one is to follow.
-char pground(const pgstate& pg);
+char pground(const pgstate& pg, pc98::pcstate& pc);
 
 }  // namespace analysis

@@ -15,6 +15,7 @@ int main()
     pc98::grinit();
     std::fputs("*** periodogram test version ***\n", stdout);
     analysis::pgstate pg;
+    pc98::pcstate pc;
     if (analysis::pgalloc(pg) != 0) return platform::endrun(1);
 
     std::fputs("file name=", stdout);
@@ -41,7 +42,7 @@ int main()
     }
     analysis::mksintab(pg);
 
-    while (analysis::pground(pg) == 'Y') {
+    while (analysis::pground(pg, pc) == 'Y') {
     }
     pc98::gcls();
     return platform::endrun(0);

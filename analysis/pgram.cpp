@@ -11,10 +11,11 @@
 
 int main()
 {
+    pc98::pcstate pc;
     pc98::grinit();
-    pc98::msinit();
-    pc98::setmscur(0);
-    pc98::msmove(8, 40);
+    pc98::msinit(pc);
+    pc98::setmscur(pc, 0);
+    pc98::msmove(pc, 8, 40);
     pc98::fkeyoff();
     pc98::scrclear();
     pc98::gcls();
@@ -25,7 +26,7 @@ int main()
 
     db::dbhandle* h = db::opendb(nullptr, 100);
     if (!h) return platform::endrun(1);
-    analysis::pgloop(pg, h);
+    analysis::pgloop(pg, pc, h);
     db::closedb(h);
     pc98::gcls();
     return platform::endrun(0);

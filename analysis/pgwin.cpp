@@ -46,7 +46,7 @@ std::string fcut(double v, size_t n)
     return s;
 }
 
-void save(const pgsession& ps)
+void save(pc98::pcstate& pc, const pgsession& ps)
 {
     std::string name = ps.star.substr(0, 8) + ".PGM";
     std::printf("\nOutput file [%s]:", name.c_str());
@@ -54,13 +54,13 @@ void save(const pgsession& ps)
     pc98::kbflush();
     std::string answer = readline("");
     if (!answer.empty()) name = answer;
-    pc98::msoff();
+    pc98::msoff(pc);
     pc98::savescrn(name.c_str(), 20, 399);
-    pc98::mson();
+    pc98::mson(pc);
     pc98::scrclear();
 }
 
-void newstar(pgstate& pg, db::dbhandle* h, pgsession& ps)
+void newstar(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h, pgsession& ps)
 {
     pc98::kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
@@ -76,53 +76,53 @@ void newstar(pgstate& pg, db::dbhandle* h, pgsession& ps)
     if (ps.plot != 0) return;
     ps.sens = 0.0;
     askrange(ps.s, ps.e, ps.t, ps.sens);
-    ps.plot = drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
+    ps.plot = drawpgm(pg, pc, ps.s, ps.e, ps.t, ps.sens);
 }
 
 }  // namespace
 
 const pc98::menubar pgmenu = {6, pgitems};
 
-void pgloop(pgstate& pg, db::dbhandle* h)
+void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h)
 {
     pgsession ps;
     pc98::scrclear();
     pc98::drawmenu(pgmenu, 6);
-    pc98::mson();
+    pc98::mson(pc);
     for (;;) {
         pc98::msstate st = {0, 0, 0, 0};
-        pc98::msstat(&st);
+        pc98::msstat(pc, &st);
         if (st.left) {
             pc98::scrclear();
-            switch (pc98::hitmenu(st.x, st.y, pgmenu)) {
+            switch (pc98::hitmenu(pc, st.x, st.y, pgmenu)) {
             case 1:
-                newstar(pg, h, ps);
+                newstar(pg, pc, h, ps);
                 break;
             case 2:
                 if (ps.plot != 0) break;
                 askrange(ps.s, ps.e, ps.t, ps.sens);
-                ps.plot = drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
+                ps.plot = drawpgm(pg, pc, ps.s, ps.e, ps.t, ps.sens);
                 break;
             case 3:
-                if (ps.plot == 0) ps.plot = zoom(pg, ps);
+                if (ps.plot == 0) ps.plot = zoom(pg, pc, ps);
                 break;
             case 4:
                 if (ps.plot != 0) break;
-                pc98::msoff();
-                pc98::hcopyl(pgarea);
-                pc98::mson();
+                pc98::msoff(pc);
+                pc98::hcopyl(pc, pgarea);
+                pc98::mson(pc);
                 break;
             case 5:
-                save(ps);
+                save(pc, ps);
                 break;
             case 99:
-                pc98::msoff();
+                pc98::msoff(pc);
                 return;
             default:
                 break;
             }
         } else if (st.right && ps.plot == 0) {
-            ps.plot = rescale(pg, ps, st.y);
+            ps.plot = rescale(pg, pc, ps, st.y);
         } else if (ps.plot == 0 && st.x != ps.lastx) {
             pc98::scrlocate(0, 1);
             char text[400];
@@ -196,7 +196,7 @@ double xtoper(int16_t x, pc98::rect frame, double s, double e)
     return s + double(x - frame.x0) / (frame.x1 - frame.x0) * (e - s);
 }
 
-int drawpgm(const pgstate& pg, double s, double e, double t, double sens)
+int drawpgm(const pgstate& pg, pc98::pcstate& pc, double s, double e, double t, double sens)
 {
     pggrid g;
     if (pgmkgrid(s, e, t, &g) != 0) {
@@ -204,7 +204,7 @@ int drawpgm(const pgstate& pg, double s, double e, double t, double sens)
         return -1;
     }
     pc98::scrclear();
-    pc98::msoff();
+    pc98::msoff(pc);
     pc98::gclrbox(pgarea);
     pc98::gframe(pgframe, 7);
     drawaxis(pgframe, s, e);
@@ -233,26 +233,26 @@ int drawpgm(const pgstate& pg, double s, double e, double t, double sens)
         pc98::gline(peakx, int16_t(peaky - 2), peakx, int16_t(peaky - 8), 7);
         pc98::gputs(fcut(peakper, 6).c_str(), int16_t(peakx - 16), int16_t(peaky - 24), 7);
     }
-    pc98::mson();
+    pc98::mson(pc);
     return 0;
 }
 
-int rescale(const pgstate& pg, pgsession& ps, int16_t y)
+int rescale(const pgstate& pg, pc98::pcstate& pc, pgsession& ps, int16_t y)
 {
-    pc98::msoff();
+    pc98::msoff(pc);
     pc98::scrclear();
     pc98::gclrbox(pgarea);
     double f = double(int16_t(pgframe.y1 - y)) / PGHEIGHT * 1.2;
     if (f > 0) ps.sens = ps.sens / f;
-    int r = drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
-    pc98::mson();
+    int r = drawpgm(pg, pc, ps.s, ps.e, ps.t, ps.sens);
+    pc98::mson(pc);
     return r;
 }
 
-int zoom(const pgstate& pg, pgsession& ps)
+int zoom(const pgstate& pg, pc98::pcstate& pc, pgsession& ps)
 {
     pc98::rect r;
-    pc98::mousewin(&r);
+    pc98::mousewin(pc, &r);
     int16_t l = r.x0, rr = r.x1;
     if (l > rr) {
         int16_t tmp = l;
@@ -267,7 +267,7 @@ int zoom(const pgstate& pg, pgsession& ps)
     ps.t = (e2 - s2) / (ps.e - ps.s) * ps.t;
     ps.s = s2;
     ps.e = e2;
-    return drawpgm(pg, ps.s, ps.e, ps.t, ps.sens);
+    return drawpgm(pg, pc, ps.s, ps.e, ps.t, ps.sens);
 }
 
 }  // namespace analysis

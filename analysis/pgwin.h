@@ -8,6 +8,7 @@
 #include "analysis/pgcore.h"
 #include "pc98/graph.h"
 #include "pc98/menu.h"
+#include "pc98/pcstate.h"
 
 namespace db {
 struct dbhandle;
@@ -34,7 +35,7 @@ struct pgsession {
 };
 
 // The menu loop over the points of pg; returns at Quit.
-void pgloop(pgstate& pg, db::dbhandle* h);
+void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h);
 // Loads one star's points in a date range into pg (empty dates: no bound; the end date's own
 // day is not taken) and normalises them: 0, or -1 (refused, no point, or no variation).
 int loadstar(pgstate& pg, db::dbhandle* h, const std::string& star, const std::string& start,
@@ -44,16 +45,16 @@ int loadstar(pgstate& pg, db::dbhandle* h, const std::string& star, const std::s
 void askrange(double& s, double& e, double& t, double& sens);
 // Checks the grid and draws the periodogram of the points of pg: 0, or -1 for a refused grid
 // (the screen is left as it was).
-int drawpgm(const pgstate& pg, double s, double e, double t, double sens);
+int drawpgm(const pgstate& pg, pc98::pcstate& pc, double s, double e, double t, double sens);
 // The two end periods under the frame.
 void drawaxis(pc98::rect frame, double s, double e);
 // The period at a screen column (not limited to the frame).
 double xtoper(int16_t x, pc98::rect frame, double s, double e);
 // The right button at row y: the sensitivity scaled so that a peak at y comes to about 283
 // pixels, and the curve drawn again; the result of drawpgm.
-int rescale(const pgstate& pg, pgsession& ps, int16_t y);
+int rescale(const pgstate& pg, pc98::pcstate& pc, pgsession& ps, int16_t y);
 // Large: a rectangle picked with the mouse gives the new period range; the step keeps the
 // number of trial periods. The plot state after it.
-int zoom(const pgstate& pg, pgsession& ps);
+int zoom(const pgstate& pg, pc98::pcstate& pc, pgsession& ps);
 
 }  // namespace analysis

@@ -10,39 +10,35 @@ namespace pc98 {
 
 namespace {
 
-int16_t devstate = -1;  // -1 not yet tested, 0 no device, 1 device present
-
-int16_t hcopy(rect r, char size)
+int16_t hcopy(pcstate& pc, rect r, char size)
 {
-    if (devstate == -1) {
-        devstate = isdevice("GCP");
-        if (devstate == 0) std::fputs("No hardcopy device\r\n", stderr);
+    if (pc.hcdevice == -1) {
+        pc.hcdevice = isdevice("GCP");
+        if (pc.hcdevice == 0) std::fputs("No hardcopy device\r\n", stderr);
     }
-    if (devstate == 0) return -1;
+    if (pc.hcdevice == 0) return -1;
     if (r.x0 < 0 || r.x1 > 639 || r.y0 < 0 || r.y1 > 399 || r.x0 > r.x1 || r.y0 > r.y1) return -1;
     FILE* dev = platform::devices().open("GCP");
     if (!dev) {
         std::fputs("Hardcopy device open error\r\n", stderr);
         return -1;
     }
-    msoff();
+    msoff(pc);
     platform::flushprinter();
     int written = std::fprintf(dev, "C%04d%04d%04d%04d%c", r.x0, r.x1, r.y0, r.y1, size);
     // A command the device did not take is a failed copy, not a done one.
     bool ok = written == 18 && std::fflush(dev) == 0 && !std::ferror(dev);
     if (std::fclose(dev) != 0) ok = false;
     platform::flushprinter();
-    mson();
+    mson(pc);
     return ok ? 0 : -1;
 }
 
 }  // namespace
 
-int16_t hcopyl(rect r) { return hcopy(r, 'L'); }
-int16_t hcopys(rect r) { return hcopy(r, 'S'); }
+int16_t hcopyl(pcstate& pc, rect r) { return hcopy(pc, r, 'L'); }
+int16_t hcopys(pcstate& pc, rect r) { return hcopy(pc, r, 'S'); }
 
 int16_t isdevice(const char* name) { return platform::devices().isdevice(name) ? 1 : 0; }
-
-void hcopyreset() { devstate = -1; }
 
 }  // namespace pc98

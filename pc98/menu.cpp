@@ -24,16 +24,16 @@ int16_t inrect(int16_t x, int16_t y, rect r)
     return (r.x0 <= x && x <= r.x1 && r.y0 <= y && y <= r.y1) ? -1 : 0;
 }
 
-int16_t hitmenu(int16_t x, int16_t y, const menubar& bar)
+int16_t hitmenu(pcstate& pc, int16_t x, int16_t y, const menubar& bar)
 {
     for (int i = 0; i < bar.count; i++) {
         const menuitem& item = bar.items[i];
         if (!inrect(x, y, itemrect(item))) continue;
-        msoff();
+        msoff(pc);
         gframe(itemrect(item), 7);
         waitloop(10000);
         gframe(itemrect(item), 3);
-        mson();
+        mson(pc);
         return item.code;
     }
     return -1;

@@ -30,7 +30,7 @@ void drawmenu(const menubar& bar, int16_t colour);
 int16_t inrect(int16_t x, int16_t y, rect r);
 // The code of the first item holding (x, y), after flashing its frame white (pointer hidden
 // for the flash); -1, with nothing drawn, when none does.
-int16_t hitmenu(int16_t x, int16_t y, const menubar& bar);
+int16_t hitmenu(pcstate& pc, int16_t x, int16_t y, const menubar& bar);
 // (msmove, which moves the pointer, is in pc98/mouse.h.)
 
 // A busy wait of n counts; returns at once when n <= 0.

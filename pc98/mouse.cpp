@@ -8,17 +8,6 @@ namespace pc98 {
 
 namespace {
 
-struct shapeentry {
-    uint8_t pattern[64];  // as stored: bytes 32..63 the picture; prepared: 0..31 the words
-    int16_t hotx, hoty;
-};
-
-struct marker {
-    int16_t inuse;
-    int16_t x, y;
-    int8_t saved[10];  // horizontal five left to right, then vertical five top to bottom
-};
-
 // The eight pictures, 16 x 16, '#' a set pixel, with their hot spots.
 struct picture {
     const char* rows[16];
@@ -75,37 +64,6 @@ const picture pictures[8] = {
      0, 3},
 };
 
-struct mousestate {
-    int16_t present = 0;  // -1 when a driver answered the reset
-    int16_t counter = 0;  // the pointer is meant to be visible while above 0
-    int16_t current = -1;
-    int16_t prepared = 0;
-    shapeentry table[8];
-    marker marks[10];
-};
-mousestate ms;
-
-void loadtable()
-{
-    for (int s = 0; s < 8; s++) {
-        shapeentry& e = ms.table[s];
-        std::memset(e.pattern, 0, sizeof e.pattern);
-        for (int r = 0; r < 16; r++) {
-            unsigned bits = 0;
-            for (int c = 0; c < 16; c++)
-                if (pictures[s].rows[r][c] == '#') bits |= 0x8000u >> c;
-            e.pattern[32 + 2 * r] = uint8_t(bits >> 8);
-            e.pattern[33 + 2 * r] = uint8_t(bits & 0xFF);
-        }
-        e.hotx = pictures[s].hotx;
-        e.hoty = pictures[s].hoty;
-    }
-}
-
-struct tableloader {
-    tableloader() { loadtable(); }
-} loader;
-
 void driver(int16_t function, int16_t bx = 0, int16_t cx = 0, int16_t dx = 0,
             const uint8_t* esdx = nullptr, platform::mouseregs* out = nullptr)
 {
@@ -145,54 +103,77 @@ void restore(const marker& m)
     for (int i = 0; i < 10; i++) gpset(px[i], py[i], m.saved[i]);
 }
 
-bool validslot(int16_t slot) { return slot >= 0 && slot <= 9 && ms.marks[slot].inuse; }
+bool validslot(const mousestate& ms, int16_t slot)
+{
+    return slot >= 0 && slot <= 9 && ms.marks[slot].inuse;
+}
 
 }  // namespace
 
-int16_t msinit()
+mousestate::mousestate()
+{
+    for (int s = 0; s < 8; s++) {
+        shapeentry& e = table[s];
+        std::memset(e.pattern, 0, sizeof e.pattern);
+        for (int r = 0; r < 16; r++) {
+            unsigned bits = 0;
+            for (int c = 0; c < 16; c++)
+                if (pictures[s].rows[r][c] == '#') bits |= 0x8000u >> c;
+            e.pattern[32 + 2 * r] = uint8_t(bits >> 8);
+            e.pattern[33 + 2 * r] = uint8_t(bits & 0xFF);
+        }
+        e.hotx = pictures[s].hotx;
+        e.hoty = pictures[s].hoty;
+    }
+}
+
+int16_t msinit(pcstate& pc)
 {
     platform::mouseregs r;
     driver(0, 0, 0, 0, nullptr, &r);
-    ms.present = r.ax;
+    pc.mouse.present = r.ax;
     driver(0x13, 1);
     return -1;
 }
 
-int16_t msflag() { return ms.present; }
+int16_t msflag(const pcstate& pc) { return pc.mouse.present; }
 
-void mson()
+void mson(pcstate& pc)
 {
-    if (ms.counter == 0) remscur();  // a hide by reset gave the driver its own shape back
+    mousestate& ms = pc.mouse;
+    if (ms.counter == 0) remscur(pc);  // a hide by reset gave the driver its own shape back
     ms.counter++;
     if (ms.counter > 0) driver(1);
 }
 
-void msoff()
+void msoff(pcstate& pc)
 {
+    mousestate& ms = pc.mouse;
     ms.counter--;
     if (ms.counter > 0) return;
     if (ms.present == -1)
-        msinit();
+        msinit(pc);
     else
         driver(2);
 }
 
-int16_t msshown() { return ms.counter > 0 ? 1 : 0; }
+int16_t msshown(const pcstate& pc) { return pc.mouse.counter > 0 ? 1 : 0; }
 
-void msstat(msstate* st)
+void msstat(const pcstate& pc, msstate* st)
 {
     platform::mouseregs r;
     driver(3, 0, 0, 0, nullptr, &r);
     st->x = r.cx;
     st->y = r.dx;
-    if (ms.present == -1) {
+    if (pc.mouse.present == -1) {
         st->left = (r.ax & 0xFF) != 0 ? 1 : 0;
         st->right = (r.bx & 0xFF) != 0 ? 1 : 0;
     }
 }
 
-void cvmscur()
+void cvmscur(pcstate& pc)
 {
+    mousestate& ms = pc.mouse;
     // Prepared once: a second preparation would move the zeroed bytes over the pictures.
     if (ms.prepared) return;
     for (shapeentry& e : ms.table) {
@@ -205,25 +186,26 @@ void cvmscur()
     ms.prepared = 1;
 }
 
-void setmscur(int16_t shape)
+void setmscur(pcstate& pc, int16_t shape)
 {
+    mousestate& ms = pc.mouse;
     if (ms.current == -1)
         shape = 0;
-    else if (shape == ms.current && msshown())
+    else if (shape == ms.current && msshown(pc))
         return;
     if (shape < 0 || shape > 7) return;
-    cvmscur();
+    cvmscur(pc);
     const shapeentry& e = ms.table[shape];
     driver(9, e.hotx, e.hoty, 0, e.pattern);
     ms.current = shape;
 }
 
-void remscur() { setmscur(ms.current); }
+void remscur(pcstate& pc) { setmscur(pc, pc.mouse.current); }
 
-int16_t newmark(int16_t x, int16_t y)
+int16_t newmark(pcstate& pc, int16_t x, int16_t y)
 {
     for (int16_t s = 0; s < 10; s++) {
-        marker& m = ms.marks[s];
+        marker& m = pc.mouse.marks[s];
         if (m.inuse) continue;
         m.inuse = 1;
         m.x = x;
@@ -234,27 +216,28 @@ int16_t newmark(int16_t x, int16_t y)
     return -1;
 }
 
-void setmark(int16_t slot, int16_t x, int16_t y)
+void setmark(pcstate& pc, int16_t slot, int16_t x, int16_t y)
 {
-    if (!validslot(slot)) return;
-    marker& m = ms.marks[slot];
+    if (!validslot(pc.mouse, slot)) return;
+    marker& m = pc.mouse.marks[slot];
     restore(m);
     m.x = x;
     m.y = y;
     savedraw(m);
 }
 
-void delmark(int16_t slot)
+void delmark(pcstate& pc, int16_t slot)
 {
-    if (!validslot(slot)) return;
-    ms.marks[slot].inuse = 0;
-    restore(ms.marks[slot]);
+    if (!validslot(pc.mouse, slot)) return;
+    marker& m = pc.mouse.marks[slot];
+    m.inuse = 0;
+    restore(m);
 }
 
-void mvmark(int16_t slot, int16_t direction, int16_t n)
+void mvmark(pcstate& pc, int16_t slot, int16_t direction, int16_t n)
 {
-    if (!validslot(slot)) return;
-    int x = ms.marks[slot].x, y = ms.marks[slot].y;
+    if (!validslot(pc.mouse, slot)) return;
+    int x = pc.mouse.marks[slot].x, y = pc.mouse.marks[slot].y;
     switch (direction) {
     case 1: x -= n; y += n; break;
     case 2: y += n; break;
@@ -268,63 +251,57 @@ void mvmark(int16_t slot, int16_t direction, int16_t n)
     }
     x = x < 0 ? 0 : x > 639 ? 639 : x;
     y = y < 0 ? 0 : y > 399 ? 399 : y;
-    setmark(slot, int16_t(x), int16_t(y));
+    setmark(pc, slot, int16_t(x), int16_t(y));
 }
 
-void getmark(int16_t slot, int16_t* x, int16_t* y)
+void getmark(const pcstate& pc, int16_t slot, int16_t* x, int16_t* y)
 {
-    if (!validslot(slot)) return;
-    *x = ms.marks[slot].x;
-    *y = ms.marks[slot].y;
+    if (!validslot(pc.mouse, slot)) return;
+    *x = pc.mouse.marks[slot].x;
+    *y = pc.mouse.marks[slot].y;
 }
 
-void mousewin(rect* r)
+void mousewin(pcstate& pc, rect* r)
 {
     // No driver, no clicks: an empty rectangle at once instead of polling for ever.
-    if (ms.present != -1) {
+    if (pc.mouse.present != -1) {
         *r = rect{0, 0, 0, 0};
         return;
     }
-    setmscur(2);
+    setmscur(pc, 2);
     msstate st{0, 0, 0, 0};
     // Once no mouse input can come any more the rectangle is empty, as without a driver.
     bool ended = false;
     do {
         if ((ended = platform::mouseended())) break;
-        msstat(&st);
+        msstat(pc, &st);
     } while (st.right != 1);
     r->x0 = st.x;
     r->y0 = st.y;
     int16_t slot = -1;
     if (!ended) {
-        msoff();
-        slot = newmark(st.x, st.y);
-        mson();
+        msoff(pc);
+        slot = newmark(pc, st.x, st.y);
+        mson(pc);
         do {
             if ((ended = platform::mouseended())) break;
-            msstat(&st);
+            msstat(pc, &st);
         } while (st.left != 1);
     }
     r->x1 = st.x;
     r->y1 = st.y;
     if (ended) *r = rect{0, 0, 0, 0};
-    setmscur(0);
-    msoff();
-    if (slot >= 0) delmark(slot);
-    mson();
+    setmscur(pc, 0);
+    msoff(pc);
+    if (slot >= 0) delmark(pc, slot);
+    mson(pc);
 }
 
-void msmove(int16_t x, int16_t y)
+void msmove(pcstate& pc, int16_t x, int16_t y)
 {
-    msoff();
+    msoff(pc);
     driver(4, 0, x, y);
-    mson();
-}
-
-void msreset()
-{
-    ms = mousestate();
-    loadtable();
+    mson(pc);
 }
 
 }  // namespace pc98

@@ -6,6 +6,7 @@
 #include "pc98/keys.h"
 #include "pc98/menu.h"
 #include "pc98/mouse.h"
+#include "pc98/pcstate.h"
 #include "pc98/scrnfile.h"
 #include "pc98/text.h"
 

@@ -12,7 +12,7 @@ int main()
 
     pc98::grinit();
     pc98::gcls();
-    pc98::msinit();
+    pc98::msinit(run.pc);
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 

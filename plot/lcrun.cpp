@@ -108,11 +108,11 @@ void pickwin(lcrun* run)
 {
     std::fputs("set window by mouse\n", stdout);
     std::fflush(stdout);
-    pc98::setmscur(0);
-    pc98::mson();
+    pc98::setmscur(run->pc, 0);
+    pc98::mson(run->pc);
     pc98::rect r{0, 0, 0, 0};
-    pc98::mousewin(&r);
-    pc98::msoff();
+    pc98::mousewin(run->pc, &r);
+    pc98::msoff(run->pc);
     if (r.x0 > r.x1) std::swap(r.x0, r.x1);
     if (r.y0 > r.y1) std::swap(r.y0, r.y1);
     if (r.x0 < PLOTAREA.x0) r.x0 = PLOTAREA.x0;
@@ -336,9 +336,9 @@ void hardcopy(db::dbhandle* h, lcrun* run, const plotscale* frame)
     const plotopts& o = run->o;
     pc98::rect r{0, 639, int16_t(o.win.y0 - 40), int16_t(o.win.y1 + 29)};
     if (o.copymode == 1)
-        pc98::hcopyl(r);
+        pc98::hcopyl(run->pc, r);
     else
-        pc98::hcopys(r);
+        pc98::hcopys(run->pc, r);
     FILE* prn = platform::printer();
     tallyobs(&run->pats, h, frame, o.star, o.fntflag, prn);
     if (prn) std::fflush(prn);
@@ -396,7 +396,7 @@ void starloop(db::dbhandle* h, lcrun* run)
             }
             plotscale frame;
             if (mkscale(&frame, &run->range, o.win) != 0) break;
-            drawlc(&run->pats, h, &frame, &run->range, o.win, o.star, o.fntflag);
+            drawlc(&run->pats, run->pc, h, &frame, &run->range, o.win, o.star, o.fntflag);
             drawtitle(run);
             if (o.build == LCSHOT) drawbanner(run);
             if (o.copymode != 0) {

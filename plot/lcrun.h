@@ -11,6 +11,7 @@
 
 #include "db/db.h"
 #include "pc98/graph.h"
+#include "pc98/pcstate.h"
 #include "plot/pattern.h"
 #include "plot/scale.h"
 #include "plot/starcur.h"
@@ -57,6 +58,7 @@ struct lcrun {
     patlist pats;                // the observer patterns and the legend's counts
     starcur stars;               // the current star and its neighbours
     records::vartypedb vartype;  // the types of the titles
+    pc98::pcstate pc;            // the mouse and the hard-copy device
 };
 
 // The defaults of a run of the program.

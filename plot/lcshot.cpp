@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 
     pc98::grinit();
     pc98::gcls();
-    pc98::msinit();
+    pc98::msinit(run.pc);
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 

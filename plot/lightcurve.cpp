@@ -163,15 +163,15 @@ void drawaxes(const plotscale* frame)
     dtaxis(frame);
 }
 
-int drawlc(patlist* pl, db::dbhandle* h, plotscale* frame, const plotrange* range,
-           pc98::rect window, const char* name, int fntflag)
+int drawlc(patlist* pl, pc98::pcstate& pc, db::dbhandle* h, plotscale* frame,
+           const plotrange* range, pc98::rect window, const char* name, int fntflag)
 {
     if (mkscale(frame, range, window) != 0) return -1;
-    pc98::msoff();
+    pc98::msoff(pc);
     pc98::gclrbox(LCSCREEN);
     drawaxes(frame);
     plotobs(pl, h, frame, name, fntflag);
-    pc98::mson();
+    pc98::mson(pc);
     return 0;
 }
 

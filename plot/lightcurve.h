@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "db/db.h"
+#include "pc98/pcstate.h"
 #include "plot/pattern.h"
 #include "plot/scale.h"
 #include "records/obsrec.h"
@@ -22,8 +23,8 @@ struct starsum {
 
 // Builds the frame and draws it with its axes and the star's observations: 0, or -1 from
 // mkscale with nothing drawn.
-int drawlc(patlist* pl, db::dbhandle* h, plotscale* frame, const plotrange* range,
-           pc98::rect window, const char* name, int fntflag);
+int drawlc(patlist* pl, pc98::pcstate& pc, db::dbhandle* h, plotscale* frame,
+           const plotrange* range, pc98::rect window, const char* name, int fntflag);
 // The brightest and faintest magnitude over all records of the star, read from the key text
 // in tenths: 0, or -1 when the star has no record. Nothing counted gives 0.0 to 10.0.
 int magrange(db::dbhandle* h, starsum* summary, const char* name);

@@ -389,11 +389,11 @@ void patprev(patlist* pl)
 
 namespace {
 
-void hcpat(patlist* pl, int16_t (*copy)(pc98::rect))
+void hcpat(patlist* pl, pc98::pcstate& pc, int16_t (*copy)(pc98::pcstate&, pc98::rect))
 {
     showpat0(pl);
     for (int i = 0; i < pl->npat; i += STRIPROW) {
-        copy(STRIPCOPY);
+        copy(pc, STRIPCOPY);
         patnext(pl);
     }
     showpat0(pl);
@@ -401,7 +401,7 @@ void hcpat(patlist* pl, int16_t (*copy)(pc98::rect))
 
 }  // namespace
 
-void hcpatl(patlist* pl) { hcpat(pl, pc98::hcopyl); }
-void hcpats(patlist* pl) { hcpat(pl, pc98::hcopys); }
+void hcpatl(patlist* pl, pc98::pcstate& pc) { hcpat(pl, pc, pc98::hcopyl); }
+void hcpats(patlist* pl, pc98::pcstate& pc) { hcpat(pl, pc, pc98::hcopys); }
 
 }  // namespace plot

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "db/db.h"
+#include "pc98/pcstate.h"
 #include "plot/scale.h"
 #include "records/obsrec.h"
 
@@ -106,7 +107,7 @@ void showpat0(patlist* pl);
 void patnext(patlist* pl);
 void patprev(patlist* pl);
 // Hard copies of the strip, 20 entries each, large or small.
-void hcpatl(patlist* pl);
-void hcpats(patlist* pl);
+void hcpatl(patlist* pl, pc98::pcstate& pc);
+void hcpats(patlist* pl, pc98::pcstate& pc);
 
 }  // namespace plot

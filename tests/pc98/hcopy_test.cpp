@@ -15,17 +15,8 @@ struct Hcopy : ::testing::Test {
     kittest::memscreen screen;
     kittest::logmouse drv;
     kittest::fakedevices dev;
-    Hcopy()
-    {
-        pc98::msreset();
-        pc98::hcopyreset();
-        dev.present["GCP"] = true;
-    }
-    ~Hcopy() override
-    {
-        pc98::msreset();
-        pc98::hcopyreset();
-    }
+    pc98::pcstate pc;
+    Hcopy() { dev.present["GCP"] = true; }
 };
 
 TEST_F(Hcopy, WritesTheCommand)
@@ -43,8 +34,8 @@ TEST_F(Hcopy, WritesTheCommand)
     for (const auto& c : cases) {
         kittest::fakedevices d;
         d.present["GCP"] = true;
-        pc98::hcopyreset();
-        EXPECT_EQ(c.large ? pc98::hcopyl(c.r) : pc98::hcopys(c.r), 0);
+        pc98::pcstate pc;  // a fresh program each
+        EXPECT_EQ(c.large ? pc98::hcopyl(pc, c.r) : pc98::hcopys(pc, c.r), 0);
         EXPECT_EQ(d.written(), c.command);
     }
 }
@@ -54,7 +45,7 @@ TEST_F(Hcopy, RefusesRectanglesOffTheScreenOrOutOfOrder)
     kittest::capturefd err(stderr);
     const pc98::rect bad[] = {{10, 5, 0, 0}, {0, 640, 0, 399}, {-1, 639, 0, 399}, {0, 639, -1, 399},
                         {0, 639, 0, 400}, {0, 639, 20, 10}};
-    for (const auto& r : bad) EXPECT_EQ(pc98::hcopyl(r), -1);
+    for (const auto& r : bad) EXPECT_EQ(pc98::hcopyl(pc, r), -1);
     EXPECT_EQ(dev.written(), "");
     EXPECT_EQ(dev.opens, 0);
     EXPECT_EQ(drv.log(), "");
@@ -65,9 +56,9 @@ TEST_F(Hcopy, NoDeviceIsReportedOnce)
 {
     dev.present.clear();
     kittest::capturefd err(stderr);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(pc98::hcopys(pc98::rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 10, 0, 10}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopys(pc, pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 10, 0, 10}), -1);
     EXPECT_EQ(err.text(), "No hardcopy device\r\n");
     EXPECT_EQ(dev.tests, 1);
     EXPECT_EQ(dev.opens, 0);
@@ -77,32 +68,32 @@ TEST_F(Hcopy, OpenFailureIsReportedEveryTimeAndTriedAgain)
 {
     dev.failopen = true;
     kittest::capturefd err(stderr);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), -1);
     EXPECT_EQ(err.text(), "Hardcopy device open error\r\nHardcopy device open error\r\n");
     EXPECT_EQ(drv.log(), "");
     dev.failopen = false;
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), 0);
 }
 
 TEST_F(Hcopy, AFailedWriteIsNoSuccess)
 {
     dev.full = true;
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
-    EXPECT_EQ(pc98::msshown(), 0);  // the pointer is shown again all the same
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::msshown(pc), 0);  // the pointer is shown again all the same
 }
 
 TEST_F(Hcopy, PointerIsHiddenAroundTheCommandAndTheCounterComesBack)
 {
     // as in a program that never shows the pointer: counter 0 -> -1 -> 0, hide by function 2
-    EXPECT_EQ(pc98::hcopys(pc98::rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopys(pc, pc98::rect{0, 639, 0, 399}), 0);
     EXPECT_EQ(drv.log(), "hide");
-    EXPECT_EQ(pc98::msshown(), 0);
-    pc98::msinit();
-    pc98::setmscur(0);
-    pc98::mson();
+    EXPECT_EQ(pc98::msshown(pc), 0);
+    pc98::msinit(pc);
+    pc98::setmscur(pc, 0);
+    pc98::mson(pc);
     drv.calls.clear();
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), 0);
     EXPECT_EQ(drv.log(), "reset 13h 1 shape 0 3 show");
 }
 
@@ -116,7 +107,7 @@ TEST_F(Hcopy, PrinterStreamIsFlushedAroundTheCommand)
     platform::setprinter(prn);
     std::fputs("legend", prn);
     EXPECT_EQ(d.file("PRN.TXT"), "");
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), 0);
     EXPECT_EQ(d.file("PRN.TXT"), "legend");
     platform::setprinter(nullptr);
     std::fclose(prn);

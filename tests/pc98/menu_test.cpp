@@ -17,12 +17,8 @@ const pc98::menubar bar{4, items};
 struct Menu : ::testing::Test {
     kittest::memscreen screen;
     kittest::logmouse drv;
-    Menu()
-    {
-        pc98::msreset();
-        pc98::msinit();
-    }
-    ~Menu() override { pc98::msreset(); }
+    pc98::pcstate pc;
+    Menu() { pc98::msinit(pc); }
 };
 
 TEST_F(Menu, InrectIncludesEdgesAndNeverHitsAnUnorderedRect)
@@ -42,14 +38,14 @@ TEST_F(Menu, HitmenuFindsTheFirstButtonAndFlashesIt)
     std::vector<uint8_t> drawn = screen.mem;
     drv.calls.clear();
     // hits on buttons that overlap no other leave the screen exactly as drawn
-    EXPECT_EQ(pc98::hitmenu(35, 12, bar), 1);
-    EXPECT_EQ(pc98::hitmenu(250, 20, bar), 4);
+    EXPECT_EQ(pc98::hitmenu(pc, 35, 12, bar), 1);
+    EXPECT_EQ(pc98::hitmenu(pc, 250, 20, bar), 4);
     EXPECT_EQ(screen.mem, drawn);
     drv.calls.clear();
     struct {
         int x, y, code;
     } cases[] = {{10, 5, 1}, {60, 20, 1}, {61, 12, -1}, {110, 15, 2}, {140, 25, 3}, {225, 12, 4}, {0, 0, -1}};
-    for (const auto& c : cases) EXPECT_EQ(pc98::hitmenu(int16_t(c.x), int16_t(c.y), bar), c.code) << c.x << "," << c.y;
+    for (const auto& c : cases) EXPECT_EQ(pc98::hitmenu(pc, int16_t(c.x), int16_t(c.y), bar), c.code) << c.x << "," << c.y;
     // five flashes, each inside one hide and show; after a flash the frame is back in colour 3
     EXPECT_EQ(drv.log(), "reset 13h 1 reset 13h 1 reset 13h 1 reset 13h 1 reset 13h 1");
     for (int x = 70; x <= 120; x++) EXPECT_EQ(pc98::gpoint(int16_t(x), 5), 3) << x;

@@ -34,16 +34,9 @@ struct Script : ::testing::Test {
     kittest::scopeddir dir;
     kittest::memscreen screen;
     kittest::mapenv env;
-    Script()
-    {
-        platform::scriptreset();
-        pc98::msreset();
-    }
-    ~Script() override
-    {
-        platform::scriptreset();
-        pc98::msreset();
-    }
+    pc98::pcstate pc;
+    Script() { platform::scriptreset(); }
+    ~Script() override { platform::scriptreset(); }
     void use(const std::string& text)
     {
         kittest::writefile(dir.path() + "/script", text);
@@ -53,7 +46,7 @@ struct Script : ::testing::Test {
     pc98::msstate poll()
     {
         pc98::msstate st{0, 0, 0, 0};
-        pc98::msstat(&st);
+        pc98::msstat(pc, &st);
         return st;
     }
     // The status the program ends with, and what it wrote on standard error.
@@ -75,7 +68,7 @@ TEST_F(Script, MouseStepsAnswerTheirPolls)
         "mouse -5 700 R\n"
         "mouse 1 2 LR\n"
         "key a\n");
-    pc98::msinit();
+    pc98::msinit(pc);
     struct {
         int x, y, left, right;
     } want[] = {{10, 20, 0, 0}, {30, 40, 1, 0}, {30, 40, 1, 0}, {-5, 700, 0, 1}, {1, 2, 1, 1},
@@ -113,7 +106,7 @@ TEST_F(Script, TypedKeysWaitAndAreFlushed)
         "mouse 2 2 R\n"
         "type z\n"
         "key q\n");
-    pc98::msinit();
+    pc98::msinit(pc);
     EXPECT_EQ(pc98::kbhit(), 0);
     poll();  // uses the first step: x and y are now waiting
     EXPECT_NE(pc98::kbhit(), 0);
@@ -158,10 +151,10 @@ TEST_F(Script, AScriptThatRunsOutEndsTheProgram)
 TEST_F(Script, PollingForEverEndsTheProgram)
 {
     use("mouse 1 1 -\nkey a\n");
-    pc98::msinit();
+    pc98::msinit(pc);
     pc98::msstate st{0, 0, 0, 0};
     auto end = ending([&] {
-        for (;;) pc98::msstat(&st);
+        for (;;) pc98::msstat(pc, &st);
     });
     EXPECT_EQ(end.first, 3);
     EXPECT_EQ(end.second, "pc98: input script used up\n");
@@ -179,11 +172,11 @@ TEST_F(Script, MousewinFromAScript)
         "mouse 120 130 R\n"
         "mouse 50 60 - 3\n"
         "mouse 40 30 L\n");
-    pc98::msinit();
-    pc98::setmscur(0);
-    pc98::mson();
+    pc98::msinit(pc);
+    pc98::setmscur(pc, 0);
+    pc98::mson(pc);
     pc98::rect r;
-    pc98::mousewin(&r);
+    pc98::mousewin(pc, &r);
     EXPECT_EQ(r.x0, 120);
     EXPECT_EQ(r.y0, 130);
     EXPECT_EQ(r.x1, 40);
@@ -196,16 +189,16 @@ TEST_F(Script, KeysAndMouseEndWithTheScript)
     // the end of the script, or at a key step, which only a blocking key read passes.
     for (const char* script : {"", "mouse 120 130 R\n", "mouse 120 130 R\nkey a\nmouse 1 1 L\n"}) {
         use(script);
-        pc98::msinit();
-        pc98::setmscur(0);
-        pc98::mson();
+        pc98::msinit(pc);
+        pc98::setmscur(pc, 0);
+        pc98::mson(pc);
         pc98::rect r{1, 2, 3, 4};
-        pc98::mousewin(&r);
+        pc98::mousewin(pc, &r);
         EXPECT_EQ(r.x0, 0) << script;
         EXPECT_EQ(r.x1, 0) << script;
         EXPECT_EQ(r.y0, 0) << script;
         EXPECT_EQ(r.y1, 0) << script;
-        EXPECT_EQ(pc98::msshown(), 1) << script;
+        EXPECT_EQ(pc98::msshown(pc), 1) << script;
     }
     use("type a\nmouse 1 1 L\nkey b\n");
     EXPECT_FALSE(platform::keysended());
@@ -235,31 +228,31 @@ TEST_F(Script, BadLinesAndMissingScripts)
 TEST_F(Script, NoDriverMeansNoMouse)
 {
     env.vars["PC98_MOUSE"] = "none";
-    pc98::msinit();
-    EXPECT_EQ(pc98::msflag(), 0);
+    pc98::msinit(pc);
+    EXPECT_EQ(pc98::msflag(pc), 0);
     pc98::rect r{1, 1, 1, 1};
-    pc98::mousewin(&r);
+    pc98::mousewin(pc, &r);
     EXPECT_EQ(r.x0 | r.x1 | r.y0 | r.y1, 0);
 }
 
 TEST_F(Script, HostDriverKeepsPointerStateForTheViewer)
 {
-    pc98::msinit();
+    pc98::msinit(pc);
     uint8_t* st = platform::state();
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), -1);
-    pc98::setmscur(2);
-    pc98::setmscur(2);
+    pc98::setmscur(pc, 2);
+    pc98::setmscur(pc, 2);
     EXPECT_EQ(platform::st16(st, platform::ST_HOTY), 4);
     EXPECT_EQ(st[platform::ST_SHAPEGIVEN], 1);
-    pc98::mson();
+    pc98::mson(pc);
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);
-    pc98::mson();
+    pc98::mson(pc);
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);
-    pc98::msoff();
+    pc98::msoff(pc);
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), 0);  // counter 1: still shown
-    pc98::msoff();
+    pc98::msoff(pc);
     EXPECT_EQ(platform::st16(st, platform::ST_CURSORFLAG), -1);
-    pc98::msmove(33, 44);
+    pc98::msmove(pc, 33, 44);
     EXPECT_EQ(platform::st16(st, platform::ST_MOUSEX), 33);
     EXPECT_EQ(platform::st16(st, platform::ST_MOUSEY), 44);
     st[platform::ST_BUTTONS] = 2;
@@ -288,7 +281,7 @@ TEST_F(Script, ClicksBetweenPollsAreLatched)
     };
     uint8_t* st = platform::state();
     for (const auto& c : cases) {
-        pc98::msinit();
+        pc98::msinit(pc);
         std::string steps = c.steps, got;
         for (size_t i = 0; i < steps.size();) {
             size_t j = steps.find(' ', i);
@@ -301,7 +294,7 @@ TEST_F(Script, ClicksBetweenPollsAreLatched)
             } else if (w[0] == '-') {
                 st[platform::ST_BUTTONS] = uint8_t(st[platform::ST_BUTTONS] & ~bit);
             } else if (w == "!reset") {
-                pc98::msinit();
+                pc98::msinit(pc);
             } else {
                 pc98::msstate m = poll();
                 got += std::string(got.empty() ? "" : " ") + "?" + (m.left ? "L" : "") + (m.right ? "R" : "") +
@@ -384,13 +377,12 @@ bool readpng(const std::string& path, int* w, int* h, std::vector<uint8_t>* px)
 
 TEST_F(Script, GcpDeviceLogsAndRendersEachCopy)
 {
-    pc98::hcopyreset();
     mkdir((dir.path() + "/gcp").c_str(), 0755);
     env.vars["PC98_GCP"] = dir.path() + "/gcp";
     pc98::gpset(10, 20, 1);
     pc98::gpset(12, 21, 4);
-    EXPECT_EQ(pc98::hcopys(pc98::rect{10, 13, 20, 21}), 0);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{10, 13, 20, 21}), 0);
+    EXPECT_EQ(pc98::hcopys(pc, pc98::rect{10, 13, 20, 21}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{10, 13, 20, 21}), 0);
     EXPECT_EQ(kittest::readfile(dir.path() + "/gcp/GCP.LOG"), "C0010001300200021S\nC0010001300200021L\n");
     int w, h;
     std::vector<uint8_t> px;
@@ -404,39 +396,34 @@ TEST_F(Script, GcpDeviceLogsAndRendersEachCopy)
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[1 + 8], 0);
     EXPECT_EQ(px[2], 255);
-    pc98::hcopyreset();
 }
 
 TEST_F(Script, GcpIsNoDeviceWithoutItsDirectory)
 {
-    pc98::hcopyreset();
     kittest::writefile(dir.path() + "/GCP", "");
     env.vars["PC98_GCP"] = dir.path() + "/GCP";  // a plain file, not a directory
     kittest::capturefd err(stderr);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 639, 0, 399}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 639, 0, 399}), -1);
     EXPECT_EQ(err.text(), "No hardcopy device\r\n");
     EXPECT_EQ(dir.file("GCP"), "");
-    pc98::hcopyreset();
 }
 
 TEST_F(Script, GcpCopyThatCannotBeWrittenFails)
 {
-    pc98::hcopyreset();
     std::string gcp = dir.path() + "/gcp";
     mkdir(gcp.c_str(), 0755);
     env.vars["PC98_GCP"] = gcp;
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 9, 0, 9}), 0);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 9, 0, 9}), 0);
     // the log cannot be appended to: the device did not take the command
     unlink((gcp + "/GCP.LOG").c_str());
     mkdir((gcp + "/GCP.LOG").c_str(), 0755);
-    EXPECT_EQ(pc98::hcopyl(pc98::rect{0, 9, 0, 9}), -1);
+    EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{0, 9, 0, 9}), -1);
     // the directory gone: the device cannot be opened any more
     rmdir((gcp + "/GCP.LOG").c_str());
     kittest::rmtree(gcp);
     kittest::capturefd err(stderr);
-    EXPECT_EQ(pc98::hcopys(pc98::rect{0, 9, 0, 9}), -1);
+    EXPECT_EQ(pc98::hcopys(pc, pc98::rect{0, 9, 0, 9}), -1);
     EXPECT_EQ(err.text(), "Hardcopy device open error\r\n");
-    pc98::hcopyreset();
 }
 
 TEST(Vram, TemporaryFileIsMadeExportedAndRemoved)
@@ -626,9 +613,10 @@ TEST(Waiting, ForAKeyOrAClickSleepsBetweenPolls)
          'q'},
         {"a poll loop for the left button, ended by a click shorter than a poll",
          {[] {
-              pc98::msinit();
+              pc98::pcstate pc;
+              pc98::msinit(pc);
               pc98::msstate m{0, 0, 0, 0};
-              while (!m.left) pc98::msstat(&m);
+              while (!m.left) pc98::msstat(pc, &m);
               return 7;
           },
           [](uint8_t* st) {

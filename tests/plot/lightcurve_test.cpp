@@ -186,15 +186,15 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     pc98::gcls();
     pc98::gpset(5, 5, 4);      // cleared (rows 0 to 299)
     pc98::gpset(5, 395, 4);    // stays
-    pc98::msreset();
-    pc98::mson();
+    pc98::pcstate pc;
+    pc98::mson(pc);
     mouse.calls.clear();
-    ASSERT_EQ(plot::drawlc(&pf.pats, db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
+    ASSERT_EQ(plot::drawlc(&pf.pats, pc, db.h, &f, &range, LCWIN, "CYGSS", 1), 0);
     pixels got = s.setpixels();
     // The pointer is hidden for the drawing and shown again.
     EXPECT_EQ(mouse.log().substr(0, 4), "hide");
     EXPECT_NE(mouse.log().find("show"), std::string::npos);
-    EXPECT_EQ(pc98::msshown(), 1);
+    EXPECT_EQ(pc98::msshown(pc), 1);
     pc98::gcls();
     pc98::gpset(5, 395, 4);
     plot::plotscale g = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
@@ -206,7 +206,7 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
 
     plot::plotrange bad{jd0, jd1, -100.0, 14.0};
     pc98::gcls();
-    EXPECT_EQ(plot::drawlc(&pf.pats, db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
+    EXPECT_EQ(plot::drawlc(&pf.pats, pc, db.h, &f, &bad, LCWIN, "CYGSS", 1), -1);
     EXPECT_TRUE(s.setpixels().empty());
 }
 

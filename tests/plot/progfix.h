@@ -107,13 +107,14 @@ inline std::vector<uint8_t> expected(const std::string& dbdir, const char* star,
     kittest::mapenv env({{"SYS2", dbdir + "/SYS/"}});
     kittest::memscreen s;
     plot::patlist pats;
+    pc98::pcstate pc;
     db::dbhandle* h = db::opendb((dbdir + "/OBS").c_str(), 100);
     plot::starsum sum{};
     plot::magrange(h, &sum, star);
     plot::plotrange range{jd0, jd1, sum.magmin - 2.0, sum.magmax + 2.0};
     plot::plotscale f{};
     pc98::gcls();
-    plot::drawlc(&pats, h, &f, &range, win, star, 1);
+    plot::drawlc(&pats, pc, h, &f, &range, win, star, 1);
     pc98::gputks(title, 239, 50, 7);
     if (banner) {
         pc98::gputss("ORVIN", 0, 4, 6);
