@@ -13,6 +13,7 @@ struct picture {
     const char* rows[16];
     int16_t hotx, hoty;
 };
+// clang-format off
 const picture pictures[8] = {
     // 0: the normal pointer, tip at (0, 3)
     {{"................", "................", "................", "#...............",
@@ -63,6 +64,7 @@ const picture pictures[8] = {
       "#...##..........", "....##..........", "................", "................"},
      0, 3},
 };
+// clang-format on
 
 void driver(int16_t function, int16_t bx = 0, int16_t cx = 0, int16_t dx = 0,
             const uint8_t* esdx = nullptr, platform::mouseregs* out = nullptr)

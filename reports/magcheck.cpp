@@ -108,6 +108,7 @@ int findrow(const char* type, bool withbe)
     static const char* const row7[] = {"NL", "CV", nullptr};
     static const char* const row8[] = {"SDOR", nullptr};
     static const char* const row9[] = {"ZAND", nullptr};
+    // clang-format off
     static const char* const row10[] = {"QSO", "Seyfert", "GAL", "BLLAC", nullptr};
     if (anyprefix(type, row1))
         return 1;
@@ -147,6 +148,7 @@ const rowrule* rulefor(int row)
     case 10: return &agnrow;
     default: return &slowrow;
     }
+    // clang-format on
 }
 
 }  // namespace

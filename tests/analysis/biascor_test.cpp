@@ -166,6 +166,7 @@ TEST(Biascor, Failures)
         std::string err;
         std::map<std::string, std::string> after;  // files that must hold these bytes
     };
+    // clang-format off
     const row rows[] = {
         {"one argument", {{"a"}}, 1, "Usage: biascor source dest corr\n"},
         {"two arguments", {{"a", "b"}}, 1, "Usage: biascor source dest corr\n"},
@@ -194,6 +195,7 @@ TEST(Biascor, Failures)
         {"console: output names the input", {{}, {}, "in.std\nin.std\n", {{"in.std", two}}},
          1, "file open error in.std\n", {{"in.std", two}}},
     };
+    // clang-format on
     for (const row& r : rows) {
         auto res = runprog("biascor", r.c);
         EXPECT_EQ(res.status, r.status) << r.what;

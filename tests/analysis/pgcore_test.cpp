@@ -197,6 +197,7 @@ TEST(Pgangle, EqualsTheDivisionsAtEveryDegreeBoundary)
 {
     // Periods of every size and shape: the smallest, around 360 and its multiples, powers of
     // 2 and their neighbours, the largest, those where phi * 360 leaves 32 bits, primes.
+    // clang-format off
     const int32_t periods[] = {1, 2, 3, 7, 180, 359, 360, 361, 719, 720, 1000, 4096, 10000,
                                50000, 65535, 65536, 65537, 71766, 99991, 360 * 8192, 5965232,
                                5965233, 5965234, 16777216, 100000007, 1073741823, 1073741824,
@@ -207,6 +208,7 @@ TEST(Pgangle, EqualsTheDivisionsAtEveryDegreeBoundary)
             ASSERT_EQ(int32_t(pgangle(r, dt)), angleof(dt, p)) << "dt " << dt << " p " << p;
         }
     }
+    // clang-format on
 }
 
 TEST(Pgangle, EqualsTheDivisionsOverTheWholeRange)

@@ -177,6 +177,7 @@ TEST(Pgram, ZoomTakesTheColumnsOfTheRectangle)
         double s, e, t;  // the new grid
         std::vector<std::string> readout;
     };
+    // clang-format off
     const row rows[] = {
         {"columns 96 and 488: 6 to 13 days, step 0.007", "SINE\n\n\n5 15 0.01\n0.2\n",
          "mouse 488 300 R\nmouse 96 100 L\n", 6.0, 13.0, 0.007,
@@ -185,6 +186,7 @@ TEST(Pgram, ZoomTakesTheColumnsOfTheRectangle)
          "mouse 0 300 R\nmouse 320 100 L\n", 0.0, 10.05, 0.1 * 10.05 / 19.9,
          {"Period 0.0000", "Period 10.050"}},
     };
+    // clang-format on
     for (const row& r : rows) {
         std::string script = "mouse 10 5 L\n"  // Star
                              "mouse 100 5 L\n" + r.corners +  // Large, two corners

@@ -308,6 +308,8 @@ TEST(Bltnpuls, JuneBulletin)
     std::string nine;
     for (int i = 0; i < 9; ++i)
         nine += cell_;
+    // One expected output line a source line.
+    // clang-format off
     const std::string expected =
         "      Pulsating Variables  1995.06\n"
         "              Pulsating Variables\n\n" +
@@ -316,6 +318,7 @@ TEST(Bltnpuls, JuneBulletin)
         " (M)    ABC,DEF,GHI,XYZ\n" +
         "R  Leo     " + nine + "  60 " + cell_ + cell_ + "\n" +
         " ()     ABC\n";
+    // clang-format on
     auto r = runbltn("bltnpuls", {"199506"}, keys, listfiles());
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -352,6 +355,7 @@ TEST(Bulletins, Failures)
     nopec.erase("SYS/BLTNPEC.LST");
     auto nolists = std::map<std::string, std::string>{};
     auto inhere = std::map<std::string, std::string>{{"BLTNMIRA.LST", miralist}};
+    // clang-format off
     struct {
         const char* what;
         const char* program;
@@ -415,6 +419,7 @@ TEST(Bulletins, Failures)
         {"SYS2 unset, list in the current directory", "bltnmira", {"199506"}, inhere,
          {{"SYS2", ""}}, 0, "", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         auto r = runbltn(c.program, c.args, keys, c.files, c.env);
         EXPECT_EQ(r.status, c.status) << c.what;

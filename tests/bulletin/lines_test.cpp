@@ -617,6 +617,7 @@ TEST(Cells, PulsatingSecondLine)
 
 TEST(Lists, LinesAndWords)
 {
+    // clang-format off
     struct {
         const char* what;
         std::string text;
@@ -636,6 +637,7 @@ TEST(Lists, LinesAndWords)
         {"name and type held to 79", std::string(90, 'n') + " " + std::string(85, 't') + "\n",
          {{std::string(79, 'n'), std::string(79, 't'), "", std::string(85, 't')}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         kittest::scopeddir dir;
         kittest::writefile("L", c.text);

@@ -110,6 +110,7 @@ TEST(Runner, ChecksEveryDatabaseARunLeaves)
     std::string broken = ctl;
     broken[4] = 1;  // nextpos off a page boundary
     kittest::scopeddir here;  // for the runs in a directory of their own
+    // clang-format off
     struct {
         const char* what;
         std::string program;
@@ -133,6 +134,7 @@ TEST(Runner, ChecksEveryDatabaseARunLeaves)
         {"page file alone in the run's directory, changed", "/bin/sh",
          {{"-c", "echo >>Z.DBF"}, {}, "", {{"Z.DBF", dbf}}, "", here.path()}, "Z.DBF: without its control file\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ::testing::TestPartResultArray failures;
         kittest::progrun r;

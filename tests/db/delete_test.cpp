@@ -225,6 +225,7 @@ namespace {
 // A link written straight into the page file that does not get there ends the run.
 TEST(LinkWrites, FailuresEndTheRun)
 {
+    // clang-format off
     struct {
         const char* what;
         int keys;    // K000000 ... loaded first
@@ -247,6 +248,7 @@ TEST(LinkWrites, FailuresEndTheRun)
         {"the merged sibling onto the delete stack", 253, 0, [](db::dbhandle*) {},
          [](db::dbhandle* h) { db::dbdelete(h, knum(0).c_str()); }, "write error - pagecat\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         memdb db;
         db::dbhandle* h = db.open();

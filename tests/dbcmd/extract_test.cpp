@@ -252,6 +252,7 @@ TEST(Obsspan, StarList)
 
 TEST(Obsspan, Errors)
 {
+    // clang-format off
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -273,6 +274,7 @@ TEST(Obsspan, Errors)
          "starlist(none.lst) open error\n"},
         {"database before the option", {"202403051234567-"}, {}, 1, "Database not defined\n"},
     };
+    // clang-format on
     for (auto& c : cases) {
         progcase pc = dbcase(spankeys(), c.args);
         pc.env = c.env;

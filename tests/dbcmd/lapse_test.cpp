@@ -124,6 +124,7 @@ TEST(Lapse, DayCountsBeyondSixteenBits)
 
 TEST(Lapse, Errors)
 {
+    // clang-format off
     struct {
         const char* what;
         const char* prog;
@@ -148,6 +149,7 @@ TEST(Lapse, Errors)
         {"missing lapse2 list", "lapse2", {"no\\such.lst", "20240310", "10"}, {{"DB2", "OBS"}},
          "no\\such.lst not exist\n"},
     };
+    // clang-format on
     for (auto& c : cases) {
         progcase pc;
         pc.args = c.args;

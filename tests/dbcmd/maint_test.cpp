@@ -28,10 +28,12 @@ using keylist = std::vector<std::string>;
 const std::string name40(40, 'N');
 const std::string key59 = name40 + " 20240301 123 ABC X";  // a key of 59 characters
 
+// clang-format off
 const keylist obs = {
     "CYGSS 20240301 123 ABC", "CYGSS 20240302 123 ABC", "CYGSS 20240303 123 ABC",
     "NEWA 20240301 100 XYZ",  key59,  "OLDA 20240301 100 XYZ",
 };
+// clang-format on
 
 keylist without(keylist ks, const keylist& gone)
 {
@@ -42,6 +44,7 @@ keylist without(keylist ks, const keylist& gone)
 TEST(Dropkeys, DeletesListedLines)
 {
     EXPECT_EQ(key59.size(), 59u);
+    // clang-format off
     struct {
         const char* what;
         std::string list;
@@ -69,6 +72,7 @@ TEST(Dropkeys, DeletesListedLines)
         {"a second argument without a", "OLDA 20240301 100 XYZ\n", "xyz", "",
          {"OLDA 20240301 100 XYZ"}},
     };
+    // clang-format on
     for (auto& c : cases) {
         progcase pc;
         pc.args = {"del.lst"};
@@ -86,6 +90,7 @@ TEST(Dropkeys, DeletesListedLines)
 
 TEST(Purge, DeletesSilently)
 {
+    // clang-format off
     struct {
         const char* what;
         std::string arg;
@@ -104,6 +109,7 @@ TEST(Purge, DeletesSilently)
         {"the rest of an over-long line is no line", "del.lst",
          std::string(78, '-') + "CYGSS 20240302 123 ABC\n", "deleting del.lst...\n", {}, {}},
     };
+    // clang-format on
     for (auto& c : cases) {
         progcase pc;
         pc.args = {c.arg};
@@ -174,6 +180,7 @@ TEST(Rekey, Renames)
     for (int i = 0; i < 300; ++i) big.push_back(obskey("AFTER", 2460000.0 + i));
     std::string long57 = "OLD 20240301 100 ABC " + std::string(36, 'x');
     keylist toolong = {"OLD 20240301 100 ABC", long57};
+    // clang-format off
     struct {
         const char* what;
         keylist keys;
@@ -194,6 +201,7 @@ TEST(Rekey, Renames)
         {"a renamed key of 60 characters keeps its name", toolong, "OLD", "OLDEST",
          "too long - " + long57 + "\n", {long57, "OLDEST 20240301 100 ABC"}},
     };
+    // clang-format on
     for (auto& c : cases) {
         progcase pc;
         pc.args = {c.from, c.to};

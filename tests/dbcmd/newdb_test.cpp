@@ -42,6 +42,7 @@ TEST(Newdb, MakesTheExactEmptyDatabase)
 
 TEST(Newdb, Names)
 {
+    // clang-format off
     struct {
         const char* what;
         progcase c;
@@ -61,6 +62,7 @@ TEST(Newdb, Names)
         {"directory missing", {{"nodir/OBS"}}, 1, "DB name=nodir/OBS.DBF\n", "Creation error\n",
          nullptr},
     };
+    // clang-format on
     for (auto& c : cases) {
         auto r = runprog("newdb", c.c);
         EXPECT_EQ(r.status, c.status) << c.what;

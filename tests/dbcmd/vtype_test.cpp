@@ -32,6 +32,7 @@ TEST(Classify, SetsAndDeletes)
 {
     std::string type53(53, 'T');
     keylist base = {"CYGSS UGSS", "CYGSS2 M", "ORIU M"};
+    // clang-format off
     struct {
         const char* what;
         keylist before;
@@ -60,6 +61,7 @@ TEST(Classify, SetsAndDeletes)
         {"-d with a 38-character name", {std::string(38, 'N') + " M"},
          {std::string(38, 'N'), "-d"}, "too long name\r\n", {std::string(38, 'N') + " M"}},
     };
+    // clang-format on
     for (auto& c : cases) {
         auto r = runprog("classify", syscase(c.before, c.args));
         EXPECT_EQ(r.status, 0) << c.what;

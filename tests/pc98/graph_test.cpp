@@ -98,6 +98,7 @@ struct linecase {
 
 TEST(Graph, LinesAreTheSameInBothDirectionsAndFollowTheTieRule)
 {
+    // clang-format off
     const linecase cases[] = {
         {"diagonal down", 0, 0, 3, 3, {px(0, 0, 7), px(1, 1, 7), px(2, 2, 7), px(3, 3, 7)}},
         {"diagonal up", 0, 3, 3, 0, {px(3, 0, 7), px(2, 1, 7), px(1, 2, 7), px(0, 3, 7)}},
@@ -105,6 +106,7 @@ TEST(Graph, LinesAreTheSameInBothDirectionsAndFollowTheTieRule)
         {"steep, error 0 at y = 2", 5, 0, 6, 4, {px(5, 0, 7), px(5, 1, 7), px(5, 2, 7), px(6, 3, 7), px(6, 4, 7)}},
         {"single point", 9, 9, 9, 9, {px(9, 9, 7)}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         for (int dir = 0; dir < 2; dir++) {
             kittest::memscreen s;

@@ -49,6 +49,7 @@ bool same(const numread& a, const numread& b)
 TEST(Readnumber, ReadsAsScanfDoes)
 {
     // Numbers, several on a line, and texts that begin a number and stop short of one.
+    // clang-format off
     const char* rows[] = {
         "5 15 0.01\n", "\n\n  -2.5e-3x", "1.2.3", "1e", "1e+", "1e+x", "1e5e", "1ee", "5.e3",
         ".5", ".", ".e1", "-.5", "+", "-\n", "+x", "1,5", "x", "", "  \n\t", "0", "00x1",
@@ -56,6 +57,7 @@ TEST(Readnumber, ReadsAsScanfDoes)
         "nan", "+nAn(1)", "na\n5", "nax", "n", "inf", "-INFx", "infinity7", "infinix", "i",
         "in", "1e300000", "-0", "4999.99999999999999999",
     };
+    // clang-format on
     for (const char* in : rows) {
         numread a = viareadnumber(in), b = viascanf(in);
         EXPECT_TRUE(same(a, b)) << "[" << in << "]: " << a.result << " " << a.v << " [" << a.rest
@@ -94,12 +96,14 @@ TEST(Readnumber, Byte1AEndsTheInput)
         int result;
         std::string rest;
     };
+    // clang-format off
     const row rows[] = {
         {"before any number", "  \x1a" "5", -1, "\x1a" "5"},
         {"ends a number", "12\x1a" "3", 1, "\x1a" "3"},
         {"after a sign", "-\x1a", 0, "\x1a"},
         {"in a word", "na\x1a", 0, "\x1a"},
     };
+    // clang-format on
     for (const row& r : rows) {
         numread n = viareadnumber(r.input);
         EXPECT_EQ(n.result, r.result) << r.what;
@@ -115,6 +119,7 @@ TEST(Readanswer, LinesByTheTextRules)
         std::vector<std::string> lines;  // every line read until the end
         std::string rest;
     };
+    // clang-format off
     const row rows[] = {
         {"LF and CR LF", "one\ntwo\r\n\nlast", {"one", "two", "", "last"}, ""},
         {"a CR inside stays", "a\rb\n", {"a\rb"}, ""},
@@ -124,6 +129,7 @@ TEST(Readanswer, LinesByTheTextRules)
         {"0x1A at a line start", "ab\n\x1a", {"ab"}, "\x1a"},
         {"bytes pass as they are", std::string("\x83\xbf\0x\n", 5), {std::string("\x83\xbf\0x", 4)}, ""},
     };
+    // clang-format on
     for (const row& r : rows) {
         kittest::keyqueue in(r.input);
         std::vector<std::string> got;

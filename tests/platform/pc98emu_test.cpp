@@ -506,6 +506,7 @@ TEST(Keys, PipedInputIsSharedByKeysAndAnswersInItsOrder)
         std::string input;
         std::vector<std::string> steps;
     };
+    // clang-format off
     const row rows[] = {
         {"a line, then a key", "CYGSS\nx", {"kbhit 0", "flush", "line CYGSS", "key x", "ended 1"}},
         {"numbers leave the line end to the keys", "5 15\ny1e3 rest\n",
@@ -515,6 +516,7 @@ TEST(Keys, PipedInputIsSharedByKeysAndAnswersInItsOrder)
          {"line ab", "noline", "endnum", "key \x1a", "line cd", "noline", "ended 1"}},
         {"CR LF", "one\r\ntwo\r", {"line one", "line two", "noline"}},
     };
+    // clang-format on
     for (const row& r : rows) {
         kittest::scopeddir d;
         kittest::memscreen screen;

@@ -57,6 +57,7 @@ TEST(TermText, ShiftJisBecomesUtf8ColumnForColumn)
 {
     platform::TermCodec c("C.UTF-8");
     ASSERT_TRUE(c.ok());
+    // clang-format off
     struct {
         const char* what;
         std::string sjis, term;
@@ -77,6 +78,7 @@ TEST(TermText, ShiftJisBecomesUtf8ColumnForColumn)
         {"lead byte at the end", "ab\x83", "ab?"},
         {"bytes that are no character", "\x80\xa0\xfd\xfe\xff", "?????"},
     };
+    // clang-format on
     for (const auto& k : cases) EXPECT_EQ(toterm(c, k.sjis), k.term) << k.what;
 
     // A character split over two writes arrives whole.
@@ -113,6 +115,7 @@ TEST(TermText, Utf8AnswersBecomeShiftJis)
 {
     platform::TermCodec c("C.UTF-8");
     ASSERT_TRUE(c.ok());
+    // clang-format off
     struct {
         const char* what;
         std::string typed, sjis;
@@ -125,6 +128,7 @@ TEST(TermText, Utf8AnswersBecomeShiftJis)
         {"a byte that is no UTF-8", "a\xff" "b", "a?b"},
         {"a sequence cut short", "\xce" "A\xe5\x85", "?A??"},
     };
+    // clang-format on
     for (const auto& k : cases) EXPECT_EQ(c.fromterm(k.typed), k.sjis) << k.what;
     // Every Greek letter the star names use comes back as the bytes the kit writes.
     for (int g = 0; g < 24; ++g) {
@@ -206,6 +210,7 @@ const char* const UTF8_ERR = "\xcf\x89 Aur\n";
 TEST(TermText, StandardStreamsOnATerminal)
 {
     const std::string raw = std::string(SJIS_OUT) + SJIS_ERR;
+    // clang-format off
     struct {
         const char* what;
         std::map<std::string, std::string> env;
@@ -217,6 +222,7 @@ TEST(TermText, StandardStreamsOnATerminal)
         {"PC98_CONSOLE=sjis keeps the bytes", {{"LC_ALL", "C.UTF-8"}, {"PC98_CONSOLE", "sjis"}}, raw},
         {"a locale of another character set", {{"LC_ALL", "C"}, {"PC98_CONSOLE", ""}}, raw},
     };
+    // clang-format on
     for (const auto& k : cases) {
         ptyrun r = onpty(k.env, [] {
             platform::termtext();
@@ -282,6 +288,7 @@ TEST(TermText, EveryProgramConvertsFromItsStart)
 
 TEST(TermText, AnswersTypedOnATerminalComeAsShiftJis)
 {
+    // clang-format off
     struct {
         const char* what;
         std::map<std::string, std::string> env;
@@ -292,6 +299,7 @@ TEST(TermText, AnswersTypedOnATerminalComeAsShiftJis)
         {"PC98_CONSOLE=sjis", {{"LC_ALL", "C.UTF-8"}, {"PC98_CONSOLE", "sjis"}}, true, "\xce\xb1 Ori 入"},
         {"standard input a pipe", {{"LC_ALL", "C.UTF-8"}, {"PC98_CONSOLE", ""}}, false, "\xce\xb1 Ori 入"},
     };
+    // clang-format on
     for (const auto& k : cases) {
         int res[2], in[2];
         ASSERT_EQ(pipe(res), 0);

@@ -36,6 +36,7 @@ std::vector<std::string> readall(const std::string& bytes)
 TEST(LineReader, DosTextMode)
 {
     const std::string sjis = "\x83\xbf\x83\xc0 \x93\xfa\x96\x7b";
+    // clang-format off
     const linescase cases[] = {
         {"LF lines", "a\nbb\n", {"a", "bb"}},
         {"CR LF reads as LF", "a\r\nbb\r\n", {"a", "bb"}},
@@ -47,6 +48,7 @@ TEST(LineReader, DosTextMode)
         {"Shift-JIS bytes unchanged", sjis + "\r\n", {sjis}},
         {"empty input", "", {}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(readall(c.bytes), c.lines) << c.what;
 }
 

@@ -315,6 +315,7 @@ TEST(Viewer, HelpAndUsageCreateNothing)
 {
     const std::string viewusage = "usage: pc98view [--title text] [screen-file]\n";
     const std::string runusage = "usage: pc98run program [arguments...]\n";
+    // clang-format off
     struct {
         const char* what;
         const char* program;
@@ -330,6 +331,7 @@ TEST(Viewer, HelpAndUsageCreateNothing)
         {"viewer, a short file that is no screen file", "pc98view", {"junk"}, 1, "",
          "pc98view: junk is neither a graphics screen nor a screen file\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         kittest::progcase pc;
         pc.args = c.args;

@@ -93,6 +93,7 @@ TEST(Lightcurve, FainterIsARedVOpeningUpwardsOnBlackPixelsInsideTheWindow)
 
 TEST(Lightcurve, MagrangeReadsTheMagnitudeWordsAsText)
 {
+    // clang-format off
     struct {
         std::vector<std::string> keys;
         double min, max;
@@ -106,6 +107,7 @@ TEST(Lightcurve, MagrangeReadsTheMagnitudeWordsAsText)
         {{"CYGSS 19990101 14.1 ABC E", "CYGSS 19990102 8.0 ABC Eh"}, 0.0, 10.0, 0},
         {{"CYGSS 19990101 12.0 ABC", "CYGSS 19990102 13.0 ABC X", "CYGSX 19990103 3.0 ABC"}, 12.0, 13.0, 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         memobs db(c.keys);
         plot::starsum sum{};

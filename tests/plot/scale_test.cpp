@@ -156,6 +156,7 @@ TEST(Scale, CalendarStepTableUsesStrictlyBelow)
 
 TEST(Scale, MinorCalendarSteps)
 {
+    // clang-format off
     struct {
         int unit, step, minorunit, minor;
     } cases[] = {
@@ -169,6 +170,7 @@ TEST(Scale, MinorCalendarSteps)
         {DTYEAR, 5, DTYEAR, 1},      {DTYEAR, 10, DTYEAR, 10},     {DTYEAR, 20, DTYEAR, 10},
         {DTSECOND, 1, DTSECOND, 1},  {9, 7, 9, 7},
     };
+    // clang-format on
     for (const auto& c : cases) {
         int unit = c.unit;
         EXPECT_EQ(plot::dtminor(&unit, c.step), c.minor) << c.unit << " " << c.step;

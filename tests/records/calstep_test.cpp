@@ -43,6 +43,7 @@ std::string show(const dtrec& d)
 
 TEST(Dtceil, NextMultipleOfTheUnit)
 {
+    // clang-format off
     const stepcase cases[] = {
         {"10 s", {1999, 5, 10, 12, 34, 56}, ceilstep, DTSECOND, 10, {1999, 5, 10, 12, 35, 0}},
         {"15 min", {1999, 5, 10, 12, 34, 56}, ceilstep, DTMINUTE, 15, {1999, 5, 10, 12, 45, 0}},
@@ -70,6 +71,7 @@ TEST(Dtceil, NextMultipleOfTheUnit)
         {"an unknown unit moves no field but clears them all", {1999, 5, 10, 12, 34, 56}, ceilstep, 9, 1,
          {1999, 1, 0, 0, 0, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         dtrec d = c.from;
         records::dtceil(d, c.unit, c.n);
@@ -79,6 +81,7 @@ TEST(Dtceil, NextMultipleOfTheUnit)
 
 TEST(Steps, AddsWithCarriesAndDayZero)
 {
+    // clang-format off
     const stepcase cases[] = {
         {"5 days from 25 of 31", {1999, 1, 25, 0, 0, 0}, adddays, -1, 5, {1999, 2, 0, 0, 0, 0}},
         {"5 days from 20 of 31", {1999, 1, 20, 0, 0, 0}, adddays, -1, 5, {1999, 1, 25, 0, 0, 0}},
@@ -101,6 +104,7 @@ TEST(Steps, AddsWithCarriesAndDayZero)
         {"a second carries up to the year", {1999, 12, 31, 23, 59, 59}, records::addsecs, -1, 1,
          {2000, 1, 0, 0, 0, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         dtrec d = c.from;
         c.step(d, c.n);

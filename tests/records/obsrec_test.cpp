@@ -80,6 +80,7 @@ struct linecase {
 
 TEST(Parseline, StdLines)
 {
+    // clang-format off
     const linecase cases[] = {
         {"plain", "CYGSS 19990101 123 ABC", 0, "CYGSS", 2451180.0, ' ', ' ', "", 12.3, "ABC", 0},
         {"fainter, uncertain, marked", "CYGSS 19990101 <145: ABC V", 0, "CYGSS", 2451180.0, '<',
@@ -104,6 +105,7 @@ TEST(Parseline, StdLines)
         {"a name longer than 39 is cut", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs 19990101 1 A",
          0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm", 2451180.0, ' ', ' ', "", 0.1, "A", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         records::obsrec r;
         std::memset(&r, 'z', sizeof r);

@@ -199,6 +199,7 @@ TEST(Aliasname, FollowsRenamings)
     std::string ten;
     for (int i = 0; i < 10; ++i)
         ten += a;
+    // clang-format off
     const aliascase cases[] = {
         {"a chain of two", {"A B", "B C"}, "A", 0, "C", a + a},
         {"the end of a chain", {"A B", "B C"}, "C", -1, "C", "    original  C\n"},
@@ -211,6 +212,7 @@ TEST(Aliasname, FollowsRenamings)
         {"words after the new name", {"A B extra"}, "A", 0, "B", a},
         {"no ALIAS entries", {}, "A", -1, "A", "    original  A\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         sysdir s;
         makedb(s.dir, "ALIAS", c.keys);

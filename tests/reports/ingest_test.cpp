@@ -90,6 +90,8 @@ TEST(Ingest, MessagesAndMerge)
     auto r = ingest(joined(in), {"AQLeta 20000101 40 Abc"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "merging REPORT.STD...\n");
+    // One expected output line a source line.
+    // clang-format off
     EXPECT_EQ(r.out,
               "err data   2 \n"
               "err data   2 CYGSS 20000101\n"
@@ -97,6 +99,7 @@ TEST(Ingest, MessagesAndMerge)
               "    new star CYGSS 20000102 120 Abc\n"
               "    new star " + exact58 + "\n"
               "err data  13 CYGSS 20000103 12.3 Abc\n");
+    // clang-format on
     EXPECT_EQ(keysafter(r), sorted({"AQLeta 20000101 40 Abc", "CYGSS 20000101 120 Abc", "CYGSS 20000102 120 Abc",
                                      "CYGSS 20000103 290 Abc", exact58}));
 }
@@ -151,6 +154,8 @@ TEST(Ingest, AliasRenaming)
     };
     auto r = ingest(joined(in), {}, {"-a"}, kittest::under("sys", alias), {{"SYS2", "sys\\"}});
     EXPECT_EQ(r.status, 0);
+    // One expected output line a source line.
+    // clang-format off
     EXPECT_EQ(r.out,
               "    renamed  OLDN 20000101 120 Abc\n"
               "    new star NEWN 20000101 120 Abc\n"
@@ -166,6 +171,7 @@ TEST(Ingest, AliasRenaming)
               "    renamed  GROWB 20000101 120 Abc\n"
               "too long - GROWB 20000101 120 Abc\n"
               "    new star GROWB 20000101 120 Abc\n");
+    // clang-format on
     EXPECT_EQ(keysafter(r), sorted({"NEWN 20000101 120 Abc", "THIRD 20000102 120 Abc", "NEWW 20000101 120 Abc",
                                      "EMPTY 20000101 120 Abc", "YYY 20000101 120 Abc",
                                      name42 + " 20000101 120 Abc", "GROWB 20000101 120 Abc"}));
