@@ -61,8 +61,8 @@ FILE* openout(const std::string& name, const std::string& source, const std::str
               bool console)
 {
     if (console && name.empty()) return stdout;
-    bool inuse = analysis::samefile(name, source) ||
-                 (!other.empty() && analysis::samefile(name, other));
+    bool inuse =
+        analysis::samefile(name, source) || (!other.empty() && analysis::samefile(name, other));
     FILE* f = inuse ? nullptr : platform::dosfopen(name, "w");
     if (!f) std::fprintf(stderr, "file open error %s\n", name.c_str());
     return f;

@@ -21,19 +21,19 @@ namespace analysis {
 struct pdentry {
     char obs[4];
     char mode[4];
-    double corr;   // added to the entry's magnitudes
-    double sumsq;  // sum of the squared half differences of the entry's pairs
+    double corr;    // added to the entry's magnitudes
+    double sumsq;   // sum of the squared half differences of the entry's pairs
     int32_t npair;  // 32 bits: a long file of one observer makes more than 32767 pairs
 };
 
-constexpr int PDSLOTS = 80;    // rows and columns of the tables
-constexpr int PDMAXENT = 79;   // entries ever used
+constexpr int PDSLOTS = 80;   // rows and columns of the tables
+constexpr int PDMAXENT = 79;  // entries ever used
 
 struct pdstate {
     pdentry* pdent = nullptr;  // PDSLOTS entries, in the order of first appearance
     int16_t nent = 0;
-    double* nmat = nullptr;    // PDSLOTS x PDSLOTS, row r column c at PDSLOTS * r + c
-    double* rhs = nullptr;     // PDSLOTS; the corrections after gjsolve
+    double* nmat = nullptr;  // PDSLOTS x PDSLOTS, row r column c at PDSLOTS * r + c
+    double* rhs = nullptr;   // PDSLOTS; the corrections after gjsolve
     // Pass 1: whether an accepted line was seen, and that line.
     bool seen = false;
     records::obsrec prevrec{};

@@ -28,10 +28,10 @@ constexpr int PGMAXPTS = 4999;
 constexpr int32_t PGMAXDM = INT32_MAX / PGMAXPTS;
 
 struct pgstate {
-    pgpoint* pgdata = nullptr;  // the point array, PGSLOTS slots (pgalloc)
-    int16_t npoints = 0;        // points stored
-    double refjd = 0.0;         // Julian Date of dt 0; 0.0 while not set
-    int32_t dmmax = 0, dmmin = 0, dmrange = 0;  // of the points after normdata
+    pgpoint* pgdata = nullptr;                   // the point array, PGSLOTS slots (pgalloc)
+    int16_t npoints = 0;                         // points stored
+    double refjd = 0.0;                          // Julian Date of dt 0; 0.0 while not set
+    int32_t dmmax = 0, dmmin = 0, dmrange = 0;   // of the points after normdata
     int16_t sintab[361] = {}, costab[361] = {};  // mksintab
 
     pgstate() = default;

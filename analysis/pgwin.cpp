@@ -14,17 +14,19 @@ namespace analysis {
 namespace {
 
 const pc98::menuitem pgitems[] = {
-    {0, 34, 0, 10, 1, "Star"},      {40, 82, 0, 10, 2, "Range"},  {86, 128, 0, 10, 3, "Large"},
-    {134, 168, 0, 10, 4, "Copy"},   {174, 208, 0, 10, 5, "Save"}, {350, 384, 0, 10, 99, "Quit"},
+    {0, 34, 0, 10, 1, "Star"},    {40, 82, 0, 10, 2, "Range"},  {86, 128, 0, 10, 3, "Large"},
+    {134, 168, 0, 10, 4, "Copy"}, {174, 208, 0, 10, 5, "Save"}, {350, 384, 0, 10, 99, "Quit"},
 };
 
 // Shift-JIS texts.
-const char nodata[] = "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";  // データがありません
-const char inputerr[] = "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7";  // 入力エラーです
-const char askmin[] = "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]=";                  // 最小周期[day]=
-const char askmax[] = "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]=";                    // 最大周期[day]=
-const char askstep[] = "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";                   // 計算間隔[day]=
-const char asksens[] = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";        // 感度 (規定値 1.0) =
+const char nodata[] =
+    "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";  // データがありません
+const char inputerr[] =
+    "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7";    // 入力エラーです
+const char askmin[] = "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]=";  // 最小周期[day]=
+const char askmax[] = "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]=";    // 最大周期[day]=
+const char askstep[] = "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";   // 計算間隔[day]=
+const char asksens[] = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";  // 感度 (規定値 1.0) =
 
 // One answer line from standard input, without its line end.
 std::string readline(const char* prompt)
@@ -95,9 +97,7 @@ void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h)
         if (st.left) {
             pc98::scrclear();
             switch (pc98::hitmenu(pc, st.x, st.y, pgmenu)) {
-            case 1:
-                newstar(pg, pc, h, ps);
-                break;
+            case 1: newstar(pg, pc, h, ps); break;
             case 2:
                 if (ps.plot != 0) break;
                 askrange(ps.s, ps.e, ps.t, ps.sens);
@@ -112,14 +112,9 @@ void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h)
                 pc98::hcopyl(pc, pgarea);
                 pc98::mson(pc);
                 break;
-            case 5:
-                save(pc, ps);
-                break;
-            case 99:
-                pc98::msoff(pc);
-                return;
-            default:
-                break;
+            case 5: save(pc, ps); break;
+            case 99: pc98::msoff(pc); return;
+            default: break;
             }
         } else if (st.right && ps.plot == 0) {
             ps.plot = rescale(pg, pc, ps, st.y);
@@ -171,8 +166,10 @@ void askrange(double& s, double& e, double& t, double& sens)
         std::fputs(prompts[i], stdout);
         std::fflush(stdout);
         double v;
-        if (ok && platform::readnumber(&v) == 1) *values[i] = v;
-        else ok = false;
+        if (ok && platform::readnumber(&v) == 1)
+            *values[i] = v;
+        else
+            ok = false;
     }
     if (sens == 0.0) {
         std::fputs(asksens, stdout);

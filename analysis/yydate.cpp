@@ -23,25 +23,18 @@ constexpr int32_t RJDBASE = 2400000;
 
 int chkyydate(const char* text)
 {
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     size_t len = std::strlen(text);
-    if (len < 6 || len > 12)
-        return 0;
+    if (len < 6 || len > 12) return 0;
     for (size_t i = 0; i < len; ++i)
-        if (text[i] < '0' || text[i] > yytemplate[i])
-            return 0;
-    if (records::dig2(text + 2) > 12)
-        return 0;
-    if (records::dig2(text + 4) > 31)
-        return 0;
+        if (text[i] < '0' || text[i] > yytemplate[i]) return 0;
+    if (records::dig2(text + 2) > 12) return 0;
+    if (records::dig2(text + 4) > 31) return 0;
     if (len >= 7) {
         // A seventh digit without an eighth is an incomplete hour: it fails here.
-        if (len == 7)
-            return 0;
+        if (len == 7) return 0;
         int hour = records::dig2(text + 6);
-        if (hour < 9 || hour > 32)
-            return 0;
+        if (hour < 9 || hour > 32) return 0;
     }
     return 1;
 }
@@ -56,16 +49,12 @@ int32_t yymd2rjd(int yy, int month, int day)
 
 double yystr2rjd(const char* text)
 {
-    if (!chkyydate(text))
-        return 0.0;
+    if (!chkyydate(text)) return 0.0;
     size_t len = std::strlen(text);
     int hour = 21, minute = 0, second = 0;
-    if (len >= 8)
-        hour = records::dig2(text + 6);
-    if (len >= 10)
-        minute = records::dig2(text + 8);
-    if (len >= 12)
-        second = records::dig2(text + 10);
+    if (len >= 8) hour = records::dig2(text + 6);
+    if (len >= 10) minute = records::dig2(text + 8);
+    if (len >= 12) second = records::dig2(text + 10);
     int32_t secs = (hour - 21) * 3600 + minute * 60 + second;
     return yymd2rjd(records::dig2(text), records::dig2(text + 2), records::dig2(text + 4)) +
            secs / 86400.0;
@@ -74,8 +63,7 @@ double yystr2rjd(const char* text)
 void rjd2yymd(int32_t n, records::dtrec* dt)
 {
     records::dtrec own;
-    if (dt == nullptr)
-        dt = &own;
+    if (dt == nullptr) dt = &own;
     if (n < YYFIRST || n > YYLAST) {
         records::jd2ymd(0, dt);  // year, month and day 0, hour 21
         return;
@@ -87,8 +75,7 @@ void rjd2yymd(int32_t n, records::dtrec* dt)
 void rjd2yydt(double rjd, records::dtrec* dt)
 {
     records::dtrec own;
-    if (dt == nullptr)
-        dt = &own;
+    if (dt == nullptr) dt = &own;
     int32_t n, s;
     records::daysec(rjd, &n, &s);
     rjd2yymd(n, dt);
@@ -104,12 +91,10 @@ int yyparseline(records::obsrec& rec, const char* line)
     // parseline converts the date word once a blank follows it; the two-digit-year count
     // replaces its Julian Date there.
     const char* date = std::strchr(line, ' ');
-    if (date == nullptr)
-        return result;
+    if (date == nullptr) return result;
     ++date;
     const char* end = std::strchr(date, ' ');
-    if (end == nullptr)
-        return result;
+    if (end == nullptr) return result;
     rec.m.jd = yystr2rjd(std::string(date, end).c_str());
     return result;
 }

@@ -44,8 +44,9 @@ std::map<std::string, std::string> runenv()
 
 // Runs a program in a fresh directory holding fs; its files are in the result. Unless fs holds
 // a database damaged on purpose, the runner checks what the run leaves of the databases.
-kittest::progrun runin(const std::string& bin, const std::string& name, const std::vector<std::string>& args,
-                       const files& fs, bool damaged, int timeout, size_t outcap = 0)
+kittest::progrun runin(const std::string& bin, const std::string& name,
+                       const std::vector<std::string>& args, const files& fs, bool damaged,
+                       int timeout, size_t outcap = 0)
 {
     kittest::progcase c;
     c.args = args;
@@ -57,7 +58,10 @@ kittest::progrun runin(const std::string& bin, const std::string& name, const st
 }
 
 uint8_t* bytes(std::string& s, size_t at) { return reinterpret_cast<uint8_t*>(&s[at]); }
-const uint8_t* bytes(const std::string& s, size_t at) { return reinterpret_cast<const uint8_t*>(&s[at]); }
+const uint8_t* bytes(const std::string& s, size_t at)
+{
+    return reinterpret_cast<const uint8_t*>(&s[at]);
+}
 
 // The pages of a sound tree, level by level from the root.
 std::vector<std::vector<int32_t>> levels(const std::string& dbf, const std::string& ctl)
@@ -111,17 +115,20 @@ std::string errsummary(const std::string& err)
             keep.push_back(l.substr(asan, l.find(" on address") - asan));
             if (at + 1 < ls.size()) keep.push_back(ls[at + 1].substr(0, ls[at + 1].find(" at ")));
         } else {
-            keep.push_back(l.substr(l.rfind('/', ubsan) == std::string::npos ? 0 : l.rfind('/', ubsan) + 1, 140));
+            keep.push_back(l.substr(
+                l.rfind('/', ubsan) == std::string::npos ? 0 : l.rfind('/', ubsan) + 1, 140));
         }
         int frames = 0;
         for (size_t i = at + 1; i < ls.size() && frames < 2; i++) {
             size_t in = ls[i].find(" in ");
             if (ls[i].find("    #") != 0 || in == std::string::npos) continue;
             std::string frame = ls[i].substr(in + 4);
-            if (frame.find("__interceptor") == 0 || frame.find("__asan") == 0 || frame.find("__ubsan") == 0)
+            if (frame.find("__interceptor") == 0 || frame.find("__asan") == 0 ||
+                frame.find("__ubsan") == 0)
                 continue;
             size_t name = frame.find_first_of("( "), slash = frame.rfind('/');
-            keep.push_back("in " + frame.substr(0, name) + (slash == std::string::npos ? "" : " " + frame.substr(slash + 1)));
+            keep.push_back("in " + frame.substr(0, name) +
+                           (slash == std::string::npos ? "" : " " + frame.substr(slash + 1)));
             frames++;
         }
         break;
@@ -138,7 +145,8 @@ std::string progpath(const std::string& bin, const std::string& name)
     return bin.empty() ? name : bin + "/" + name;
 }
 
-files makedb(const std::string& bin, const std::string& name, const std::vector<std::string>& reports)
+files makedb(const std::string& bin, const std::string& name,
+             const std::vector<std::string>& reports)
 {
     std::string dir = kittest::mktempdir();
     std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
@@ -165,9 +173,9 @@ files makedb(const std::string& bin, const std::string& name, const std::vector<
 const std::vector<std::string>& kinds()
 {
     static const std::vector<std::string> k = {
-        "none",     "flip",     "zeropage", "swap",      "selfroot", "selfprev",   "selfnext",
-        "leafloop", "key00",    "key80",    "ndata0",    "ndata255", "ndata300",   "ndata-1",
-        "truncate", "foreignctl",           "zerodbf",   "nextlow",  "rootbeyond", "delbeyond"};
+        "none",     "flip",       "zeropage", "swap",    "selfroot",   "selfprev", "selfnext",
+        "leafloop", "key00",      "key80",    "ndata0",  "ndata255",   "ndata300", "ndata-1",
+        "truncate", "foreignctl", "zerodbf",  "nextlow", "rootbeyond", "delbeyond"};
     return k;
 }
 
@@ -260,7 +268,8 @@ world makeworld(const config& cf)
     w.inputs["PURGE.LST"] = kittest::joined(w.purgelist);
     w.inputs["SYS/LAPSE.LST"] = kittest::joined(cf.stars);
     for (const char* list : {"BLTNUG.LST", "BLTNPEC.LST", "BLTNMIRA.LST", "OBSER.LST"})
-        w.inputs[std::string("SYS/") + list] = kittest::readfile(std::string(KIT_SOURCE_DIR) + "/sample/" + list);
+        w.inputs[std::string("SYS/") + list] =
+            kittest::readfile(std::string(KIT_SOURCE_DIR) + "/sample/" + list);
 
     // What each reader writes from the sound database.
     files sound = w.inputs;
@@ -270,8 +279,8 @@ world makeworld(const config& cf)
         if (p.writer) continue;
         auto r = runin(cf.bin, p.name, p.args, sound, false, cf.timeout * 10);
         if (r.status != 0 || r.out.empty()) {
-            w.problem = p.label + " fails on the sound database (status " + std::to_string(r.status) +
-                        "):\n" + r.err;
+            w.problem = p.label + " fails on the sound database (status " +
+                        std::to_string(r.status) + "):\n" + r.err;
             return w;
         }
         w.baseline[p.label] = r.out;
@@ -291,7 +300,8 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
     std::string& f = out.dbf;
     std::string& c = out.ctl;
     auto page = [&](int32_t pos) { return bytes(f, static_cast<size_t>(pos)); };
-    int32_t rootpos = db::get32(bytes(ctl, 0)), nextpos = db::get32(bytes(ctl, 4)), delpos = db::get32(bytes(ctl, 8));
+    int32_t rootpos = db::get32(bytes(ctl, 0)), nextpos = db::get32(bytes(ctl, 4)),
+            delpos = db::get32(bytes(ctl, 8));
     int32_t size = static_cast<int32_t>(dbf.size());
 
     if (kind == "none") {
@@ -344,7 +354,8 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
         db::pg::setndata(page(pos), static_cast<int16_t>(std::stoi(kind.substr(5))));
         out.detail = posname(pos);
     } else if (kind == "truncate") {
-        int32_t len = between(rng, 0, 1) ? between(rng, 0, size / db::PAGESIZE - 1) * db::PAGESIZE : between(rng, 0, size - 1);
+        int32_t len = between(rng, 0, 1) ? between(rng, 0, size / db::PAGESIZE - 1) * db::PAGESIZE
+                                         : between(rng, 0, size - 1);
         f.resize(static_cast<size_t>(len));
         out.detail = "to " + std::to_string(len) + " bytes";
     } else if (kind == "foreignctl") {
@@ -353,7 +364,8 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
             if (x != ctl) other.push_back(x);
         if (other.empty()) return false;
         c = pick(rng, other);
-        out.detail = "rootpos " + std::to_string(db::get32(bytes(c, 0))) + " nextpos " + std::to_string(db::get32(bytes(c, 4)));
+        out.detail = "rootpos " + std::to_string(db::get32(bytes(c, 0))) + " nextpos " +
+                     std::to_string(db::get32(bytes(c, 4)));
     } else if (kind == "zerodbf") {
         f.assign(f.size(), '\0');
     } else if (kind == "nextlow") {
@@ -401,11 +413,13 @@ std::vector<std::string> rawleafkeys(const std::string& dbf)
 
 std::string finding::text() const
 {
-    std::string t = "copy " + std::to_string(copy) + " " + kind + (detail.empty() ? "" : " (" + detail + ")") +
-                    (silent ? " [silent]" : "") + " " + label + ": ";
+    std::string t = "copy " + std::to_string(copy) + " " + kind +
+                    (detail.empty() ? "" : " (" + detail + ")") + (silent ? " [silent]" : "") +
+                    " " + label + ": ";
     if (!ended) t += "did not end in time; ";
     t += "status " + std::to_string(status);
-    if (!writer && expected) t += ", " + std::to_string(missing) + " of " + std::to_string(expected) + " lines missing";
+    if (!writer && expected)
+        t += ", " + std::to_string(missing) + " of " + std::to_string(expected) + " lines missing";
     if (writer) t += changed ? ", files changed" : ", files unchanged";
     if (lost) t += ", " + std::to_string(lost) + " readable keys lost";
     if (!err.empty()) t += " | " + err;
@@ -449,7 +463,8 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
         keys gone;
-        std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(gone));
+        std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                            std::back_inserter(gone));
         fd.missing = gone.size();
         fd.expected = want.size();
     }
@@ -474,8 +489,12 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
                 std::string star = headword(k);
                 if (p.name == "dropkeys" && has(w.droplist, k)) continue;
                 if (p.name == "purge" && has(w.purgelist, k)) continue;
-                if (p.name == "rekey" && star == p.args[0] && has(after, p.args[1] + k.substr(star.size()))) continue;
-                if (p.name == "classify" && star == p.args[0] && has(after, p.args[0] + " " + p.args[1])) continue;
+                if (p.name == "rekey" && star == p.args[0] &&
+                    has(after, p.args[1] + k.substr(star.size())))
+                    continue;
+                if (p.name == "classify" && star == p.args[0] &&
+                    has(after, p.args[0] + " " + p.args[1]))
+                    continue;
                 fd.lost++;
             }
         }
@@ -484,7 +503,8 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
     if (!fd.ended) fd.faults += 'H';
     if (fd.sanitizer) fd.faults += 'S';
     if (fd.crash && !fd.sanitizer) fd.faults += 'C';
-    if (!p.writer && fd.ended && r.status == 0 && fd.missing > 0 && !fd.silent) fd.faults += r.err.empty() ? 'M' : 'R';
+    if (!p.writer && fd.ended && r.status == 0 && fd.missing > 0 && !fd.silent)
+        fd.faults += r.err.empty() ? 'M' : 'R';
     if (p.writer && fd.ended && r.status != 0 && fd.changed) fd.faults += 'W';
     if (p.writer && fd.lost > 0) fd.faults += 'L';
     if (d.kind == "none" && r.status != 0) fd.faults += 'F';
@@ -495,7 +515,8 @@ std::vector<finding> run(const world& w, const plan& pl)
 {
     std::vector<const program*> progs;
     for (const auto& p : w.programs)
-        if (pl.labels.empty() || std::find(pl.labels.begin(), pl.labels.end(), p.label) != pl.labels.end())
+        if (pl.labels.empty() ||
+            std::find(pl.labels.begin(), pl.labels.end(), p.label) != pl.labels.end())
             progs.push_back(&p);
     std::vector<std::string> ks = pl.kinds.empty() ? kinds() : pl.kinds;
     // The kinds in a seeded order, so that a short campaign still meets each of them.
@@ -518,7 +539,8 @@ std::vector<finding> run(const world& w, const plan& pl)
     }
     for (int i = 0; i < pl.copies; i++) {
         if (R > 0 && R < P) {
-            for (size_t j = 0; j < R; j++) jobs.push_back({i, progs[(static_cast<size_t>(i) + j * stride) % P]});
+            for (size_t j = 0; j < R; j++)
+                jobs.push_back({i, progs[(static_cast<size_t>(i) + j * stride) % P]});
         } else {
             for (const program* p : progs) jobs.push_back({i, p});
         }
@@ -596,18 +618,23 @@ std::string table(const std::vector<finding>& fs)
     }
     t += "\n";
     for (const auto& r : rows) {
-        std::snprintf(b, sizeof b, "%-11s %6zu %6zu", r.c_str(), copies[r].first.size(), copies[r].second.size());
+        std::snprintf(b, sizeof b, "%-11s %6zu %6zu", r.c_str(), copies[r].first.size(),
+                      copies[r].second.size());
         t += b;
         for (const auto& c : cols) {
             auto it = cell.find({r, c});
-            std::string v = it == cell.end() ? "" : std::to_string(it->second.first) + "/" + std::to_string(it->second.second);
+            std::string v = it == cell.end() ? ""
+                                             : std::to_string(it->second.first) + "/" +
+                                                   std::to_string(it->second.second);
             std::snprintf(b, sizeof b, " %9s", v.c_str());
             t += b;
         }
         t += "\n";
     }
-    t += "(each cell: runs with a fault / runs)\n\nfaults by kind and program (H hang or endless output, S sanitizer, "
-         "C crash, M status 0 with lines missing and nothing reported, R the same after a report on standard error, "
+    t += "(each cell: runs with a fault / runs)\n\nfaults by kind and program (H hang or endless "
+         "output, S sanitizer, "
+         "C crash, M status 0 with lines missing and nothing reported, R the same after a report "
+         "on standard error, "
          "W status not 0 with the files changed, L status 0 with readable "
          "keys lost, F fails on the sound database):\n";
     for (const auto& r : rows)
@@ -634,9 +661,11 @@ std::string summary(const std::vector<finding>& fs, const plan& pl)
             if (f.silent) silent.push_back(f.copy);
         }
     }
-    std::string t = "campaign: " + std::to_string(copies.size()) + " copies (seed " + std::to_string(pl.seed) + "), " +
-                    std::to_string(fs.size()) + " runs, " + std::to_string(faulty) + " with a fault:";
-    for (char l : std::string("HSCMRWLF")) t += " " + std::string(1, l) + " " + std::to_string(n[l]);
+    std::string t = "campaign: " + std::to_string(copies.size()) + " copies (seed " +
+                    std::to_string(pl.seed) + "), " + std::to_string(fs.size()) + " runs, " +
+                    std::to_string(faulty) + " with a fault:";
+    for (char l : std::string("HSCMRWLF"))
+        t += " " + std::string(1, l) + " " + std::to_string(n[l]);
     t += "; " + std::to_string(silent.size()) + " silent copies\n";
     return t;
 }

@@ -33,36 +33,37 @@ struct config {
     std::string data;                // directory of the real NAME.std files
     std::vector<std::string> stars;  // the files (NAME) merged into the database, in order
     std::string newstar;             // a file held out: ingest's new lines
-    std::string renamestar;          // the star rekey renames and stlast reads (thousands of records)
-    int timeout = 20;                // seconds a run may take
+    std::string renamestar;  // the star rekey renames and stlast reads (thousands of records)
+    int timeout = 20;        // seconds a run may take
 };
 
 // One program run as the campaign runs it.
 struct program {
-    std::string label;               // name in the table ("obsspan-" for obsspan -, ...)
-    std::string name;                // the program
+    std::string label;  // name in the table ("obsspan-" for obsspan -, ...)
+    std::string name;   // the program
     std::vector<std::string> args;
     bool writer = false;
-    bool vartype = false;            // works on SYS/VARTYPE instead of OBS
+    bool vartype = false;  // works on SYS/VARTYPE instead of OBS
 };
 
 // Everything a run needs besides the damaged files, made once.
 struct world {
     config cf;
-    files obs;                       // OBS.DBF, OBS.CTL as made
-    files vartype;                   // SYS/VARTYPE.DBF, SYS/VARTYPE.CTL as made
-    files inputs;                    // report and list files, SYS/*.LST
+    files obs;                                 // OBS.DBF, OBS.CTL as made
+    files vartype;                             // SYS/VARTYPE.DBF, SYS/VARTYPE.CTL as made
+    files inputs;                              // report and list files, SYS/*.LST
     std::vector<std::string> obskeys, vtkeys;  // their keys (sound, by the checker)
     std::vector<std::string> droplist, purgelist;
-    std::vector<std::string> foreignctl;       // control blocks of other databases
+    std::vector<std::string> foreignctl;  // control blocks of other databases
     std::vector<program> programs;
     std::map<std::string, std::string> baseline;  // reader label -> output on the sound database
-    std::string problem;             // why the world could not be made ("" when it was)
+    std::string problem;  // why the world could not be made ("" when it was)
 };
 
 // A database made by newdb and ingest of each report file in turn: NAME.DBF and NAME.CTL.
 // Empty when a run failed.
-files makedb(const std::string& bin, const std::string& name, const std::vector<std::string>& reports);
+files makedb(const std::string& bin, const std::string& name,
+             const std::vector<std::string>& reports);
 
 // The kit's path of a program in bin ("" for this build's).
 std::string progpath(const std::string& bin, const std::string& name);
@@ -87,9 +88,9 @@ std::vector<program> programs(const config& cf);
 
 // A damaged copy of one database.
 struct damaged {
-    std::string kind, detail;        // detail: where, for the listing
+    std::string kind, detail;  // detail: where, for the listing
     std::string dbf, ctl;
-    bool silent = false;             // the checker finds the copy sound
+    bool silent = false;  // the checker finds the copy sound
 };
 // Damages a copy of dbf and ctl in the way kind names, choices from rng; false when the kind
 // does not apply to this database (swapping pages of a one-page database).
@@ -109,11 +110,11 @@ struct finding {
     int status = 0;
     bool ended = true, sanitizer = false, crash = false;
     size_t missing = 0, expected = 0;  // reader: baseline lines missing, of so many
-    bool changed = false;             // writer: .DBF or .CTL differ from the damaged input
-    size_t lost = 0;                  // writer: keys readable before and gone
-    std::string err;                  // the first lines of standard error
-    std::string faults;               // the letters of the rules broken, "" when none
-    std::string text() const;         // one line for the listing
+    bool changed = false;              // writer: .DBF or .CTL differ from the damaged input
+    size_t lost = 0;                   // writer: keys readable before and gone
+    std::string err;                   // the first lines of standard error
+    std::string faults;                // the letters of the rules broken, "" when none
+    std::string text() const;          // one line for the listing
 };
 
 // Runs one program on one damaged copy.
@@ -129,7 +130,7 @@ struct plan {
     std::vector<std::string> labels;  // programs; empty: all
     int rotate = 0;
     int jobs = 4;
-    bool progress = false;            // the runs done so far on standard error
+    bool progress = false;  // the runs done so far on standard error
 };
 std::vector<finding> run(const world& w, const plan& pl);
 

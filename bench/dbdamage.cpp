@@ -36,9 +36,10 @@ std::vector<std::string> split(const std::string& s)
 
 void usage()
 {
-    std::fputs("usage: dbdamage [-n copies] [-s seed] [-j jobs] [-t seconds] [-b bindir] [-d datadir]\n"
-               "                [-k kind,...] [-p program,...] [-r rotate] [-l]\n",
-               stderr);
+    std::fputs(
+        "usage: dbdamage [-n copies] [-s seed] [-j jobs] [-t seconds] [-b bindir] [-d datadir]\n"
+        "                [-k kind,...] [-p program,...] [-r rotate] [-l]\n",
+        stderr);
     std::exit(2);
 }
 
@@ -80,20 +81,22 @@ int main(int argc, char** argv)
     }
     std::sort(cf.stars.begin(), cf.stars.end());
     for (const auto& k : pl.kinds)
-        if (std::find(campaign::kinds().begin(), campaign::kinds().end(), k) == campaign::kinds().end()) {
+        if (std::find(campaign::kinds().begin(), campaign::kinds().end(), k) ==
+            campaign::kinds().end()) {
             std::fprintf(stderr, "dbdamage: no kind %s\n", k.c_str());
             return 2;
         }
 
-    std::printf("programs: %s\ndata: %s (%zu stars)\n", cf.bin.c_str(), cf.data.c_str(), cf.stars.size());
+    std::printf("programs: %s\ndata: %s (%zu stars)\n", cf.bin.c_str(), cf.data.c_str(),
+                cf.stars.size());
     std::fflush(stdout);
     campaign::world w = campaign::makeworld(cf);
     if (!w.problem.empty()) {
         std::fprintf(stderr, "dbdamage: %s\n", w.problem.c_str());
         return 2;
     }
-    std::printf("database: %zu keys, %zu bytes; VARTYPE: %zu keys\n", w.obskeys.size(), w.obs["OBS.DBF"].size(),
-                w.vtkeys.size());
+    std::printf("database: %zu keys, %zu bytes; VARTYPE: %zu keys\n", w.obskeys.size(),
+                w.obs["OBS.DBF"].size(), w.vtkeys.size());
     std::fflush(stdout);
 
     auto fs = campaign::run(w, pl);

@@ -31,10 +31,7 @@ namespace {
 
 using clk = std::chrono::steady_clock;
 
-double since(clk::time_point t0)
-{
-    return std::chrono::duration<double>(clk::now() - t0).count();
-}
+double since(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
 
 // Star names: a constellation and a designation, as the observation database holds them.
 std::vector<std::string> makestars(int n, std::mt19937& rng)
@@ -79,7 +76,10 @@ public:
     int32_t seek(int fd, int32_t pos, platform::whence w) override { return h_.seek(fd, pos, w); }
     int32_t read(int fd, void* b, int32_t n) override { return h_.read(fd, b, n); }
     int32_t write(int fd, const void* b, int32_t n) override { return h_.write(fd, b, n); }
-    int32_t readat(int fd, int64_t pos, void* b, int32_t n) override { return h_.readat(fd, pos, b, n); }
+    int32_t readat(int fd, int64_t pos, void* b, int32_t n) override
+    {
+        return h_.readat(fd, pos, b, n);
+    }
     int32_t writeat(int fd, int64_t pos, const void* b, int32_t n) override
     {
         return h_.writeat(fd, pos, b, n);
@@ -90,7 +90,10 @@ public:
     int sync(int) override { return 0; }
     void startsync(int, int64_t, int32_t) override {}
     int syncdir(const std::string&) override { return 0; }
-    int lock(int fd, int64_t off, platform::lockmode m, int w) override { return h_.lock(fd, off, m, w); }
+    int lock(int fd, int64_t off, platform::lockmode m, int w) override
+    {
+        return h_.lock(fd, off, m, w);
+    }
     void setstable(int fd, int64_t n) override { h_.setstable(fd, n); }
     bool exists(const std::string& p) override { return h_.exists(p); }
     int remove(const std::string& p) override { return h_.remove(p); }
@@ -231,7 +234,8 @@ double merge(way w, const std::string& dir, const std::vector<std::string>& repo
     namespace fs = std::filesystem;
     if (w == KIT || w == KITNOSYNC) {
         for (const char* ext : {".DBF", ".CTL"})
-            fs::copy_file(dir + "/BASE" + ext, dir + "/MERGE" + ext, fs::copy_options::overwrite_existing);
+            fs::copy_file(dir + "/BASE" + ext, dir + "/MERGE" + ext,
+                          fs::copy_options::overwrite_existing);
         return withsync(w == KITNOSYNC, [&] {
             auto t0 = clk::now();
             db::dbhandle* h = db::opendb((dir + "/MERGE").c_str(), 640);
@@ -240,7 +244,8 @@ double merge(way w, const std::string& dir, const std::vector<std::string>& repo
             return since(t0);
         });
     }
-    fs::copy_file(dir + "/base.sqlite", dir + "/merge.sqlite", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir + "/base.sqlite", dir + "/merge.sqlite",
+                  fs::copy_options::overwrite_existing);
     auto t0 = clk::now();
     sqlitedb s(dir + "/merge.sqlite", w == SQLSAFE, false);
     s.exec("BEGIN");
@@ -254,8 +259,9 @@ double merge(way w, const std::string& dir, const std::vector<std::string>& repo
 int main(int argc, char** argv)
 {
     long n = argc > 1 ? std::atol(argv[1]) : 1000000;
-    std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string() +
-                                               "/enginebench." + std::to_string(getpid());
+    std::string dir = argc > 2 ? argv[2]
+                               : std::filesystem::temp_directory_path().string() + "/enginebench." +
+                                     std::to_string(getpid());
     int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     std::filesystem::create_directories(dir);
     std::mt19937 rng(2024);

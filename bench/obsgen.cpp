@@ -42,8 +42,7 @@ struct rng {
     {
         double u1 = uniform();
         double u2 = uniform();
-        if (u1 < 1e-300)
-            u1 = 1e-300;
+        if (u1 < 1e-300) u1 = 1e-300;
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
     }
     bool chance(double p) { return uniform() < p; }
@@ -69,21 +68,21 @@ struct outburst {
 struct star {
     std::string name, type;
     kind k;
-    double bright, faint;  // brightest and faintest magnitude of the model
-    double period, epoch;  // days
-    double t0;             // fade (R CrB) or discovery (nova) night
-    double hourlo, hourhi; // hours (UT+9) in which the star is well placed in the evening sky
+    double bright, faint;   // brightest and faintest magnitude of the model
+    double period, epoch;   // days
+    double t0;              // fade (R CrB) or discovery (nova) night
+    double hourlo, hourhi;  // hours (UT+9) in which the star is well placed in the evening sky
     std::vector<outburst> bursts;
 };
 
 struct observer {
     std::string code;
     double offset, scatter, limit;
-    double activity;     // chance of observing on a clear night
-    double watch;        // chance of taking each star on a night out
-    bool hoursonly;      // writes the date with the hour alone
-    bool photometric;    // two decimals and mode V, no estimates below its limit
-    double start;        // usual start of the night (hour)
+    double activity;   // chance of observing on a clear night
+    double watch;      // chance of taking each star on a night out
+    bool hoursonly;    // writes the date with the hour alone
+    bool photometric;  // two decimals and mode V, no estimates below its limit
+    double start;      // usual start of the night (hour)
 };
 
 // The magnitude of the model star at time t (days from the first night).
@@ -95,8 +94,7 @@ double truemag(const star& s, double t)
         for (const outburst& o : s.bursts) {
             double d = t - o.start;
             double v;
-            if (d < 0)
-                continue;
+            if (d < 0) continue;
             if (d < o.rise)
                 v = s.faint - (s.faint - o.peak) * d / o.rise;
             else if (d < o.rise + o.plateau)
@@ -107,37 +105,31 @@ double truemag(const star& s, double t)
         }
         return m;
     }
-    case kind::mira:
-        return cycle(frac((t + s.epoch) / s.period), 0.6, s.bright, s.faint);
-    case kind::cepheid:
-        return cycle(frac((t + s.epoch) / s.period), 0.7, s.bright, s.faint);
+    case kind::mira: return cycle(frac((t + s.epoch) / s.period), 0.6, s.bright, s.faint);
+    case kind::cepheid: return cycle(frac((t + s.epoch) / s.period), 0.7, s.bright, s.faint);
     case kind::eclipsing: {
         double ph = frac((t + s.epoch) / s.period);
         double d = std::min(ph, 1.0 - ph) * s.period;  // days from primary minimum
         double half = 0.2;
         double m = s.bright;
-        if (d < half)
-            m += (s.faint - s.bright) * (1.0 - (d / half) * (d / half));
+        if (d < half) m += (s.faint - s.bright) * (1.0 - (d / half) * (d / half));
         double d2 = std::fabs(ph - 0.5) * s.period;
-        if (d2 < half)
-            m += 0.06 * (1.0 - (d2 / half) * (d2 / half));
+        if (d2 < half) m += 0.06 * (1.0 - (d2 / half) * (d2 / half));
         return m;
     }
     case kind::rcb: {
-        if (t < s.t0)
-            return s.bright;
+        if (t < s.t0) return s.bright;
         double fade = s.bright + 0.35 * (t - s.t0);
-        if (fade < s.faint)
-            return fade;
+        if (fade < s.faint) return fade;
         double bottom = s.t0 + (s.faint - s.bright) / 0.35;
         return std::max(s.bright, s.faint - 0.03 * std::max(0.0, t - bottom - 15.0));
     }
     case kind::semireg:
         return 0.5 * (s.bright + s.faint) +
                0.35 * (s.faint - s.bright) * std::sin(twopi * (t + s.epoch) / s.period) +
-               0.15 * (s.faint - s.bright) * std::sin(twopi * (t + s.epoch) / (s.period * 0.37) + 1.0);
-    case kind::nova:
-        return s.bright + 1.8 * std::log10(1.0 + (t - s.t0) / 2.0);
+               0.15 * (s.faint - s.bright) *
+                   std::sin(twopi * (t + s.epoch) / (s.period * 0.37) + 1.0);
+    case kind::nova: return s.bright + 1.8 * std::log10(1.0 + (t - s.t0) / 2.0);
     }
     return s.faint;
 }
@@ -182,9 +174,9 @@ std::vector<star> modelstars(rng& r, double days)
 // Extra stars for benchmarks: copies of the models under new names with fresh parameters.
 void extrastars(std::vector<star>& v, rng& r, int n, double days)
 {
-    static const char* cons[] = {"AND", "AQL", "AUR", "BOO", "CAS", "CEP", "CET", "CYG",
-                                 "DRA", "GEM", "HER", "LEO", "LYR", "OPH", "ORI", "PEG",
-                                 "PER", "SCT", "SGR", "UMA"};
+    static const char* cons[] = {"AND", "AQL", "AUR", "BOO", "CAS", "CEP", "CET",
+                                 "CYG", "DRA", "GEM", "HER", "LEO", "LYR", "OPH",
+                                 "ORI", "PEG", "PER", "SCT", "SGR", "UMA"};
     const int models = 10;
     for (int i = 0; i < n; ++i) {
         star s = v[static_cast<size_t>(i % models)];
@@ -199,8 +191,7 @@ void extrastars(std::vector<star>& v, rng& r, int n, double days)
             s.bursts.clear();
             makebursts(s, r, days, r.uniform(15, 80), r.uniform(3, 10));
         }
-        if (s.k == kind::rcb)
-            s.t0 = days * r.uniform(0.1, 0.9);
+        if (s.k == kind::rcb) s.t0 = days * r.uniform(0.1, 0.9);
         v.push_back(s);
     }
 }
@@ -218,15 +209,12 @@ std::vector<observer> makeobservers(rng& r, int extra)
     };
     static const char* reserved[] = {"Con", "Prn", "Aux", "Gcp"};
     for (int i = 0, made = 0; made < extra; ++i) {
-        char code[4] = {static_cast<char>('A' + (i / 676) % 26), static_cast<char>('a' + (i / 26) % 26),
-                        static_cast<char>('a' + i % 26), 0};
+        char code[4] = {static_cast<char>('A' + (i / 676) % 26),
+                        static_cast<char>('a' + (i / 26) % 26), static_cast<char>('a' + i % 26), 0};
         bool taken = false;
-        for (const observer& o : v)
-            taken = taken || o.code == code;
-        for (const char* rsv : reserved)
-            taken = taken || std::strcmp(rsv, code) == 0;
-        if (taken)
-            continue;
+        for (const observer& o : v) taken = taken || o.code == code;
+        for (const char* rsv : reserved) taken = taken || std::strcmp(rsv, code) == 0;
+        if (taken) continue;
         v.push_back({code, r.uniform(-0.4, 0.4), r.uniform(0.08, 0.3), r.uniform(9.0, 15.0),
                      r.uniform(0.2, 0.9), r.uniform(0.3, 0.9), r.chance(0.2), false,
                      r.uniform(18.2, 22.0)});
@@ -264,8 +252,8 @@ struct obsline {
     int night;
     int minute;  // minutes from 0 h of the hour convention
     std::string text;
-    int month;   // YYYYMM of the report file it goes to
-    bool late;   // sent with the next month's report
+    int month;  // YYYYMM of the report file it goes to
+    bool late;  // sent with the next month's report
 };
 
 std::string magword(double m, const observer& o, rng& r)
@@ -273,15 +261,13 @@ std::string magword(double m, const observer& o, rng& r)
     char buf[24];
     if (o.photometric) {
         std::snprintf(buf, sizeof buf, "%.2fV", m);
-        if (std::strncmp(buf, "-0.00", 5) == 0)
-            std::snprintf(buf, sizeof buf, "0.00V");
+        if (std::strncmp(buf, "-0.00", 5) == 0) std::snprintf(buf, sizeof buf, "0.00V");
         return buf;
     }
     long tenths = std::lround(m * 10.0);
     std::snprintf(buf, sizeof buf, "%ld", tenths);
     std::string w = buf;
-    if (r.chance(0.01))
-        w += "?";
+    if (r.chance(0.01)) w += "?";
     return w;
 }
 
@@ -294,14 +280,12 @@ std::string damage(const std::string& line, int kindno, bool& latereport)
     for (;;) {
         size_t b = line.find(' ', p);
         w.push_back(line.substr(p, b == std::string::npos ? std::string::npos : b - p));
-        if (b == std::string::npos)
-            break;
+        if (b == std::string::npos) break;
         p = b + 1;
     }
     auto join = [&](const char* sep) {
         std::string s = w[0];
-        for (size_t i = 1; i < w.size(); ++i)
-            s += sep + w[i];
+        for (size_t i = 1; i < w.size(); ++i) s += sep + w[i];
         return s;
     };
     latereport = false;
@@ -355,17 +339,17 @@ std::string damage(const std::string& line, int kindno, bool& latereport)
         latereport = true;
         return line;
     default:  // observer code typed in capitals (only the strict filter minds)
-        for (char& c : w[3])
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : w[3]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return join(" ");
     }
 }
 
 void usage()
 {
-    std::fputs("usage: obsgen [-s seed] [-f YYYYMMDD] [-n days] [-x stars] [-k observers] [-b rate]"
-               " [-o prefix] [-t typefile]\n",
-               stderr);
+    std::fputs(
+        "usage: obsgen [-s seed] [-f YYYYMMDD] [-n days] [-x stars] [-k observers] [-b rate]"
+        " [-o prefix] [-t typefile]\n",
+        stderr);
     std::exit(1);
 }
 
@@ -379,23 +363,30 @@ int main(int argc, char** argv)
     double badrate = 0.004;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.size() != 2 || a[0] != '-' || i + 1 >= argc)
-            usage();
+        if (a.size() != 2 || a[0] != '-' || i + 1 >= argc) usage();
         const char* v = argv[++i];
         char* end = nullptr;
         switch (a[1]) {
         case 's': seed = std::strtoull(v, &end, 10); break;
-        case 'f': first = v; end = const_cast<char*>(v) + std::strlen(v); break;
+        case 'f':
+            first = v;
+            end = const_cast<char*>(v) + std::strlen(v);
+            break;
         case 'n': days = std::strtol(v, &end, 10); break;
         case 'x': extra = std::strtol(v, &end, 10); break;
         case 'k': extraobs = std::strtol(v, &end, 10); break;
         case 'b': badrate = std::strtod(v, &end); break;
-        case 'o': prefix = v; end = const_cast<char*>(v) + std::strlen(v); break;
-        case 't': typefile = v; end = const_cast<char*>(v) + std::strlen(v); break;
+        case 'o':
+            prefix = v;
+            end = const_cast<char*>(v) + std::strlen(v);
+            break;
+        case 't':
+            typefile = v;
+            end = const_cast<char*>(v) + std::strlen(v);
+            break;
         default: usage();
         }
-        if (end == v || *end != '\0')
-            usage();
+        if (end == v || *end != '\0') usage();
     }
     civil day{0, 0, 0};
     if (first.size() != 8 || first.find_first_not_of("0123456789") != std::string::npos ||
@@ -417,27 +408,21 @@ int main(int argc, char** argv)
         double sky = r.uniform();  // the night's weather over the whole network
         for (const observer& o : obs) {
             double clear = sky > 0.35 ? o.activity : 0.12 * o.activity;
-            if (!r.chance(clear))
-                continue;
+            if (!r.chance(clear)) continue;
             double hour = o.start + r.uniform(-0.3, 0.6);
             double limit = o.limit - r.uniform(0.0, 0.5) * (sky < 0.5 ? 1.0 : 0.3);
             for (const star& s : stars) {
-                if (s.k == kind::nova && n < s.t0)
-                    continue;
-                if (!r.chance(o.watch))
-                    continue;
+                if (s.k == kind::nova && n < s.t0) continue;
+                if (!r.chance(o.watch)) continue;
                 hour += r.uniform(0.05, 0.25);
                 double at = hour;
-                if (at < s.hourlo || at > s.hourhi)
-                    at = r.uniform(s.hourlo, s.hourhi);
+                if (at < s.hourlo || at > s.hourhi) at = r.uniform(s.hourlo, s.hourhi);
                 double t = static_cast<double>(n) + (at - 21.0) / 24.0;
                 double m = truemag(s, t) + o.offset + o.scatter * r.normal();
-                if (o.photometric && m < 7.0)
-                    continue;  // too bright for the photometer
+                if (o.photometric && m < 7.0) continue;  // too bright for the photometer
                 std::string word;
                 if (m > limit) {
-                    if (o.photometric)
-                        continue;
+                    if (o.photometric) continue;
                     char buf[16];
                     std::snprintf(buf, sizeof buf, "<%ld", std::lround(limit * 10.0));
                     word = buf;
@@ -450,19 +435,22 @@ int main(int argc, char** argv)
                 int minute = static_cast<int>(at * 60.0);
                 char date[24];
                 if (o.hoursonly)
-                    std::snprintf(date, sizeof date, "%04d%02d%02d%02d", day.y, day.m, day.d, minute / 60);
+                    std::snprintf(date, sizeof date, "%04d%02d%02d%02d", day.y, day.m, day.d,
+                                  minute / 60);
                 else
                     std::snprintf(date, sizeof date, "%04d%02d%02d%02d%02d", day.y, day.m, day.d,
                                   minute / 60, minute % 60);
-                obsline l{o.code, static_cast<int>(n), minute,
-                          s.name + " " + date + " " + word + " " + o.code, day.y * 100 + day.m,
+                obsline l{o.code,
+                          static_cast<int>(n),
+                          minute,
+                          s.name + " " + date + " " + word + " " + o.code,
+                          day.y * 100 + day.m,
                           false};
                 if (r.chance(badrate)) {
                     bool late = false;
                     l.text = damage(l.text, badno++, late);
                     l.late = late;
-                    if (late)
-                        l.month = l.month % 100 == 12 ? l.month + 89 : l.month + 1;
+                    if (late) l.month = l.month % 100 == 12 ? l.month + 89 : l.month + 1;
                 }
                 lines.push_back(l);
             }
@@ -471,14 +459,10 @@ int main(int argc, char** argv)
 
     // Each month's report: observer by observer, each observer's lines in time order.
     std::stable_sort(lines.begin(), lines.end(), [](const obsline& a, const obsline& b) {
-        if (a.month != b.month)
-            return a.month < b.month;
-        if (a.obs != b.obs)
-            return a.obs < b.obs;
-        if (a.late != b.late)
-            return b.late;
-        if (a.night != b.night)
-            return a.night < b.night;
+        if (a.month != b.month) return a.month < b.month;
+        if (a.obs != b.obs) return a.obs < b.obs;
+        if (a.late != b.late) return b.late;
+        if (a.night != b.night) return a.night < b.night;
         return a.minute < b.minute;
     });
     int lastmonth = lines.empty() ? 0 : lines.back().month;
@@ -487,8 +471,7 @@ int main(int argc, char** argv)
     for (const obsline& l : lines) {
         int target = std::min(l.month, lastmonth);
         if (!prefix.empty() && target != month) {
-            if (out)
-                std::fclose(out);
+            if (out) std::fclose(out);
             month = target;
             char name[16];
             std::snprintf(name, sizeof name, "%02d%02d.STD", month / 100 % 100, month % 100);
@@ -500,8 +483,7 @@ int main(int argc, char** argv)
         }
         std::fprintf(out, "%s\n", l.text.c_str());
     }
-    if (out && out != stdout)
-        std::fclose(out);
+    if (out && out != stdout) std::fclose(out);
 
     if (!typefile.empty()) {
         FILE* t = std::fopen(typefile.c_str(), "w");
@@ -510,8 +492,7 @@ int main(int argc, char** argv)
             return platform::endrun(1);
         }
         for (const star& s : stars)
-            if (!s.type.empty())
-                std::fprintf(t, "%s %s\n", s.name.c_str(), s.type.c_str());
+            if (!s.type.empty()) std::fprintf(t, "%s %s\n", s.name.c_str(), s.type.c_str());
         std::fclose(t);
     }
     return platform::endrun(0);

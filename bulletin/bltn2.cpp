@@ -35,8 +35,7 @@ int main(int argc, char** argv)
     }
     bulletin::eachstar(pec, [&](const bulletin::listline& star) {
         bulletin::monthrec mr;
-        if (bulletin::pecsummary(&codes, run.db, star.name.c_str(), run.yyyymm, mr) == 0)
-            return;
+        if (bulletin::pecsummary(&codes, run.db, star.name.c_str(), run.yyyymm, mr) == 0) return;
         const char* word =
             star.clauses.empty() ? nullptr : bulletin::stateword(mr, star.clauses.c_str());
         if (records::starexist(run.db, star.name.c_str()))

@@ -20,10 +20,8 @@ int chkmonth(int argc, char** argv, const char* usage, int digits)
     bool bad = std::strlen(arg) != 6;
     if (!bad && digits) {
         for (int i = 0; i < 6; ++i)
-            if (arg[i] < '0' || arg[i] > '9')
-                bad = true;
-        if (!bad && records::dig2(arg + 4) > 12)
-            bad = true;
+            if (arg[i] < '0' || arg[i] > '9') bad = true;
+        if (!bad && records::dig2(arg + 4) > 12) bad = true;
     }
     if (bad) {
         std::fputs("YYYYMM argument error\n", stderr);
@@ -41,14 +39,12 @@ FILE* openlist(const char* name)
 int bltnopen(bltnrun* run, int argc, char** argv, const char* usage, int digits,
              const char* listname)
 {
-    if (chkmonth(argc, argv, usage, digits) != 0)
-        return 1;
+    if (chkmonth(argc, argv, usage, digits) != 0) return 1;
     run->yyyymm = argv[1];
     run->year = records::getyear(run->yyyymm);
     run->month = records::dig2(run->yyyymm + 4);
     run->db = db::opendb(nullptr, 100);
-    if (run->db == nullptr)
-        return 1;
+    if (run->db == nullptr) return 1;
     run->list = openlist(listname);
     if (run->list == nullptr) {
         db::closedb(run->db);
@@ -70,12 +66,10 @@ void putpectitle() { std::fputs("\n          Other Cataclysmic and Peculiar Obje
 
 bool readlimited(platform::LineReader& in, size_t limit, std::string& line)
 {
-    if (!in.next(line))
-        return false;
+    if (!in.next(line)) return false;
     // The line as a C text of at most limit characters, then cut at its line end.
     line.resize(std::strlen(line.c_str()));
-    if (line.size() > limit)
-        line.resize(limit);
+    if (line.size() > limit) line.resize(limit);
     records::chopnl(line);
     return true;
 }
@@ -83,8 +77,7 @@ bool readlimited(platform::LineReader& in, size_t limit, std::string& line)
 bool nextstar(platform::LineReader& in, listline& star)
 {
     std::string line;
-    if (!readlimited(in, LISTMAX, line))
-        return false;
+    if (!readlimited(in, LISTMAX, line)) return false;
     star = listline();
     size_t b1 = line.find(' ');
     star.name = line.substr(0, b1);
@@ -92,13 +85,10 @@ bool nextstar(platform::LineReader& in, listline& star)
         star.comment = line.substr(b1 + 1);
         size_t b2 = line.find(' ', b1 + 1);
         star.type = line.substr(b1 + 1, b2 == std::string::npos ? std::string::npos : b2 - b1 - 1);
-        if (b2 != std::string::npos)
-            star.clauses = line.substr(b2 + 1);
+        if (b2 != std::string::npos) star.clauses = line.substr(b2 + 1);
     }
-    if (star.name.size() > FIELDMAX)
-        star.name.resize(FIELDMAX);
-    if (star.type.size() > FIELDMAX)
-        star.type.resize(FIELDMAX);
+    if (star.name.size() > FIELDMAX) star.name.resize(FIELDMAX);
+    if (star.type.size() > FIELDMAX) star.type.resize(FIELDMAX);
     return true;
 }
 
@@ -115,18 +105,15 @@ int seekabove(db::dbhandle* h, db::cursor& c, const std::string& text)
     // A text longer than a key was cut to its first 59 bytes: pass over the keys that lie
     // between the cut text and the whole one.
     for (;;) {
-        if (db::getnext(h, &c) != 0)
-            return -1;
-        if (std::strcmp(c.key, text.c_str()) > 0)
-            return 0;
+        if (db::getnext(h, &c) != 0) return -1;
+        if (std::strcmp(c.key, text.c_str()) > 0) return 0;
     }
 }
 
 int nextday(db::dbhandle* h, db::cursor& c)
 {
     const char* blank = std::strchr(c.key, ' ');
-    if (blank == nullptr)
-        return -1;
+    if (blank == nullptr) return -1;
     std::string upper(c.key, static_cast<size_t>(blank - c.key) + 1);
     upper.append(blank + 1, std::min<size_t>(8, std::strlen(blank + 1)));
     return seekabove(h, c, upperof(upper));
@@ -140,23 +127,20 @@ bool below(const db::cursor& c, const std::string& upper)
 int keyday(const char* key)
 {
     const char* blank = std::strchr(key, ' ');
-    if (blank == nullptr || std::strlen(blank) < 9)
-        return 0;
+    if (blank == nullptr || std::strlen(blank) < 9) return 0;
     return records::dig2(blank + 7);
 }
 
 void unbar(char* text)
 {
     for (; *text; ++text)
-        if (*text == '_')
-            *text = ' ';
+        if (*text == '_') *text = ' ';
 }
 
 void unbar(std::string& text)
 {
     for (char& ch : text)
-        if (ch == '_')
-            ch = ' ';
+        if (ch == '_') ch = ' ';
 }
 
 int putname(const char* disp)
@@ -198,8 +182,7 @@ std::string strfmt(const char* format, ...)
     int n = std::vsnprintf(nullptr, 0, format, ap);
     va_end(ap);
     std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(out.data(), out.size() + 1, format, copy);
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, copy);
     va_end(copy);
     return out;
 }
@@ -209,8 +192,7 @@ void eachstar(FILE* list, const std::function<void(const listline& star)>& fn)
     {
         platform::LineReader in(list);
         listline star;
-        while (nextstar(in, star))
-            fn(star);
+        while (nextstar(in, star)) fn(star);
     }
     std::fclose(list);
 }

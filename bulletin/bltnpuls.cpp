@@ -22,8 +22,7 @@ int main(int argc, char** argv)
     int years[12], months[12];
     bulletin::pulsmonths(run.year, run.month, years, months);
     bulletin::putspaces(11);
-    for (int m : months)
-        std::printf(" %s ", records::monthname(m, "???"));
+    for (int m : months) std::printf(" %s ", records::monthname(m, "???"));
     std::putchar('\n');
 
     bulletin::eachstar(run.list, [&](const bulletin::listline& star) {

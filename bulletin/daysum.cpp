@@ -25,13 +25,11 @@ namespace {
 // Which observer codes a day summary adds to the star's list.
 enum class addcodes { all, positive };
 
-int summarise(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day,
-              addcodes add)
+int summarise(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day, addcodes add)
 {
     db::cursor walk = c;
     const char* blank = std::strchr(walk.key, ' ');
-    if (blank == nullptr || std::strlen(blank) < 9)
-        return -1;
+    if (blank == nullptr || std::strlen(blank) < 9) return -1;
     // NAME, blank, YYYYMMDD: the day's lower key, and the same with 0x7F its upper key.
     std::string lower(walk.key, static_cast<size_t>(blank - walk.key) + 9);
     std::string upper = upperof(lower);
@@ -44,37 +42,29 @@ int summarise(obscodes* codes, db::dbhandle* h, const db::cursor& c, dayrec& day
     day.nlim = 0;
     day.mpos = '?';
     day.mlim = '?';
-    if (seekabove(h, walk, lower) != 0 || std::strcmp(walk.key, upper.c_str()) > 0)
-        return -1;
+    if (seekabove(h, walk, lower) != 0 || std::strcmp(walk.key, upper.c_str()) > 0) return -1;
     while (below(walk, upper)) {
         records::obsrec rec;
         rec.m.mag = 0;
         rec.m.jd = 0;
         if (records::parseobs(rec, walk.key) == 0) {
             if (rec.m.flag == ' ') {
-                if (rec.m.mag < day.minpos)
-                    day.minpos = rec.m.mag;
-                if (rec.m.mag > day.maxpos)
-                    day.maxpos = rec.m.mag;
+                if (rec.m.mag < day.minpos) day.minpos = rec.m.mag;
+                if (rec.m.mag > day.maxpos) day.maxpos = rec.m.mag;
                 day.sum += rec.m.mag;
                 ++day.npos;
                 markunc(day.mpos, rec.m.unc);
-                if (codes != nullptr && add == addcodes::positive)
-                    addcode(codes, rec.obs);
+                if (codes != nullptr && add == addcodes::positive) addcode(codes, rec.obs);
             } else if (rec.m.flag == '<') {
                 ++day.nlim;
-                if (rec.m.mag > day.maxlim)
-                    day.maxlim = rec.m.mag;
+                if (rec.m.mag > day.maxlim) day.maxlim = rec.m.mag;
                 markunc(day.mlim, rec.m.unc);
             }
-            if (codes != nullptr && add == addcodes::all)
-                addcode(codes, rec.obs);
+            if (codes != nullptr && add == addcodes::all) addcode(codes, rec.obs);
         }
-        if (db::getnext(h, &walk) != 0)
-            break;
+        if (db::getnext(h, &walk) != 0) break;
     }
-    if (day.npos == 0)
-        day.mpos = day.mlim;
+    if (day.npos == 0) day.mpos = day.mlim;
     return 0;
 }
 
@@ -91,14 +81,12 @@ void dayline(obscodes* codes, db::dbhandle* h, const char* name, const char* mon
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
-    if (seekabove(h, c, key) != 0)
-        return;
+    if (seekabove(h, c, key) != 0) return;
     int days = 0;
     int count = 0;
     while (below(c, upper)) {
         dayrec day;
-        if (daysum(codes, h, c, day) != 0)
-            break;
+        if (daysum(codes, h, c, day) != 0) break;
         // A day on which no record parses has nothing to show.
         if (hasentry(day)) {
             if (days++ == 0) {
@@ -113,11 +101,9 @@ void dayline(obscodes* codes, db::dbhandle* h, const char* name, const char* mon
             fmtday(entry, day);
             count = putitem(entry, count);
         }
-        if (nextday(h, c) != 0)
-            break;
+        if (nextday(h, c) != 0) break;
     }
-    if (days > 0)
-        putobslist(codes, count);
+    if (days > 0) putobslist(codes, count);
 }
 
 // Whether a record begins an outburst: a positive observation, not marked 'E', brighter than
@@ -133,20 +119,15 @@ bool burststart(const char* key, int thres)
 
 void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool plain)
 {
-    if (thres == 0)
-        thres = BURSTTHRES;
+    if (thres == 0) thres = BURSTTHRES;
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
-    if (seekabove(h, c, key) != 0)
-        return;
+    if (seekabove(h, c, key) != 0) return;
     for (;;) {
-        if (!below(c, upper))
-            return;
-        if (burststart(c.key, thres))
-            break;
-        if (db::getnext(h, &c) != 0)
-            return;
+        if (!below(c, upper)) return;
+        if (burststart(c.key, thres)) break;
+        if (db::getnext(h, &c) != 0) return;
     }
     char disp[records::DISPLEN];
     if (plain)
@@ -157,8 +138,7 @@ void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool
     count += ugbefore(h, c.key);
     while (below(c, upper)) {
         dayrec day;
-        if (daysum(nullptr, h, c, day) != 0)
-            break;
+        if (daysum(nullptr, h, c, day) != 0) break;
         if (hasentry(day)) {
             std::string entry;
             if (count + fmtday(entry, day) > 77) {
@@ -167,8 +147,7 @@ void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool
             }
             count += putday(day);
         }
-        if (nextday(h, c) != 0)
-            break;
+        if (nextday(h, c) != 0) break;
     }
     std::putchar('\n');
 }
@@ -178,12 +157,10 @@ void burst(db::dbhandle* h, const char* name, const char* month, int thres, bool
 bool keydaynum(const char* key, int32_t& n)
 {
     const char* blank = std::strchr(key, ' ');
-    if (blank == nullptr || std::strlen(blank + 1) < 8)
-        return false;
+    if (blank == nullptr || std::strlen(blank + 1) < 8) return false;
     const char* d = blank + 1;
     for (int i = 0; i < 8; ++i)
-        if (d[i] < '0' || d[i] > '9')
-            return false;
+        if (d[i] < '0' || d[i] > '9') return false;
     n = records::ymd2jd(records::getyear(d), records::dig2(d + 4), records::dig2(d + 6));
     return true;
 }
@@ -193,18 +170,15 @@ bool keydaynum(const char* key, int32_t& n)
 int ugbefore(db::dbhandle* h, const char* key)
 {
     int32_t first;
-    if (!keydaynum(key, first))
-        return 0;
+    if (!keydaynum(key, first)) return 0;
     size_t namelen = static_cast<size_t>(std::strchr(key, ' ') - key) + 1;  // with its blank
     // Walk back day by day from the lower key of the outburst's day (NAME, blank, YYYYMMDD).
     db::cursor c;
     db::setkey(c, std::string(key, namelen + 8).c_str());
     while (db::getprev(h, &c) == 0) {
         int32_t n;
-        if (std::strncmp(c.key, key, namelen) != 0 || !keydaynum(c.key, n))
-            return 0;
-        if (first - n > BURSTBACK)
-            return 0;
+        if (std::strncmp(c.key, key, namelen) != 0 || !keydaynum(c.key, n)) return 0;
+        if (first - n > BURSTBACK) return 0;
         dayrec day;
         if (n < first && daysum(nullptr, h, c, day) == 0 && day.npos == 0 && day.nlim > 0) {
             std::string text = strfmt("<%2.0f(%d) ", day.maxlim * 10, day.mday);
@@ -263,8 +237,7 @@ int putday(const dayrec& day)
     return width;
 }
 
-void ugline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
-            std::string type)
+void ugline(obscodes* codes, db::dbhandle* h, const char* name, const char* month, std::string type)
 {
     dayline(codes, h, name, month, type, nullptr, false);
 }

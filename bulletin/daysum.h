@@ -23,8 +23,8 @@ struct dayrec {
     double sum;     // sum of the positive magnitudes
     int16_t npos;
     int16_t nlim;
-    char mpos;      // uncertainty mark of the positives (of the fainter-than ones when npos is 0)
-    char mlim;      // uncertainty mark of the fainter-than observations
+    char mpos;  // uncertainty mark of the positives (of the fainter-than ones when npos is 0)
+    char mlim;  // uncertainty mark of the fainter-than observations
 };
 
 // Updates an uncertainty mark with a record's uncertainty.

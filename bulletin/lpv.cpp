@@ -19,8 +19,7 @@ void addcode4(lpvcodes* lc, const char* code) { pushcode(lc->lpvobs, code); }
 int binof(int day)
 {
     int bin = day / 10;
-    if (bin > 2)
-        return 2;
+    if (bin > 2) return 2;
     return bin < 0 ? 0 : bin;
 }
 
@@ -36,8 +35,7 @@ void fmtcell(std::string& line, const cellrec& cell)
 
 void fmtbins(std::string& line, const cellrec bins[3])
 {
-    for (int i = 0; i < 3; ++i)
-        fmtcell(line, bins[i]);
+    for (int i = 0; i < 3; ++i) fmtcell(line, bins[i]);
 }
 
 namespace {
@@ -58,8 +56,7 @@ int walkmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
-    if (seekabove(h, c, key) != 0)
-        return 0;
+    if (seekabove(h, c, key) != 0) return 0;
     while (below(c, upper)) {
         records::obsrec rec;
         rec.m.mag = 0;
@@ -71,13 +68,11 @@ int walkmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month
                 cell.sum += rec.m.mag;
                 ++cell.npos;
             } else if (rec.m.flag == '<') {
-                if (rec.m.mag > cell.maxlim)
-                    cell.maxlim = rec.m.mag;
+                if (rec.m.mag > cell.maxlim) cell.maxlim = rec.m.mag;
                 ++cell.nlim;
             }
         }
-        if (db::getnext(h, &c) != 0)
-            break;
+        if (db::getnext(h, &c) != 0) break;
     }
     return 1;
 }
@@ -88,27 +83,23 @@ std::string namefield(const char* name)
     char disp[records::DISPLEN];
     records::dispplain(disp, name);
     std::string field = strfmt("%-11s", disp);
-    if (std::strlen(disp) >= 11)
-        field += ' ';
+    if (std::strlen(disp) >= 11) field += ' ';
     return field;
 }
 
 }  // namespace
 
-int lpvmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
-             std::string& line)
+int lpvmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month, std::string& line)
 {
     cellrec bins[3];
-    for (cellrec& b : bins)
-        startcell(b);
+    for (cellrec& b : bins) startcell(b);
     if (!walkmonth(lc, h, name, month, [&](int day) -> cellrec& { return bins[binof(day)]; })) {
         line += " ---  ---  --- ";
         return 0;
     }
     fmtbins(line, bins);
     int n = 0;
-    for (const cellrec& b : bins)
-        n += b.npos + b.nlim;
+    for (const cellrec& b : bins) n += b.npos + b.nlim;
     return n;
 }
 
@@ -118,8 +109,7 @@ void putlpvobs(lpvcodes* lc, const char* comment)
     const std::vector<std::string>& codes = lc->lpvobs.codes;
     std::printf(" (%s) ", comment);
     for (size_t i = 0; i < codes.size(); ++i) {
-        if (i > 0)
-            std::putchar(',');
+        if (i > 0) std::putchar(',');
         std::fputs(codes[i].c_str(), stdout);
     }
     std::putchar('\n');
@@ -164,8 +154,7 @@ void pulsmonths(int year, int month, int years[12], int months[12])
     }
 }
 
-int pulsmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
-              std::string& line)
+int pulsmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month, std::string& line)
 {
     cellrec cell;
     startcell(cell);
@@ -179,8 +168,7 @@ int pulsmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month
 
 void putspaces(int n)
 {
-    for (; n > 0; --n)
-        std::putchar(' ');
+    for (; n > 0; --n) std::putchar(' ');
 }
 
 void putpulsobs(lpvcodes* lc, const char* type)

@@ -45,8 +45,7 @@ void fmtcell(std::string& line, const cellrec& cell);
 
 // Appends the three cells of one month of the star to line and gives the month's count of
 // counted records.
-int lpvmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month,
-             std::string& line);
+int lpvmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month, std::string& line);
 // bltnmira's line of a star: name, nine cells over the three months ending with the given
 // one, " (comment) " and the codes; nothing when the star has no counted record.
 void lpvline(lpvcodes* lc, db::dbhandle* h, const char* name, int year, int month,

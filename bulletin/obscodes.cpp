@@ -14,19 +14,16 @@ void clearcodes(codelist& list) { list.codes.clear(); }
 
 int pushcode(codelist& list, const char* code)
 {
-    if (list.codes.size() >= list.max)
-        return -1;
+    if (list.codes.size() >= list.max) return -1;
     std::string c(code, std::min(std::strlen(code), list.width));
-    if (std::find(list.codes.begin(), list.codes.end(), c) != list.codes.end())
-        return 0;
+    if (std::find(list.codes.begin(), list.codes.end(), c) != list.codes.end()) return 0;
     list.codes.push_back(c);
     return 1;
 }
 
 void addcode(obscodes* oc, const char* code)
 {
-    if (pushcode(oc->obslist, code) < 0)
-        return;
+    if (pushcode(oc->obslist, code) < 0) return;
     addkeycode(oc, code);
 }
 
@@ -44,8 +41,7 @@ void putobslist(obscodes* oc, int column)
     size_t n = oc->obslist.codes.size();
     for (size_t i = 0; i < n; ++i) {
         std::string item = oc->obslist.codes[i];
-        if (i + 1 < n)
-            item += ',';
+        if (i + 1 < n) item += ',';
         column = putitem(item, column);
     }
     std::putchar('\n');
@@ -84,15 +80,13 @@ void putkey(obscodes* oc, FILE* obser)
     sortcodes(oc->keylist);
     if (obser == nullptr) {
         for (size_t i = 0; i < oc->keylist.codes.size(); ++i) {
-            if (i > 0)
-                std::putchar(',');
+            if (i > 0) std::putchar(',');
             std::fputs(oc->keylist.codes[i].c_str(), stdout);
         }
         std::putchar('\n');
         return;
     }
-    for (const std::string& code : oc->keylist.codes)
-        putobserver(oc, obser, code.c_str());
+    for (const std::string& code : oc->keylist.codes) putobserver(oc, obser, code.c_str());
     // The caller closes the file: its reader goes first.
     oc->obser = obserpos();
 }
@@ -101,8 +95,7 @@ void putobskey(obscodes* oc)
 {
     FILE* obser = platform::dosfopen(records::syspath("OBSER.LST"), "r");
     putkey(oc, obser);
-    if (obser != nullptr)
-        std::fclose(obser);
+    if (obser != nullptr) std::fclose(obser);
 }
 
 }  // namespace bulletin

@@ -17,8 +17,7 @@ bool counted(const records::obsrec& rec)
     return rec.mark != 'E' && band != 'B' && band != 'R' && band != 'I';
 }
 
-int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
-               monthrec& mr)
+int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* month, monthrec& mr)
 {
     mr.minpos = 1000.0;
     mr.maxpos = -1000.0;
@@ -34,35 +33,29 @@ int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* m
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
-    if (seekabove(h, c, key) != 0)
-        return 0;
+    if (seekabove(h, c, key) != 0) return 0;
     while (below(c, upper)) {
         records::obsrec rec;
         rec.m.mag = 0;
         rec.m.jd = 0;
         if (records::parseobs(rec, c.key) == 0 && counted(rec)) {
             if (rec.m.flag == ' ') {
-                if (rec.m.mag < mr.minpos)
-                    mr.minpos = rec.m.mag;
-                if (rec.m.mag > mr.maxpos)
-                    mr.maxpos = rec.m.mag;
+                if (rec.m.mag < mr.minpos) mr.minpos = rec.m.mag;
+                if (rec.m.mag > mr.maxpos) mr.maxpos = rec.m.mag;
                 markunc(mr.mpos, rec.m.unc);
                 mr.posday = static_cast<int16_t>(keyday(c.key));
                 ++mr.npos;
                 addcode(codes, rec.obs);
             } else if (rec.m.flag == '<') {
-                if (rec.m.mag < mr.minlim)
-                    mr.minlim = rec.m.mag;
-                if (rec.m.mag > mr.maxlim)
-                    mr.maxlim = rec.m.mag;
+                if (rec.m.mag < mr.minlim) mr.minlim = rec.m.mag;
+                if (rec.m.mag > mr.maxlim) mr.maxlim = rec.m.mag;
                 markunc(mr.mlim, rec.m.unc);
                 mr.limday = static_cast<int16_t>(keyday(c.key));
                 ++mr.nlim;
                 addcode(codes, rec.obs);
             }
         }
-        if (db::getnext(h, &c) != 0)
-            break;
+        if (db::getnext(h, &c) != 0) break;
     }
     return mr.npos + mr.nlim;
 }
@@ -89,13 +82,10 @@ bool holds(char d, const monthrec& mr, double t)
 {
     switch (d) {
     case '1':
-    case '3':
-        return mr.npos > 0 && mr.maxpos < t;
+    case '3': return mr.npos > 0 && mr.maxpos < t;
     case '2':
-    case '4':
-        return (mr.npos > 0 && mr.minpos > t) || (mr.nlim > 0 && mr.maxlim > t);
-    case '5':
-        return mr.npos == 0 && mr.nlim > 0 && mr.maxlim > t;
+    case '4': return (mr.npos > 0 && mr.minpos > t) || (mr.nlim > 0 && mr.maxlim > t);
+    case '5': return mr.npos == 0 && mr.nlim > 0 && mr.maxlim > t;
     }
     return false;
 }
@@ -107,16 +97,14 @@ const char* const words[] = {"at maximum,", "at minimum,", "bright state,", "fai
 
 const char* stateword(const monthrec& mr, const char* clauses)
 {
-    if (clauses == nullptr)
-        return nullptr;
+    if (clauses == nullptr) return nullptr;
     const char* p = clauses;
     for (;;) {
         size_t len = std::strcspn(p, " ");
         char d = p[0];
         if (len >= 3 && d >= '1' && d <= '5' && holds(d, mr, threshold(p, len) * 0.1))
             return words[d - '1'];
-        if (p[len] != ' ')
-            return nullptr;
+        if (p[len] != ' ') return nullptr;
         p += len + 1;
     }
 }
@@ -124,8 +112,7 @@ const char* stateword(const monthrec& mr, const char* clauses)
 int statewords(const monthrec& mr, const char* clauses)
 {
     const char* word = stateword(mr, clauses);
-    if (word == nullptr)
-        return 0;
+    if (word == nullptr) return 0;
     return std::printf("%s ", word);
 }
 
@@ -139,12 +126,10 @@ int pecdays(obscodes* codes, db::dbhandle* h, const char* name, const char* mont
     std::string key = monthkey(name, month);
     std::string upper = upperof(key);
     db::cursor c;
-    if (seekabove(h, c, key) != 0)
-        return count;
+    if (seekabove(h, c, key) != 0) return count;
     while (below(c, upper)) {
         dayrec day;
-        if (daysumpos(codes, h, c, day) != 0)
-            break;
+        if (daysumpos(codes, h, c, day) != 0) break;
         // A day on which no record parses has nothing to show.
         if (hasentry(day)) {
             count += putday(day);
@@ -153,8 +138,7 @@ int pecdays(obscodes* codes, db::dbhandle* h, const char* name, const char* mont
                 count -= 80;
             }
         }
-        if (nextday(h, c) != 0)
-            break;
+        if (nextday(h, c) != 0) break;
     }
     return count;
 }
@@ -164,14 +148,12 @@ int pecdays(obscodes* codes, db::dbhandle* h, const char* name, const char* mont
 void pecline(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
              std::string& type, const monthrec& mr, const char* clauses)
 {
-    if (mr.npos + mr.nlim <= 0)
-        return;
+    if (mr.npos + mr.nlim <= 0) return;
     char disp[records::DISPLEN];
     records::dispname(disp, name);
     int count = putname(disp);
     count += puttype(type);
-    if (clauses != nullptr)
-        count += statewords(mr, clauses);
+    if (clauses != nullptr) count += statewords(mr, clauses);
     if (mr.npos == 0) {
         if (mr.minlim == mr.maxlim) {
             std::printf("<%2.0f", mr.minlim * 10);

@@ -17,10 +17,10 @@ namespace bulletin {
 
 // The summary of one star's counted records of a month.
 struct monthrec {
-    double minpos;   // brightest positive magnitude
-    double maxpos;   // faintest positive magnitude
-    double minlim;   // brightest fainter-than value
-    double maxlim;   // faintest fainter-than value
+    double minpos;  // brightest positive magnitude
+    double maxpos;  // faintest positive magnitude
+    double minlim;  // brightest fainter-than value
+    double maxlim;  // faintest fainter-than value
     int16_t npos;
     int16_t nlim;
     int16_t posday;  // day of the last counted positive in key order
@@ -34,8 +34,7 @@ bool counted(const records::obsrec& rec);
 
 // Empties the star's observer list and summarises its counted records of the month, adding
 // their observer codes. Gives npos + nlim.
-int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
-               monthrec& mr);
+int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* month, monthrec& mr);
 // bltn's peculiar-object line: the month summary and, when it counted any record, pecline.
 void pecmonth(obscodes* codes, db::dbhandle* h, const char* name, const char* month,
               std::string type, const char* clauses);

@@ -307,8 +307,7 @@ int disproot(dbhandle* h, int32_t pos)
     h->fcb.rootpos = pos;
     (void)freeslot(h, s);  // the child's slot, never the root's
     // A lost link would leave the old root off the stack with delpos naming it: end the run.
-    if (pushfree(h, old, "lseek error - disproot\n", "write error - disproot\n") != 0)
-        abortdb(h);
+    if (pushfree(h, old, "lseek error - disproot\n", "write error - disproot\n") != 0) abortdb(h);
     return 0;
 }
 

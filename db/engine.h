@@ -41,11 +41,11 @@ struct dbhandle {
     int16_t nused;        // slots in use; slot 0 holds the root
     pagebuf* work;        // the new page of a split, the sibling during a deletion
     pagebuf* cache[MAXCACHE];
-    int16_t victim;   // the slot reused next when none is free; 1 after opening, never 0
-    int16_t changed;  // 1 when the control block must be written at close
-    journal wal;      // the side file of the session's writes
-    int64_t basesize; // size of the page file as committed, at open; -1 once open is done
-    bool damaged;     // damage or an I/O failure was reported: nothing of the session commits
+    int16_t victim;    // the slot reused next when none is free; 1 after opening, never 0
+    int16_t changed;   // 1 when the control block must be written at close
+    journal wal;       // the side file of the session's writes
+    int64_t basesize;  // size of the page file as committed, at open; -1 once open is done
+    bool damaged;      // damage or an I/O failure was reported: nothing of the session commits
     std::vector<bool> keyschecked;  // by page: its keys were found in order in this session
 };
 
@@ -109,8 +109,7 @@ int prevkey(dbhandle* h, cursor* c);
 // Insertion. insentry's split hands back the parent position and the two separators.
 int inscache(dbhandle* h, const entry& e, int* slot);
 int instree(dbhandle* h, int slot, const entry& e);
-int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* left,
-             entry* right);
+int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* left, entry* right);
 int insert(pagebuf* b, const entry& e, int index);
 int32_t getnewp(dbhandle* h);
 int newroot(dbhandle* h, const entry& left, const entry& right);

@@ -146,8 +146,7 @@ int instree(dbhandle* h, int slot, const entry& e)
     }
 }
 
-int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* left,
-             entry* right)
+int insentry(dbhandle* h, pagebuf* b, const entry& e, int32_t* parent, entry* left, entry* right)
 {
     uint8_t* p = b->page;
     int i;
@@ -339,8 +338,7 @@ int roomforinsert(dbhandle* h, int slot)
         if (s >= 0) {
             p = slotpage(h, s);
         } else {
-            if (parent < 0 || pfread(h, parent, head, HEADSIZE) != HEADSIZE)
-                break;
+            if (parent < 0 || pfread(h, parent, head, HEADSIZE) != HEADSIZE) break;
             p = head;
         }
         if (need > 64) break;

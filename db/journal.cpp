@@ -45,9 +45,9 @@ uint32_t get32u(const uint8_t* p) { return static_cast<uint32_t>(get32(p)); }
 
 // What a side file found at open holds.
 struct sidefile {
-    bool headok = false;       // the header is whole
+    bool headok = false;  // the header is whole
     int64_t origsize = 0;
-    bool committed = false;    // a whole commit record follows the slots
+    bool committed = false;  // a whole commit record follows the slots
     int64_t newsize = 0;
     fcb newfcb = {};
     std::vector<int32_t> positions;

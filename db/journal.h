@@ -53,13 +53,13 @@ struct dbhandle;
 
 // The side file of a handle.
 struct journal {
-    std::string path;                       // base name + ".WAL"
-    int fd = -1;                            // open from the session's first write to its end
-    int64_t origsize = 0;                   // the page file's size when the session began to write
-    int64_t logicalsize = 0;                // its size once every write of the session is in place
-    fcb origfcb = {};                       // the control block then
+    std::string path;         // base name + ".WAL"
+    int fd = -1;              // open from the session's first write to its end
+    int64_t origsize = 0;     // the page file's size when the session began to write
+    int64_t logicalsize = 0;  // its size once every write of the session is in place
+    fcb origfcb = {};         // the control block then
     std::unordered_map<int32_t, int32_t> slots;  // page position -> slot number
-    std::vector<int32_t> order;             // slot number -> page position
+    std::vector<int32_t> order;                  // slot number -> page position
 };
 
 // The lock bytes, in the page file's offsets above the last possible page.

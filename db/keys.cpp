@@ -4,13 +4,13 @@ namespace db {
 
 const char lowkey[KEYLEN] = {};
 
-const char highkey[KEYLEN] = {
-    0x7F,
+const char highkey[KEYLEN] = {0x7F,
 #define F static_cast<char>(0xFF)
-    F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F,
-    F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F,
+                              F,    F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F,
+                              F,    F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F,
+                              F,    F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F, F,
 #undef F
-    0};
+                              0};
 
 void mkentry(entry& e, const char* text)
 {

@@ -172,11 +172,11 @@ void chkfcb(dbhandle* h)
     // delpos names a page that exists, so it lies below nextpos; and at open, a page file
     // that reaches beyond nextpos holds pages the control block does not know (a run that
     // never closed): both are broken control blocks.
-    bool sound = f.rootpos >= 0 && f.rootpos % PAGESIZE == 0 && f.rootpos < f.nextpos &&
-                 f.nextpos >= 0 && f.nextpos % PAGESIZE == 0 &&
-                 (f.delpos == -1 ||
-                  (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos < f.nextpos)) &&
-                 h->basesize <= f.nextpos;
+    bool sound =
+        f.rootpos >= 0 && f.rootpos % PAGESIZE == 0 && f.rootpos < f.nextpos && f.nextpos >= 0 &&
+        f.nextpos % PAGESIZE == 0 &&
+        (f.delpos == -1 || (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos < f.nextpos)) &&
+        h->basesize <= f.nextpos;
     if (sound) return;
     // Nothing is written back: the memory goes, the files stay as they are.
     db::fcb copy = f;
@@ -194,8 +194,8 @@ const char* brokenfield(const dbhandle* h, const pagebuf* b)
 {
     const uint8_t* p = b->page;
     auto badlink = [h, b](int32_t link) {
-        return link != -1 && (link < 0 || link % PAGESIZE != 0 || link >= h->fcb.nextpos ||
-                              link == b->fpos);
+        return link != -1 &&
+               (link < 0 || link % PAGESIZE != 0 || link >= h->fcb.nextpos || link == b->fpos);
     };
     int16_t atr = pg::pageatr(p), n = pg::ndata(p);
     if (atr != 0 && atr != 1) return "PAGEATR";

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     char type[db::KEYLEN];
     while (lines.next(line)) {
         records::chopnl(line);
-        if (records::getvartype(&vartype, type, records::firstword(line).c_str(), 200) != 0) continue;
+        if (records::getvartype(&vartype, type, records::firstword(line).c_str(), 200) != 0)
+            continue;
         if (dbcmd::splittype(*types, type) != 0) continue;
         if (dbcmd::matchlist(*pats, *types)) {
             line += '\n';

@@ -11,10 +11,11 @@
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return platform::usage("usage: obsspan option [starlist] [>outfile]\n"
-                               "     option: yyyymmdd-yyyymmdd to show range\n"
-                               "             lower or upper limit may be omitted\n",
-                               0);
+        return platform::usage(
+            "usage: obsspan option [starlist] [>outfile]\n"
+            "     option: yyyymmdd-yyyymmdd to show range\n"
+            "             lower or upper limit may be omitted\n",
+            0);
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
 

@@ -7,9 +7,10 @@
 int main(int argc, char** argv)
 {
     if (argc < 3)
-        return platform::usage("usage: stlast starname num [>outfile]\n"
-                               "     option: num to show number of observations\n",
-                               0);
+        return platform::usage(
+            "usage: stlast starname num [>outfile]\n"
+            "     option: num to show number of observations\n",
+            0);
     int32_t n = records::atoi32(argv[2]);
     if (n <= 0) n = 10;
     db::dbhandle* db = db::opendb(nullptr, 100);

@@ -8,9 +8,10 @@
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return platform::usage("usage: stobs starname [option] [>outfile]\n"
-                               "     option: yyyymmdd to show early limit\n",
-                               0);
+        return platform::usage(
+            "usage: stobs starname [option] [>outfile]\n"
+            "     option: yyyymmdd to show early limit\n",
+            0);
     db::dbhandle* db = db::opendb(nullptr, 100);
     if (!db) return platform::endrun(1);
     dbcmd::stobswalk(db, argv[1], argc > 2 ? argv[2] : "");

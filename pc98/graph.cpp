@@ -253,7 +253,8 @@ void gscroll(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t dx, int16_t
         if (dy > 0) {
             for (int y = bottom; y >= top + n; y--)
                 std::memcpy(pl + y * ROWBYTES + cl, pl + (y - n) * ROWBYTES + cl, size_t(width));
-            for (int y = top; y < top + n; y++) std::memset(pl + y * ROWBYTES + cl, 0, size_t(width));
+            for (int y = top; y < top + n; y++)
+                std::memset(pl + y * ROWBYTES + cl, 0, size_t(width));
         } else {
             for (int y = top; y <= bottom - n; y++)
                 std::memcpy(pl + y * ROWBYTES + cl, pl + (y + n) * ROWBYTES + cl, size_t(width));

@@ -241,14 +241,26 @@ void mvmark(pcstate& pc, int16_t slot, int16_t direction, int16_t n)
     if (!validslot(pc.mouse, slot)) return;
     int x = pc.mouse.marks[slot].x, y = pc.mouse.marks[slot].y;
     switch (direction) {
-    case 1: x -= n; y += n; break;
+    case 1:
+        x -= n;
+        y += n;
+        break;
     case 2: y += n; break;
-    case 3: x += n; y += n; break;
+    case 3:
+        x += n;
+        y += n;
+        break;
     case 4: x -= n; break;
     case 6: x += n; break;
-    case 7: x -= n; y -= n; break;
+    case 7:
+        x -= n;
+        y -= n;
+        break;
     case 8: y -= n; break;
-    case 9: x += n; y -= n; break;
+    case 9:
+        x += n;
+        y -= n;
+        break;
     default: break;
     }
     x = x < 0 ? 0 : x > 639 ? 639 : x;

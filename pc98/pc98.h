@@ -10,7 +10,4 @@
 #include "pc98/scrnfile.h"
 #include "pc98/text.h"
 
-namespace pc98 {
-
-
-}  // namespace pc98
+namespace pc98 {}  // namespace pc98

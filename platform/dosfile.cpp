@@ -54,10 +54,7 @@ public:
     }
 
     int32_t read(int fd, void* buf, int32_t n) override { return full(fd, buf, n, -1); }
-    int32_t write(int fd, const void* buf, int32_t n) override
-    {
-        return fullw(fd, buf, n, -1);
-    }
+    int32_t write(int fd, const void* buf, int32_t n) override { return fullw(fd, buf, n, -1); }
     int32_t readat(int fd, int64_t pos, void* buf, int32_t n) override
     {
         if (pos < 0) return -1;
@@ -156,7 +153,8 @@ private:
     struct mapping {
         static constexpr int64_t BLOCK = 16384;
         static constexpr uint8_t AFTER = 2;  // reads of a block by read call before the mapping
-        static constexpr uint8_t TOUCHED = AFTER + 1;  // read through the mapping since the last letting go
+        static constexpr uint8_t TOUCHED =
+            AFTER + 1;  // read through the mapping since the last letting go
         static constexpr size_t SPAN = size_t{1} << 31;
         static constexpr int RESIDENT = 1024;  // 16 MiB
         int64_t stable = 0;

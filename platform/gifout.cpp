@@ -40,8 +40,9 @@ int writegif(const uint8_t* mem, const std::string& path)
         for (int x = 0; x < 640; x++) {
             int off = y * 80 + x / 8;
             int bit = 7 - x % 8;
-            line[x] = GifPixelType(((mem[off] >> bit) & 1) | (((mem[PLANESIZE + off] >> bit) & 1) << 1) |
-                                   (((mem[2 * PLANESIZE + off] >> bit) & 1) << 2));
+            line[x] =
+                GifPixelType(((mem[off] >> bit) & 1) | (((mem[PLANESIZE + off] >> bit) & 1) << 1) |
+                             (((mem[2 * PLANESIZE + off] >> bit) & 1) << 2));
         }
         ok = EGifPutLine(gif, line.data(), 640) == GIF_OK;
     }

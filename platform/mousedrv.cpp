@@ -21,7 +21,7 @@ public:
         const char* setting = getenv("PC98_MOUSE");
         bool present = !(setting && std::strcmp(setting, "none") == 0);
         if (!present) {
-            if (r.ax == 0) r.ax = 0;  // no driver answers the reset
+            if (r.ax == 0) r.ax = 0;        // no driver answers the reset
             if (r.ax == 3) nap(POLLPAUSE);  // nothing can ever change: a poll loop sleeps
             return;
         }
@@ -38,9 +38,7 @@ public:
             setst16(st, ST_CURSORFLAG, f < 0 ? f + 1 : 0);
             break;
         }
-        case 2:
-            setst16(st, ST_CURSORFLAG, st16(st, ST_CURSORFLAG) - 1);
-            break;
+        case 2: setst16(st, ST_CURSORFLAG, st16(st, ST_CURSORFLAG) - 1); break;
         case 3: {
             int16_t x, y;
             int b;
@@ -106,7 +104,8 @@ private:
         if (st != syncedon_) syncpresses(st);
         int down = __atomic_load_n(&st[ST_BUTTONS], __ATOMIC_ACQUIRE);
         uint8_t presses[2];
-        for (int i = 0; i < 2; i++) presses[i] = __atomic_load_n(&st[ST_PRESSES + i], __ATOMIC_ACQUIRE);
+        for (int i = 0; i < 2; i++)
+            presses[i] = __atomic_load_n(&st[ST_PRESSES + i], __ATOMIC_ACQUIRE);
         *buttons = 0;
         for (int i = 0; i < 2; i++) {
             int pressed = (down >> i) & 1;

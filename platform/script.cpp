@@ -33,11 +33,11 @@ struct script {
     bool loaded = false;
     bool active = false;
     std::vector<step> steps;
-    size_t next = 0;         // the current step
-    long usedcount = 0;      // polls already answered by the current mouse step
-    std::deque<int> typed;   // keys of type steps reached and not yet read
+    size_t next = 0;        // the current step
+    long usedcount = 0;     // polls already answered by the current mouse step
+    std::deque<int> typed;  // keys of type steps reached and not yet read
     int16_t lastx = 320, lasty = 200;
-    long idle = 0;           // polls since a step was last used
+    long idle = 0;  // polls since a step was last used
 };
 
 script sc;

@@ -112,7 +112,8 @@ void TermCodec::character(const char* sjis, size_t n, std::string& out)
         wchar_t wc = 0;
         // One whole character, not one of the private use area: a user-defined character has
         // no glyph on the terminal.
-        if (std::mbrtowc(&wc, u.data(), u.size(), &st) == u.size() && !(wc >= 0xE000 && wc <= 0xF8FF))
+        if (std::mbrtowc(&wc, u.data(), u.size(), &st) == u.size() &&
+            !(wc >= 0xE000 && wc <= 0xF8FF))
             width = wcwidth(wc);
         uselocale(old);
     }

@@ -69,7 +69,8 @@ uint8_t* mapvram(const std::string& path, bool create)
         return nullptr;
     }
     // The whole block first as private memory, then the file over as much of it as it holds.
-    void* base = mmap(nullptr, VRAMSIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* base =
+        mmap(nullptr, VRAMSIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) {
         close(fd);
         return nullptr;

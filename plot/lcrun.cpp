@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "pc98/console.h"
-#include "pc98/keys.h"
 #include "pc98/hcopy.h"
+#include "pc98/keys.h"
 #include "pc98/mouse.h"
 #include "pc98/text.h"
 #include "platform/answer.h"
@@ -204,8 +204,7 @@ int batchparam(lcrun* run, int argc, char** argv)
     return 0;
 }
 
-int countobs(db::dbhandle* h, const char* name, int fntflag, const char* datelo,
-             const char* datehi)
+int countobs(db::dbhandle* h, const char* name, int fntflag, const char* datelo, const char* datehi)
 {
     if (!records::starexist(h, name)) return 0;
     std::string lower = std::string(name) + ' ' + datelo;
@@ -389,8 +388,8 @@ void starloop(db::dbhandle* h, lcrun* run)
             run->range.mag1 = sum.magmax + o.margin;
             if (o.varwin) {
                 o.win.y0 = PLOTAREA.y0;
-                double y1 = PLOTAREA.y0 +
-                            std::floor((run->range.mag1 - run->range.mag0) * o.dpm + 0.5);
+                double y1 =
+                    PLOTAREA.y0 + std::floor((run->range.mag1 - run->range.mag0) * o.dpm + 0.5);
                 o.win.y1 = int16_t(y1 > PLOTAREA.y1 ? PLOTAREA.y1 : y1);
                 if (o.win.y1 - o.win.y0 < MINWINH) o.win.y1 = int16_t(o.win.y0 + MINWINH);
             }
@@ -409,8 +408,7 @@ void starloop(db::dbhandle* h, lcrun* run)
             }
         }
         char next[db::KEYLEN];
-        if ((run->dir == 1 ? nextstar(&run->stars, next) : prevstar(&run->stars, next)) != 0)
-            break;
+        if ((run->dir == 1 ? nextstar(&run->stars, next) : prevstar(&run->stars, next)) != 0) break;
         copycut(o.star, next, sizeof o.star - 1);
         if (setstar(&run->stars, h, o.star) != 0) break;
         if (pc98::kbhit()) {

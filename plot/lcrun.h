@@ -32,19 +32,19 @@ constexpr int16_t MINWINH = 50;
 
 // The settings of a run.
 struct plotopts {
-    int build;          // LCSHOT or LCPRINT
-    pc98::rect win;           // plot frame
-    int16_t fntflag;    // 1: fainter-than observations are counted, drawn and listed
-    char star[100];     // start text, later the name of the current star
-    char endstar[100];  // last star to draw (byte-wise, inclusive)
-    double margin;      // magnitudes added below the faintest and above the brightest value
-    int16_t copymode;   // 0 screen; lcshot 1 or 2 GIF; lcprint 1 large, 2 small hard copy
-    int16_t waitkey;    // screen mode: wait for a key after each plot
-    int16_t perpage;    // lcprint: graphs per printer page before a form feed (0: never)
-    int16_t minobs;     // least number of observations in the date range
-    int16_t varwin;     // 1: the frame's height follows the star's magnitude span
-    int16_t dpm;        // pixels per magnitude of the variable frame
-    std::string gifdir; // directory of the GIF files (lcshot batch mode)
+    int build;           // LCSHOT or LCPRINT
+    pc98::rect win;      // plot frame
+    int16_t fntflag;     // 1: fainter-than observations are counted, drawn and listed
+    char star[100];      // start text, later the name of the current star
+    char endstar[100];   // last star to draw (byte-wise, inclusive)
+    double margin;       // magnitudes added below the faintest and above the brightest value
+    int16_t copymode;    // 0 screen; lcshot 1 or 2 GIF; lcprint 1 large, 2 small hard copy
+    int16_t waitkey;     // screen mode: wait for a key after each plot
+    int16_t perpage;     // lcprint: graphs per printer page before a form feed (0: never)
+    int16_t minobs;      // least number of observations in the date range
+    int16_t varwin;      // 1: the frame's height follows the star's magnitude span
+    int16_t dpm;         // pixels per magnitude of the variable frame
+    std::string gifdir;  // directory of the GIF files (lcshot batch mode)
 };
 
 // The state of one run, owned by the program's main.
@@ -53,8 +53,8 @@ struct lcrun {
     plotrange range;  // jd0 and jd1 asked for the run; mag0 and mag1 of the current star
     char datelo[15];  // 14-digit date strings of jd0 and jd1, the key bounds of countobs
     char datehi[15];
-    int dir;          // 1 next star, -1 previous star
-    int graphs;       // lcprint: hard copies since the last form feed
+    int dir;                     // 1 next star, -1 previous star
+    int graphs;                  // lcprint: hard copies since the last form feed
     patlist pats;                // the observer patterns and the legend's counts
     starcur stars;               // the current star and its neighbours
     records::vartypedb vartype;  // the types of the titles

@@ -111,8 +111,7 @@ void putpattern(pc98::rect window, int16_t x, int16_t y, const patrec* pattern)
         for (int col = 0; col < n; col++, cell++) {
             if (*cell == '0') continue;
             int px = x - lo + col, py = y - lo + row;
-            if (px <= window.x0 || px >= window.x1 || py <= window.y0 || py >= window.y1)
-                continue;
+            if (px <= window.x0 || px >= window.x1 || py <= window.y0 || py >= window.y1) continue;
             pc98::gpset(int16_t(px), int16_t(py), int16_t(*cell));
         }
     }

@@ -29,8 +29,7 @@ int drawlc(patlist* pl, pc98::pcstate& pc, db::dbhandle* h, plotscale* frame,
 // in tenths: 0, or -1 when the star has no record. Nothing counted gives 0.0 to 10.0.
 int magrange(db::dbhandle* h, starsum* summary, const char* name);
 // Draws the star's observations inside the frame's date span, in date order.
-void plotobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name,
-             int fntflag);
+void plotobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name, int fntflag);
 // The callback of plotobs's scan and one parsed observation.
 void plotobs_cb(patlist* pl, const plotscale* frame, const char* key, int fntflag);
 void plotobs1(patlist* pl, const plotscale* frame, const records::obsrec* obs, int fntflag);

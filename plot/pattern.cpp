@@ -96,8 +96,10 @@ int newpatblk(patlist* pl)
 {
     if (pl->npat < 0) pl->npat = 0;
     if (pl->npat < pl->nblocks) {
-        if (pl->npat > 0) pl->current = pl->current->next;
-        else pl->current = pl->first;
+        if (pl->npat > 0)
+            pl->current = pl->current->next;
+        else
+            pl->current = pl->first;
         return 0;
     }
     patblk* b = new (std::nothrow) patblk;
@@ -276,8 +278,8 @@ void tallycb(patlist* pl, const char* key, int fntflag)
     tallyone(pl, &obs, fntflag);
 }
 
-void tallyobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name,
-              int fntflag, FILE* stream)
+void tallyobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name, int fntflag,
+              FILE* stream)
 {
     clrpatcnt(pl);
     char lo[15], hi[15];
@@ -322,8 +324,10 @@ int delpat(patlist* pl, const char* code)
             pl->current = prev ? prev : pl->first;
             return 0;
         }
-        if (prev) prev->next = b->next;
-        else pl->first = b->next;
+        if (prev)
+            prev->next = b->next;
+        else
+            pl->first = b->next;
         b->next = last->next;
         last->next = b;
         pl->npat--;

@@ -83,8 +83,8 @@ void clrpatcnt(patlist* pl);
 // to a line, and a line end after the last; nothing while no pattern is in use.
 void prnpatcnt(patlist* pl, FILE* stream);
 // Counts per observer the observations the plot of the star shows and writes the legend.
-void tallyobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name,
-              int fntflag, FILE* stream);
+void tallyobs(patlist* pl, db::dbhandle* h, const plotscale* frame, const char* name, int fntflag,
+              FILE* stream);
 // The callback of tallyobs's scan, and the test of one observation (as plotobs1 draws it).
 void tallycb(patlist* pl, const char* key, int fntflag);
 void tallyone(patlist* pl, const records::obsrec* obs, int fntflag);

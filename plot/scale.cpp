@@ -12,9 +12,9 @@ using records::DTDAY;
 using records::DTHOUR;
 using records::DTMINUTE;
 using records::DTMONTH;
+using records::dtrec;
 using records::DTSECOND;
 using records::DTYEAR;
-using records::dtrec;
 
 namespace plot {
 
@@ -44,8 +44,7 @@ void clear(int x0, int x1, int y0, int y1)
 
 int mkscale(plotscale* frame, const plotrange* range, pc98::rect window)
 {
-    if (range->jd0 <= 0 || range->jd1 <= 0 || range->mag0 <= -100 || range->mag1 <= -100)
-        return -1;
+    if (range->jd0 <= 0 || range->jd1 <= 0 || range->mag0 <= -100 || range->mag1 <= -100) return -1;
     if (range->jd1 == range->jd0) return -1;
     double mag0 = range->mag0, mag1 = range->mag1;
     if (mag1 == mag0) {
@@ -211,14 +210,12 @@ int dtstep(const plotscale* frame, int* unit)
         double below;
         int unit, step;
     } table[] = {
-        {0.0008, DTSECOND, 10}, {0.004, DTSECOND, 30}, {0.008, DTMINUTE, 1},
-        {0.04, DTMINUTE, 5},    {0.08, DTMINUTE, 10},  {0.25, DTMINUTE, 30},
-        {0.5, DTHOUR, 1},       {1.0, DTHOUR, 2},      {3.0, DTHOUR, 6},
-        {6.0, DTHOUR, 12},      {12.0, DTDAY, 1},      {24.0, DTDAY, 2},
-        {60.0, DTDAY, 5},       {120.0, DTDAY, 10},    {180.0, DTDAY, 15},
-        {366.0, DTMONTH, 1},    {732.0, DTMONTH, 2},   {2160.0, DTMONTH, 6},
-        {4400.0, DTYEAR, 1},    {8800.0, DTYEAR, 2},   {22000.0, DTYEAR, 5},
-        {44000.0, DTYEAR, 10},
+        {0.0008, DTSECOND, 10}, {0.004, DTSECOND, 30}, {0.008, DTMINUTE, 1}, {0.04, DTMINUTE, 5},
+        {0.08, DTMINUTE, 10},   {0.25, DTMINUTE, 30},  {0.5, DTHOUR, 1},     {1.0, DTHOUR, 2},
+        {3.0, DTHOUR, 6},       {6.0, DTHOUR, 12},     {12.0, DTDAY, 1},     {24.0, DTDAY, 2},
+        {60.0, DTDAY, 5},       {120.0, DTDAY, 10},    {180.0, DTDAY, 15},   {366.0, DTMONTH, 1},
+        {732.0, DTMONTH, 2},    {2160.0, DTMONTH, 6},  {4400.0, DTYEAR, 1},  {8800.0, DTYEAR, 2},
+        {22000.0, DTYEAR, 5},   {44000.0, DTYEAR, 10},
     };
     double v = 600 / frame->xscale;
     for (const auto& row : table) {
@@ -269,8 +266,7 @@ int dtminor(int* unit, int step)
             return 1;
         }
         return step <= 5 ? 1 : 10;
-    default:
-        return step;
+    default: return step;
     }
 }
 
@@ -318,11 +314,10 @@ void dtctext(char* out, const dtrec& rec, int level)
 {
     out[0] = 0;
     size_t n = 0;
-    auto add = [&](const char* fmt, int v) {
-        n += size_t(std::snprintf(out + n, 16, fmt, v));
-    };
+    auto add = [&](const char* fmt, int v) { n += size_t(std::snprintf(out + n, 16, fmt, v)); };
     if (level < 5) add("%4d ", rec.year);
-    if (level < 4) n += size_t(std::snprintf(out + n, 16, "%3s ", records::monthname(rec.month, "")));
+    if (level < 4)
+        n += size_t(std::snprintf(out + n, 16, "%3s ", records::monthname(rec.month, "")));
     if (level < 3) add("%2d ", rec.day);
     if (level < 2) add("%2dh", rec.hour);
     if (level == 0) add("%2dm", rec.minute);

@@ -20,12 +20,12 @@ namespace plot {
 
 // The frame of one plot.
 struct plotscale {
-    pc98::rect r;         // the plot window in screen pixels
+    pc98::rect r;   // the plot window in screen pixels
     double jd0;     // Julian Date at x0
     double xscale;  // pixels per day
     double mag0;    // magnitude at y0 (the top edge)
     double yscale;  // pixels per magnitude
-    pc98::rect r2;        // copy of r; its x0 and x1 give the date span that is drawn and counted
+    pc98::rect r2;  // copy of r; its x0 and x1 give the date span that is drawn and counted
 };
 
 // Left and right Julian Date, top and bottom magnitude.

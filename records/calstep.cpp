@@ -153,22 +153,14 @@ void dtceil(dtrec& dt, int unit, int n)
         }
         break;
     }
-    case DTYEAR:
-        dt.year = i16((dt.year / n + 1) * n);
-        break;
-    default:
-        break;
+    case DTYEAR: dt.year = i16((dt.year / n + 1) * n); break;
+    default: break;
     }
-    if (unit > DTSECOND)
-        dt.second = 0;
-    if (unit > DTMINUTE)
-        dt.minute = 0;
-    if (unit > DTHOUR)
-        dt.hour = 0;
-    if (unit > DTDAY)
-        dt.day = 0;
-    if (unit > DTMONTH)
-        dt.month = 1;
+    if (unit > DTSECOND) dt.second = 0;
+    if (unit > DTMINUTE) dt.minute = 0;
+    if (unit > DTHOUR) dt.hour = 0;
+    if (unit > DTDAY) dt.day = 0;
+    if (unit > DTMONTH) dt.month = 1;
 }
 
 }  // namespace records

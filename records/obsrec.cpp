@@ -41,23 +41,18 @@ int parsemag(magrec& rec, const char* text)
         ++p;
     }
     const char* number = p;
-    if (*p == '-')
-        ++p;
-    if (!isdigit(*p))
-        return refuse(rec, 11);
+    if (*p == '-') ++p;
+    if (!isdigit(*p)) return refuse(rec, 11);
     int points = 0;
     for (const char* q = p; !wordend(*q); ++q)
-        if (*q == '.')
-            ++points;
-    if (points > 1)
-        return refuse(rec, 11);
+        if (*q == '.') ++points;
+    if (points > 1) return refuse(rec, 11);
 
     // The number: the '-' and the run of digits and points after it.
     const char* end = p;
     const char* point = nullptr;
     while (isdigit(*end) || *end == '.') {
-        if (*end == '.')
-            point = end;
+        if (*end == '.') point = end;
         ++end;
     }
     if (point == nullptr) {
@@ -66,20 +61,16 @@ int parsemag(magrec& rec, const char* text)
         long long tenths = 0;
         for (const char* q = p; q < end; ++q) {
             tenths = tenths * 10 + (*q - '0');
-            if (tenths > 1000000000LL)
-                tenths = 1000000000LL;
+            if (tenths > 1000000000LL) tenths = 1000000000LL;
         }
-        if (*number == '-')
-            tenths = -tenths;
+        if (*number == '-') tenths = -tenths;
         rec.mag = static_cast<double>(tenths) * 0.1;
     } else {
         std::string digits(number, end);
         rec.mag = std::strtod(digits.c_str(), nullptr);
-        if (end - point == 2)
-            return refuse(rec, 13);
+        if (end - point == 2) return refuse(rec, 13);
     }
-    if (*number == '-' && rec.mag == 0.0)
-        return refuse(rec, 14);
+    if (*number == '-' && rec.mag == 0.0) return refuse(rec, 14);
 
     p = end;
     if (*p == ':' || *p == '?') {
@@ -95,8 +86,7 @@ int parsemag(magrec& rec, const char* text)
         rec.mode[letters++] = *p++;
         rec.mode[letters] = '\0';
     }
-    if (letters == 3 && !wordend(*p))
-        return refuse(rec, 15);
+    if (letters == 3 && !wordend(*p)) return refuse(rec, 15);
     return 0;
 }
 
@@ -107,24 +97,20 @@ namespace {
 int parserest(obsrec& rec, const char* line, bool convert)
 {
     const char* date = afterblank(line);
-    if (date == nullptr)
-        return -1;
+    if (date == nullptr) return -1;
     const char* mag = afterblank(date);
-    if (mag == nullptr)
-        return -1;
+    if (mag == nullptr) return -1;
     if (convert) {
         std::string word(date, mag - 1);
         rec.m.jd = str2jd(word.c_str());
     }
     const char* obs = afterblank(mag);
-    if (obs == nullptr && convert)
-        return -1;
+    if (obs == nullptr && convert) return -1;
     if (parsemag(rec.m, mag) != 0) {
         rec.m.flag = '*';
         return -1;
     }
-    if (obs == nullptr)
-        return 0;
+    if (obs == nullptr) return 0;
     firstword(rec.obs, obs);
     const char* mark = afterblank(obs);
     rec.mark = mark ? *mark : '\0';
@@ -143,8 +129,7 @@ int parseline(obsrec& rec, const char* line)
     rec.m.jd = 0.0;
     rec.m.unc = ' ';
     rec.m.flag = ' ';
-    if (std::strchr(line, ' ') == nullptr)
-        return -1;
+    if (std::strchr(line, ' ') == nullptr) return -1;
     firstword(rec.name, line);
     return parserest(rec, line, true);
 }
@@ -155,8 +140,7 @@ int parseobs(obsrec& rec, const char* line)
     rec.m.mode[0] = '\0';
     rec.obs[0] = '\0';
     rec.mark = '\0';
-    if (std::strchr(line, ' ') == nullptr)
-        return -1;
+    if (std::strchr(line, ' ') == nullptr) return -1;
     firstword(rec.name, line);
     return parserest(rec, line, false);
 }

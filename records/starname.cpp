@@ -15,33 +15,30 @@ struct constellation {
     const char* mixed;
 };
 const constellation constellations[] = {
-    {"AND", "And"}, {"ANT", "Ant"}, {"APS", "Aps"}, {"AQL", "Aql"}, {"AQR", "Aqr"},
-    {"ARA", "Ara"}, {"ARI", "Ari"}, {"AUR", "Aur"}, {"BOO", "Boo"}, {"CAE", "Cae"},
-    {"CAM", "Cam"}, {"CAP", "Cap"}, {"CAR", "Car"}, {"CAS", "Cas"}, {"CEN", "Cen"},
-    {"CEP", "Cep"}, {"CET", "Cet"}, {"CHA", "Cha"}, {"CIR", "Cir"}, {"CMA", "CMa"},
-    {"CMI", "CMi"}, {"CNC", "Cnc"}, {"COL", "Col"}, {"COM", "Com"}, {"CRA", "CrA"},
-    {"CRB", "CrB"}, {"CRT", "Crt"}, {"CRU", "Cru"}, {"CRV", "Crv"}, {"CVN", "CVn"},
-    {"CYG", "Cyg"}, {"DEL", "Del"}, {"DOR", "Dor"}, {"DRA", "Dra"}, {"EQU", "Equ"},
-    {"ERI", "Eri"}, {"FOR", "For"}, {"GEM", "Gem"}, {"GRU", "Gru"}, {"HER", "Her"},
-    {"HOR", "Hor"}, {"HYA", "Hya"}, {"HYI", "Hyi"}, {"IND", "Ind"}, {"LAC", "Lac"},
-    {"LEO", "Leo"}, {"LEP", "Lep"}, {"LIB", "Lib"}, {"LMI", "LMi"}, {"LUP", "Lup"},
-    {"LYN", "Lyn"}, {"LYR", "Lyr"}, {"MEN", "Men"}, {"MIC", "Mic"}, {"MON", "Mon"},
-    {"MUS", "Mus"}, {"NOR", "Nor"}, {"OCT", "Oct"}, {"OPH", "Oph"}, {"ORI", "Ori"},
-    {"PAV", "Pav"}, {"PEG", "Peg"}, {"PER", "Per"}, {"PHE", "Phe"}, {"PIC", "Pic"},
-    {"PSA", "PsA"}, {"PSC", "Psc"}, {"PUP", "Pup"}, {"PYX", "Pyx"}, {"RET", "Ret"},
-    {"SCL", "Scl"}, {"SCO", "Sco"}, {"SCT", "Sct"}, {"SER", "Ser"}, {"SEX", "Sex"},
-    {"SGE", "Sge"}, {"SGR", "Sgr"}, {"TAU", "Tau"}, {"TEL", "Tel"}, {"TRA", "TrA"},
-    {"TRI", "Tri"}, {"TUC", "Tuc"}, {"UMA", "UMa"}, {"UMI", "UMi"}, {"VEL", "Vel"},
-    {"VIR", "Vir"}, {"VOL", "Vol"}, {"VUL", "Vul"},
+    {"AND", "And"}, {"ANT", "Ant"}, {"APS", "Aps"}, {"AQL", "Aql"}, {"AQR", "Aqr"}, {"ARA", "Ara"},
+    {"ARI", "Ari"}, {"AUR", "Aur"}, {"BOO", "Boo"}, {"CAE", "Cae"}, {"CAM", "Cam"}, {"CAP", "Cap"},
+    {"CAR", "Car"}, {"CAS", "Cas"}, {"CEN", "Cen"}, {"CEP", "Cep"}, {"CET", "Cet"}, {"CHA", "Cha"},
+    {"CIR", "Cir"}, {"CMA", "CMa"}, {"CMI", "CMi"}, {"CNC", "Cnc"}, {"COL", "Col"}, {"COM", "Com"},
+    {"CRA", "CrA"}, {"CRB", "CrB"}, {"CRT", "Crt"}, {"CRU", "Cru"}, {"CRV", "Crv"}, {"CVN", "CVn"},
+    {"CYG", "Cyg"}, {"DEL", "Del"}, {"DOR", "Dor"}, {"DRA", "Dra"}, {"EQU", "Equ"}, {"ERI", "Eri"},
+    {"FOR", "For"}, {"GEM", "Gem"}, {"GRU", "Gru"}, {"HER", "Her"}, {"HOR", "Hor"}, {"HYA", "Hya"},
+    {"HYI", "Hyi"}, {"IND", "Ind"}, {"LAC", "Lac"}, {"LEO", "Leo"}, {"LEP", "Lep"}, {"LIB", "Lib"},
+    {"LMI", "LMi"}, {"LUP", "Lup"}, {"LYN", "Lyn"}, {"LYR", "Lyr"}, {"MEN", "Men"}, {"MIC", "Mic"},
+    {"MON", "Mon"}, {"MUS", "Mus"}, {"NOR", "Nor"}, {"OCT", "Oct"}, {"OPH", "Oph"}, {"ORI", "Ori"},
+    {"PAV", "Pav"}, {"PEG", "Peg"}, {"PER", "Per"}, {"PHE", "Phe"}, {"PIC", "Pic"}, {"PSA", "PsA"},
+    {"PSC", "Psc"}, {"PUP", "Pup"}, {"PYX", "Pyx"}, {"RET", "Ret"}, {"SCL", "Scl"}, {"SCO", "Sco"},
+    {"SCT", "Sct"}, {"SER", "Ser"}, {"SEX", "Sex"}, {"SGE", "Sge"}, {"SGR", "Sgr"}, {"TAU", "Tau"},
+    {"TEL", "Tel"}, {"TRA", "TrA"}, {"TRI", "Tri"}, {"TUC", "Tuc"}, {"UMA", "UMa"}, {"UMI", "UMi"},
+    {"VEL", "Vel"}, {"VIR", "Vir"}, {"VOL", "Vol"}, {"VUL", "Vul"},
 };
 constexpr int NCONS = sizeof constellations / sizeof constellations[0];
 static_assert(NCONS == 88, "the IAU has 88 constellations");
 
 // The Greek letters spelled out, in the order of the Greek alphabet; code = index + 1.
 const char* const greek[24] = {
-    "alpha", "beta",    "gamma", "delta", "epsilon", "zeta",    "eta", "theta",
-    "iota",  "kappa",   "lambda", "mu",   "nu",      "xi",      "omicron", "pi",
-    "rho",   "sigma",   "tau",   "upsilon", "phi",   "chi",     "psi", "omega",
+    "alpha", "beta",  "gamma",  "delta",   "epsilon", "zeta", "eta",     "theta",
+    "iota",  "kappa", "lambda", "mu",      "nu",      "xi",   "omicron", "pi",
+    "rho",   "sigma", "tau",    "upsilon", "phi",     "chi",  "psi",     "omega",
 };
 
 // Designations longer than this are not copied further.
@@ -58,11 +55,9 @@ int findcons(const char* name)
         int diff = 0;
         for (int i = 0; a[i] != '\0'; ++i) {
             diff = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(name[i]);
-            if (diff != 0)
-                break;
+            if (diff != 0) break;
         }
-        if (diff == 0)
-            return mid;
+        if (diff == 0) return mid;
         if (diff < 0)
             lo = mid + 1;
         else
@@ -94,8 +89,7 @@ struct outbuf {
     size_t size = DISPLEN;
     bool put(char c)
     {
-        if (pos + 1 >= size)
-            return false;
+        if (pos + 1 >= size) return false;
         out[pos++] = c;
         return true;
     }
@@ -132,10 +126,8 @@ void display(char* out, const char* name, bool glyph)
         ++k;
     }
     o.put(' ');
-    if (k == 1)
-        o.put(' ');
-    for (const char* p = mixed; *p; ++p)
-        o.put(*p);
+    if (k == 1) o.put(' ');
+    for (const char* p = mixed; *p; ++p) o.put(*p);
     o.end();
 }
 
@@ -148,8 +140,7 @@ void dispplain(char* out, const char* name) { display(out, name, false); }
 int magwidth(const char* text)
 {
     int n = 0;
-    while ((text[n] >= '0' && text[n] <= '9') || text[n] == '<' || text[n] == '-')
-        ++n;
+    while ((text[n] >= '0' && text[n] <= '9') || text[n] == '<' || text[n] == '-') ++n;
     return n;
 }
 
@@ -160,21 +151,17 @@ void fmtline(char* out, const char* line)
         char disp[DISPLEN];
         dispname(disp, line + 1);
         o.put(' ');
-        for (const char* p = disp; *p; ++p)
-            o.put(*p);
+        for (const char* p = disp; *p; ++p) o.put(*p);
         o.end();
         return;
     }
     // A line shorter than four characters loses all of them.
     const char* p = line + std::min<size_t>(4, std::strlen(line));
-    for (; *p != '\0' && *p != ' '; ++p)
-        o.put(*p);
+    for (; *p != '\0' && *p != ' '; ++p) o.put(*p);
     const char* word = *p == ' ' ? p + 1 : p;
     o.put(' ');
-    for (int pad = 4 - magwidth(word); pad > 0; --pad)
-        o.put(' ');
-    for (; *word != '\0' && *word != ' '; ++word)
-        o.put(*word);
+    for (int pad = 4 - magwidth(word); pad > 0; --pad) o.put(' ');
+    for (; *word != '\0' && *word != ' '; ++word) o.put(*word);
     o.end();
 }
 

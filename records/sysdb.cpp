@@ -32,8 +32,7 @@ int renamed(std::string& out, const char* line, const char* word)
 {
     size_t first = std::strcspn(line, " ");
     const char* rest = line + first;
-    if (std::strlen(rest) + std::strlen(word) > static_cast<size_t>(db::KEYLEN - 1))
-        return -1;
+    if (std::strlen(rest) + std::strlen(word) > static_cast<size_t>(db::KEYLEN - 1)) return -1;
     out = std::string(word) + rest;
     return 0;
 }
@@ -46,11 +45,9 @@ std::string syspath(const char* name)
     if (const char* dir = platform::getenv("SYS2")) {
         path = dir;
         char last = path.back();
-        if (last != '\\' && last != ':')
-            path += '\\';
+        if (last != '\\' && last != ':') path += '\\';
     }
-    if (name != nullptr)
-        path += name;
+    if (name != nullptr) path += name;
     return path;
 }
 
@@ -69,23 +66,18 @@ vartypedb::~vartypedb() { closevartype(this); }
 int getvartype(vartypedb* vt, char* out, const char* name, int kb)
 {
     out[0] = '\0';
-    if (!ensureopen(vt->h, vt->state, "VARTYPE", kb))
-        return -1;
+    if (!ensureopen(vt->h, vt->state, "VARTYPE", kb)) return -1;
     if (std::strcmp(name, vt->name) == 0) {
         std::strcpy(out, vt->type);
         return vt->result;
     }
-    if (std::strlen(name) >= db::KEYLEN - 1)
-        return -1;
+    if (std::strlen(name) >= db::KEYLEN - 1) return -1;
     db::cursor c;
     db::setkey(c, name);
-    if (db::getnext(vt->h, &c) != 0)
-        return -1;
-    if (firstword(c.key) != name)
-        return -1;
+    if (db::getnext(vt->h, &c) != 0) return -1;
+    if (firstword(c.key) != name) return -1;
     const char* blank = std::strchr(c.key, ' ');
-    if (blank == nullptr)
-        return -1;
+    if (blank == nullptr) return -1;
     firstword(out, db::KEYLEN, blank + 1);
     copykey(vt->name, name);
     copykey(vt->type, out);
@@ -95,8 +87,7 @@ int getvartype(vartypedb* vt, char* out, const char* name, int kb)
 
 int closevartype(vartypedb* vt)
 {
-    if (vt->state != openstate::open)
-        return -1;
+    if (vt->state != openstate::open) return -1;
     db::closedb(vt->h);
     vt->h = nullptr;
     vt->state = openstate::nottried;
@@ -105,12 +96,10 @@ int closevartype(vartypedb* vt)
 
 int starexist(db::dbhandle* h, const char* name)
 {
-    if (h == nullptr || std::strlen(name) >= static_cast<size_t>(db::KEYLEN))
-        return 0;
+    if (h == nullptr || std::strlen(name) >= static_cast<size_t>(db::KEYLEN)) return 0;
     db::cursor c;
     db::setkey(c, name);
-    if (db::getnext(h, &c) != 0)
-        return 0;
+    if (db::getnext(h, &c) != 0) return 0;
     return firstword(c.key) == name ? 1 : 0;
 }
 
@@ -119,63 +108,52 @@ aliasdb::~aliasdb() { closealias(this); }
 int aliasname(aliasdb* al, char* out, const char* name, int kb, int verbose)
 {
     copykey(out, name);
-    if (!ensureopen(al->h, al->state, "ALIAS", kb))
-        return -1;
+    if (!ensureopen(al->h, al->state, "ALIAS", kb)) return -1;
     std::string current = name;
     bool toolong = std::strlen(name) >= static_cast<size_t>(db::KEYLEN);
     int steps = 0;
     while (steps < 10) {
         if (toolong || !starexist(al->h, current.c_str())) {
-            if (steps == 0 && verbose)
-                std::printf("    original  %s\n", name);
+            if (steps == 0 && verbose) std::printf("    original  %s\n", name);
             break;
         }
-        if (verbose)
-            std::printf("    renamed  %s\n", name);
+        if (verbose) std::printf("    renamed  %s\n", name);
         db::cursor c;
         db::setkey(c, current.c_str());
-        if (db::getnext(al->h, &c) != 0)
-            break;
+        if (db::getnext(al->h, &c) != 0) break;
         const char* blank = std::strchr(c.key, ' ');
         if (blank == nullptr || blank[1] == '\0') {
             ++steps;
             continue;
         }
         const char* p = blank + 1;
-        while (*p == ' ')
-            ++p;
+        while (*p == ' ') ++p;
         size_t len = std::strcspn(p, " ");
-        if (len == 0 || len >= static_cast<size_t>(db::KEYLEN))
-            break;
+        if (len == 0 || len >= static_cast<size_t>(db::KEYLEN)) break;
         current.assign(p, len);
         ++steps;
     }
-    if (steps == 0)
-        return -1;
+    if (steps == 0) return -1;
     copykey(out, current.c_str());
     return 0;
 }
 
 int aliasline(aliasdb* al, char* out, size_t size, const char* in, int kb, int verbose)
 {
-    if (size == 0)
-        return -1;
+    if (size == 0) return -1;
     size_t len = std::strlen(in);
     if (len >= size) {
         std::memcpy(out, in, size - 1);
         out[size - 1] = '\0';
-        if (verbose)
-            std::printf("too long - %s\n", in);
+        if (verbose) std::printf("too long - %s\n", in);
         return -1;
     }
     std::memcpy(out, in, len + 1);
     char newname[db::KEYLEN];
-    if (aliasname(al, newname, firstword(in).c_str(), kb, verbose) != 0)
-        return 0;
+    if (aliasname(al, newname, firstword(in).c_str(), kb, verbose) != 0) return 0;
     std::string line;
     if (renamed(line, in, newname) != 0 || line.size() >= size) {
-        if (verbose)
-            std::printf("too long - %s\n", in);
+        if (verbose) std::printf("too long - %s\n", in);
         return -1;
     }
     std::memcpy(out, line.c_str(), line.size() + 1);
@@ -184,8 +162,7 @@ int aliasline(aliasdb* al, char* out, size_t size, const char* in, int kb, int v
 
 int closealias(aliasdb* al)
 {
-    if (al->state != openstate::open)
-        return -1;
+    if (al->state != openstate::open) return -1;
     db::closedb(al->h);
     al->h = nullptr;
     al->state = openstate::nottried;
@@ -195,8 +172,7 @@ int closealias(aliasdb* al)
 int replname(char* line, const char* word)
 {
     std::string result;
-    if (renamed(result, line, word) != 0)
-        return -1;
+    if (renamed(result, line, word) != 0) return -1;
     std::memcpy(line, result.c_str(), result.size() + 1);
     return 0;
 }

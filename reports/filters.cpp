@@ -26,40 +26,32 @@ void splitfirst(const std::string& line, std::string& first, std::string& rest)
 double leadnum(const char* text)
 {
     const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     double sign = 1.0;
-    if (*p == '+' || *p == '-')
-        sign = *p++ == '-' ? -1.0 : 1.0;
+    if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1.0 : 1.0;
     double v = 0.0;
     bool any = false;
-    for (; digit(*p); ++p, any = true)
-        v = v * 10.0 + (*p - '0');
+    for (; digit(*p); ++p, any = true) v = v * 10.0 + (*p - '0');
     if (*p == '.') {
         double scale = 0.1;
-        for (++p; digit(*p); ++p, any = true, scale *= 0.1)
-            v += (*p - '0') * scale;
+        for (++p; digit(*p); ++p, any = true, scale *= 0.1) v += (*p - '0') * scale;
     }
     return any ? sign * v : 0.0;
 }
 
 int isnumstr(const std::string& text)
 {
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     for (char c : text)
-        if (!digit(c) && c != '.')
-            return 0;
+        if (!digit(c) && c != '.') return 0;
     return 1;
 }
 
 int isdigstr(const std::string& text)
 {
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     for (char c : text)
-        if (!digit(c))
-            return 0;
+        if (!digit(c)) return 0;
     return 1;
 }
 
@@ -71,12 +63,10 @@ int32_t datenum(const char* text)
 
 std::string prjdate(const std::string& line)
 {
-    if (line.empty() || !digit(line[0]))
-        return line + "\n";
+    if (line.empty() || !digit(line[0])) return line + "\n";
     std::string first, rest;
     splitfirst(line, first, rest);
-    if (!isnumstr(first))
-        return line + "\n";
+    if (!isnumstr(first)) return line + "\n";
     double jd = leadnum(first.c_str());
     std::string out;
     if (jd >= 2378496.0 && jd <= 2488069.0) {
@@ -89,12 +79,10 @@ std::string prjdate(const std::string& line)
 
 std::string prjd(const std::string& line)
 {
-    if (line.empty() || !digit(line[0]))
-        return line + "\n";
+    if (line.empty() || !digit(line[0])) return line + "\n";
     std::string first, rest;
     splitfirst(line, first, rest);
-    if (!isdigstr(first))
-        return line + "\n";
+    if (!isdigstr(first)) return line + "\n";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10.4f", records::str2jd(first.c_str()));
     return buf + rest + "\n";

@@ -38,8 +38,7 @@ int main(int argc, char** argv)
             aliasmode = aliasmode || std::toupper(static_cast<unsigned char>(*p)) == 'A';
 
     FILE* report = platform::openorsay(fname, "r", "input file not exist - %s\n", fname);
-    if (!report)
-        return platform::endrun(1);
+    if (!report) return platform::endrun(1);
     db::dbhandle* db = db::opendb(nullptr, 200);
     db::dbhandle* alias = db && aliasmode ? openalias() : nullptr;
     // The lines are merged once the database and, with -a, ALIAS are open.
@@ -48,10 +47,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "merging %s...\n", fname);
         status = merge(db, alias, report);
     }
-    if (alias)
-        db::closedb(alias);
-    if (db)
-        db::closedb(db);
+    if (alias) db::closedb(alias);
+    if (db) db::closedb(db);
     std::fclose(report);
     return platform::endrun(status);
 }
@@ -79,8 +76,7 @@ int merge(db::dbhandle* db, db::dbhandle* alias, FILE* report)
         }
         char line[db::KEYLEN];
         records::copycut(line, text.c_str(), sizeof line - 1);
-        if (alias)
-            aliasstep(alias, line);
+        if (alias) aliasstep(alias, line);
 
         records::obsrec nw{};
         records::parseline(nw, line);
@@ -111,8 +107,7 @@ void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, c
     std::string name = records::firstword(line);
     // A record before the line of the same star shows the star exists without a search.
     if (records::firstword(prevkey) != name) {
-        if (!records::starexist(db, name.c_str()))
-            std::printf("    new star %s\n", line);
+        if (!records::starexist(db, name.c_str())) std::printf("    new star %s\n", line);
         return;  // else the earliest line of its star: all its records lie after it
     }
     int d = static_cast<int16_t>(std::trunc(nw.m.mag - prev.m.mag));
@@ -127,8 +122,7 @@ void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, c
         jump = d < -20;
     else
         jump = std::abs(d) > 20;
-    if (jump)
-        std::printf("    mag jump %s\n", line);
+    if (jump) std::printf("    mag jump %s\n", line);
 }
 
 // Renames the line's star through ALIAS in one step: the new name is the first word after
@@ -137,26 +131,19 @@ void chkprev(db::dbhandle* db, const char* prevkey, const records::obsrec& nw, c
 void aliasstep(db::dbhandle* alias, char* line)
 {
     std::string w = records::firstword(line);
-    if (!records::starexist(alias, w.c_str()))
-        return;
+    if (!records::starexist(alias, w.c_str())) return;
     std::printf("    renamed  %s\n", line);
     db::cursor c;
     db::setkey(c, w.c_str());
-    if (db::getnext(alias, &c) != 0)
-        return;
+    if (db::getnext(alias, &c) != 0) return;
     std::string key = records::keystr(c);
-    if (records::firstword(key) != w)
-        return;
+    if (records::firstword(key) != w) return;
     const char* blank = std::strchr(key.c_str(), ' ');
-    if (!blank)
-        return;
-    while (*blank == ' ')
-        ++blank;
+    if (!blank) return;
+    while (*blank == ' ') ++blank;
     std::string nw = records::firstword(blank);
-    if (nw.empty())
-        return;
-    if (records::replname(line, nw.c_str()) != 0)
-        std::printf("too long - %s\n", line);
+    if (nw.empty()) return;
+    if (records::replname(line, nw.c_str()) != 0) std::printf("too long - %s\n", line);
 }
 
 }  // namespace

@@ -9,14 +9,12 @@
 int main(int argc, char** argv)
 {
     std::string suffix;
-    for (int i = 1; i < argc; ++i)
-        suffix += std::string(" ") + argv[i];
+    for (int i = 1; i < argc; ++i) suffix += std::string(" ") + argv[i];
     platform::LineReader in(stdin);
     std::string line;
     while (in.next(line)) {
         std::fwrite(line.data(), 1, line.size(), stdout);
-        if (line.empty() || line[0] != '#')
-            std::fwrite(suffix.data(), 1, suffix.size(), stdout);
+        if (line.empty() || line[0] != '#') std::fwrite(suffix.data(), 1, suffix.size(), stdout);
         std::fputc('\n', stdout);
     }
     return platform::endrun(0);

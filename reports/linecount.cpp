@@ -11,8 +11,7 @@ int main()
     std::string line;
     long count = 0;
     bool hadnl = false;
-    while (in.next(line, &hadnl))
-        count += hadnl ? 1 : 0;
+    while (in.next(line, &hadnl)) count += hadnl ? 1 : 0;
     std::printf("%ld lines\n", count);
     return platform::endrun(0);
 }

@@ -9,13 +9,11 @@
 int main(int argc, char** argv)
 {
     std::string prefix;
-    for (int i = 1; i < argc; ++i)
-        prefix += argv[i];
+    for (int i = 1; i < argc; ++i) prefix += argv[i];
     platform::LineReader in(stdin);
     std::string line;
     while (in.next(line)) {
-        if (line.empty() || line[0] != '#')
-            std::fwrite(prefix.data(), 1, prefix.size(), stdout);
+        if (line.empty() || line[0] != '#') std::fwrite(prefix.data(), 1, prefix.size(), stdout);
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }

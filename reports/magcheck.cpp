@@ -16,13 +16,14 @@ constexpr double NOLIMIT = -1000.0;  // a row without a bright limit
 
 // One row of the type table, after its prefixes.
 struct rowrule {
-    double bright;           // too bright below this; NOLIMIT for none
+    double bright;              // too bright below this; NOLIMIT for none
     const char* const* exempt;  // null-terminated list of star names, or null
-    bool brightfainter;      // the bright limit also holds for fainter-than observations
-    double limit, window;    // jump test
+    bool brightfainter;         // the bright limit also holds for fainter-than observations
+    double limit, window;       // jump test
 };
 
-const char* const ugexempt[] = {"CYGSS", "GEMU", "UMASW", "SGEWZ", "LEOT", "AQRVY", "HYIVW", nullptr};
+const char* const ugexempt[] = {"CYGSS", "GEMU",  "UMASW", "SGEWZ",
+                                "LEOT",  "AQRVY", "HYIVW", nullptr};
 const char* const pulsexempt[] = {"LYRalpha", "CYGalpha", nullptr};
 const char* const rcbexempt[] = {"CRBR", "SGRRY", nullptr};
 const char* const sdorexempt[] = {"CYGP", nullptr};
@@ -41,8 +42,7 @@ const rowrule agnrow = {11.0, nullptr, false, 1.0, 100};
 bool exempt(const char* const* list, const char* name)
 {
     for (; list && *list; ++list)
-        if (std::strcmp(*list, name) == 0)
-            return true;
+        if (std::strcmp(*list, name) == 0) return true;
     return false;
 }
 
@@ -61,19 +61,13 @@ int jumptest(const magrec& nw, const magrec& prev, double limit, double window, 
     double d = nw.mag - prev.mag;
     double dt = nw.jd - prev.jd;
     bool inwindow = window == 0 || dt < window;
-    if (nwfaint && prevfaint)
-        return 0;
-    if (nwfaint)
-        return d > limit && inwindow ? 2 : 0;
-    if (prevfaint)
-        return d < -limit && inwindow ? 2 : 0;
-    if (std::fabs(d) <= limit)
-        return 0;
-    if (window == 0)
-        return 2;
+    if (nwfaint && prevfaint) return 0;
+    if (nwfaint) return d > limit && inwindow ? 2 : 0;
+    if (prevfaint) return d < -limit && inwindow ? 2 : 0;
+    if (std::fabs(d) <= limit) return 0;
+    if (window == 0) return 2;
     double t = signedtime ? dt : std::fabs(dt);
-    if (!signedtime && t == 0)
-        t = 0.001;
+    if (!signedtime && t == 0) t = 0.001;
     return std::fabs(d) / t > limit / window ? 2 : 0;
 }
 
@@ -83,16 +77,14 @@ int rowtest(const rowrule& r, const char* name, const magrec& nw, const magrec& 
     if (r.bright != NOLIMIT && (nw.flag != '<' || r.brightfainter) && nw.mag < r.bright &&
         !exempt(r.exempt, name))
         return 1;
-    if (!jump)
-        return 0;
+    if (!jump) return 0;
     return jumptest(nw, prev, r.limit, r.window, signedtime);
 }
 
 bool anyprefix(const char* type, const char* const* prefixes)
 {
     for (; *prefixes; ++prefixes)
-        if (prefeq(type, *prefixes) == 0)
-            return true;
+        if (prefeq(type, *prefixes) == 0) return true;
     return false;
 }
 
@@ -163,18 +155,30 @@ int magjump(const magrec& nw, const magrec& prev, double limit, double window)
     return jumptest(nw, prev, limit, window, false);
 }
 
-int chkmira(const magrec& nw, const magrec& prev, int jump) { return rowtest(mirarow, "", nw, prev, jump, false); }
-int chkslow(const magrec& nw, const magrec& prev, int jump) { return rowtest(slowrow, "", nw, prev, jump, false); }
+int chkmira(const magrec& nw, const magrec& prev, int jump)
+{
+    return rowtest(mirarow, "", nw, prev, jump, false);
+}
+int chkslow(const magrec& nw, const magrec& prev, int jump)
+{
+    return rowtest(slowrow, "", nw, prev, jump, false);
+}
 int chkpuls(const char* name, const magrec& nw, const magrec& prev, int jump)
 {
     return rowtest(pulsrow, name, nw, prev, jump, false);
 }
-int chkecl(const magrec& nw, const magrec& prev, int jump) { return rowtest(eclrow, "", nw, prev, jump, false); }
+int chkecl(const magrec& nw, const magrec& prev, int jump)
+{
+    return rowtest(eclrow, "", nw, prev, jump, false);
+}
 int chkrcb(const char* name, const magrec& nw, const magrec& prev, int jump)
 {
     return rowtest(rcbrow, name, nw, prev, jump, false);
 }
-int chknl(const magrec& nw, const magrec& prev, int jump) { return rowtest(nlrow, "", nw, prev, jump, false); }
+int chknl(const magrec& nw, const magrec& prev, int jump)
+{
+    return rowtest(nlrow, "", nw, prev, jump, false);
+}
 int chksdor(const char* name, const magrec& nw, const magrec& prev, int jump)
 {
     return rowtest(sdorrow, name, nw, prev, jump, false);
@@ -183,13 +187,15 @@ int chkzand(const char* name, const magrec& nw, const magrec& prev, int jump)
 {
     return rowtest(zandrow, name, nw, prev, jump, false);
 }
-int chkagn(const magrec& nw, const magrec& prev, int jump) { return rowtest(agnrow, "", nw, prev, jump, false); }
+int chkagn(const magrec& nw, const magrec& prev, int jump)
+{
+    return rowtest(agnrow, "", nw, prev, jump, false);
+}
 
 int chkug(const char* name, const magrec& nw, const magrec& prev, long lineno, const char* text)
 {
     bool nwfaint = nw.flag == '<';
-    if (!nwfaint && nw.mag < 10.0)
-        return exempt(ugexempt, name) ? 0 : 1;
+    if (!nwfaint && nw.mag < 10.0) return exempt(ugexempt, name) ? 0 : 1;
     bool prevfaint = prev.flag == '<';
     if (nwfaint) {
         if (!prevfaint && std::abs(wholechange(nw, prev)) > 10)
@@ -197,8 +203,7 @@ int chkug(const char* name, const magrec& nw, const magrec& prev, long lineno, c
         return 0;
     }
     if (prevfaint) {
-        if (nw.mag <= prev.mag)
-            std::printf("line %ld possible new outburst: %s\n", lineno, text);
+        if (nw.mag <= prev.mag) std::printf("line %ld possible new outburst: %s\n", lineno, text);
     } else if (std::abs(wholechange(nw, prev)) > 10) {
         std::printf("line %ld mag jump: %s\n", lineno, text);
     }
@@ -209,26 +214,20 @@ int magcheck(const char* type, const char* name, const char* line, const char* p
              long lineno, const char* text)
 {
     records::obsrec n{}, p{};
-    if (records::parseline(n, line) != 0 || records::parseline(p, prev) != 0)
-        return 20;
+    if (records::parseline(n, line) != 0 || records::parseline(p, prev) != 0) return 20;
     int row = findrow(type, true);
-    if (row == 2)
-        return chkug(name, n.m, p.m, lineno, text);
+    if (row == 2) return chkug(name, n.m, p.m, lineno, text);
     return rowtest(*rulefor(row), name, n.m, p.m, jump, false);
 }
 
 int magcheck2(const char* type, const char* name, const char* line, const char* prev, int jump)
 {
     records::obsrec n{}, p{};
-    if (records::parseline(n, line) != 0 || records::parseline(p, prev) != 0)
-        return 20;
-    if (jump && n.m.jd - p.m.jd < 0.00001)
-        return -1;
+    if (records::parseline(n, line) != 0 || records::parseline(p, prev) != 0) return 20;
+    if (jump && n.m.jd - p.m.jd < 0.00001) return -1;
     int row = findrow(type, false);
-    if (row == 11)
-        return 0;
-    if (row == 2)
-        return n.m.flag != '<' && n.m.mag < 10.0 && !exempt(ugexempt, name) ? 1 : 0;
+    if (row == 11) return 0;
+    if (row == 2) return n.m.flag != '<' && n.m.mag < 10.0 && !exempt(ugexempt, name) ? 1 : 0;
     return rowtest(*rulefor(row), name, n.m, p.m, jump, true);
 }
 

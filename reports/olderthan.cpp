@@ -32,12 +32,10 @@ int main(int argc, char** argv)
     while (in.next(line)) {
         std::istringstream words(line);
         std::string name, date;
-        if (!(words >> name >> date))
-            continue;
+        if (!(words >> name >> date)) continue;
         // Exactly the date words the std line check refuses are passed over; day 00 passes,
         // as the last day of the month before.
-        if (records::chkdateword(date.c_str(), date.size()) != 0)
-            continue;
+        if (records::chkdateword(date.c_str(), date.size()) != 0) continue;
         if (r - reports::datenum(date.c_str()) > days)
             std::printf("%s %s\n", name.c_str(), date.c_str());
     }

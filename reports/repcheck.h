@@ -8,10 +8,10 @@ namespace reports {
 
 // The settings of a checker run, fixed by the options before the first line.
 struct repopts {
-    int16_t level = 0;   // warning level; above 3 acts as 3
-    bool month = true;   // month check, and with it the future-date check
-    bool hour = true;    // hour check (warning 2)
-    bool help = false;   // -H was given
+    int16_t level = 0;  // warning level; above 3 acts as 3
+    bool month = true;  // month check, and with it the future-date check
+    bool hour = true;   // hour check (warning 2)
+    bool help = false;  // -H was given
 };
 
 // Reads the options from left to right: each argument that begins with '-' or '/' and a

@@ -13,7 +13,8 @@ int main(int argc, char** argv)
 {
     bool warnings = false;
     for (int i = 1; i < argc; ++i)
-        if ((argv[i][0] == '-' || argv[i][0] == '/') && std::toupper(static_cast<unsigned char>(argv[i][1])) == 'W')
+        if ((argv[i][0] == '-' || argv[i][0] == '/') &&
+            std::toupper(static_cast<unsigned char>(argv[i][1])) == 'W')
             warnings = true;
 
     int error = 0;

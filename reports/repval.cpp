@@ -19,8 +19,8 @@ namespace {
 
 // The star of a line against the observation database and VARTYPE (level 2) and its
 // magnitude against the star's previous record (level 3).
-void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repopts& o,
-             long lineno, const char* line)
+void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repopts& o, long lineno,
+             const char* line)
 {
     char name[db::KEYLEN];
     char type[db::KEYLEN];
@@ -34,8 +34,7 @@ void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repop
         std::printf("line %ld object type not in DB: %s\n", lineno, line);
         return;
     }
-    if (o.level <= 2)
-        return;
+    if (o.level <= 2) return;
     db::cursor c;
     db::setkey(c, line);
     if (db::getprev(db, &c) != 0) {
@@ -48,8 +47,7 @@ void chkstar(records::vartypedb* vartype, db::dbhandle* db, const reports::repop
         return;
     }
     int w = reports::magcheck(type, name, line, prev.c_str(), 1, lineno, line);
-    if (w != 0)
-        std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
+    if (w != 0) std::printf("line %ld mag warning %d: %s\n", lineno, w, line);
 }
 
 }  // namespace
@@ -97,8 +95,7 @@ int main(int argc, char** argv)
             chkstar(&vartype, db, o, lineno, line);
         }
     }
-    if (db)
-        db::closedb(db);
+    if (db) db::closedb(db);
     records::closevartype(&vartype);
     return platform::endrun(error);
 }

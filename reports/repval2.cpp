@@ -36,16 +36,14 @@ int main(int argc, char** argv)
             else if (month != refmonth)
                 std::printf("line %ld other month: %s\n", lineno, line);
         }
-        if (o.level <= 1)
-            continue;
+        if (o.level <= 1) continue;
         std::string name = records::firstword(line);
         char type[db::KEYLEN];
         if (records::getvartype(&vartype, type, name.c_str(), 200) != 0) {
             std::printf("line %ld new star: %s\n", lineno, line);
             continue;
         }
-        if (o.level <= 2)
-            continue;
+        if (o.level <= 2) continue;
         int w;
         if (name != keptname) {
             // The first line of a star: only the bright limits apply.

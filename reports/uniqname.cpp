@@ -14,8 +14,7 @@ int main()
     while (in.next(line)) {
         std::istringstream words(line);
         std::string word;
-        if (!(words >> word) || word == last)
-            continue;
+        if (!(words >> word) || word == last) continue;
         std::printf("%s\n", word.c_str());
         last = word;
     }

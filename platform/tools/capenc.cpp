@@ -12,7 +12,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "-N") != 0 || !*argv[2]) return platform::usage("usage: capenc -N path\n", 2);
+    if (argc != 3 || std::strcmp(argv[1], "-N") != 0 || !*argv[2])
+        return platform::usage("usage: capenc -N path\n", 2);
     std::string path = argv[2];
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
         if (errno == EEXIST)
             std::fprintf(stderr, "capenc: %s exists, not replaced\n", path.c_str());
         else
-            std::fprintf(stderr, "capenc: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "capenc: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(errno));
         return 1;
     }
     return 0;

@@ -135,7 +135,8 @@ void render(const uint8_t* mem, uint32_t* px, const SDL_PixelFormat* fmt)
     } else {
         std::memcpy(rows, defaultarrow, sizeof rows);
     }
-    int px0 = platform::st16(st, platform::ST_MOUSEX) - hx, py0 = platform::st16(st, platform::ST_MOUSEY) - hy;
+    int px0 = platform::st16(st, platform::ST_MOUSEX) - hx,
+        py0 = platform::st16(st, platform::ST_MOUSEY) - hy;
     for (int r = 0; r < 16; r++)
         for (int c = 0; c < 16; c++) {
             int x = px0 + c, y = py0 + r;
@@ -161,7 +162,8 @@ bool loadscreenfile(const char* path, std::vector<uint8_t>* mem)
     if (pc98::readscrn(data.data(), n, &first, &last, image.data()) != 0) return false;
     mem->assign(platform::VRAMSIZE, 0);
     for (int p = 0; p < 3; p++)
-        std::memcpy(mem->data() + p * platform::PLANESIZE + first * 80, image.data(), size_t(last - first + 1) * 80);
+        std::memcpy(mem->data() + p * platform::PLANESIZE + first * 80, image.data(),
+                    size_t(last - first + 1) * 80);
     platform::initstate(mem->data() + platform::PLANEBYTES);
     return true;
 }
@@ -201,7 +203,8 @@ int main(int argc, char** argv)
     uint8_t* mem;
     if (readonly) {
         if (!loadscreenfile(path, &own)) {
-            std::fprintf(stderr, "pc98view: %s is neither a graphics screen nor a screen file\n", path);
+            std::fprintf(stderr, "pc98view: %s is neither a graphics screen nor a screen file\n",
+                         path);
             return 1;
         }
         mem = own.data();
@@ -220,11 +223,15 @@ int main(int argc, char** argv)
     }
     SDL_Rect display;
     int scale = SDL_GetDisplayUsableBounds(0, &display) == 0 && display.w >= 2 * WIDTH &&
-                        display.h >= 2 * HEIGHT ? 2 : 1;
+                        display.h >= 2 * HEIGHT
+                    ? 2
+                    : 1;
     SDL_Window* win = SDL_CreateWindow(("pc98view: " + title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                                        SDL_WINDOWPOS_UNDEFINED, scale * WIDTH, scale * HEIGHT,
                                        SDL_WINDOW_RESIZABLE);
-    SDL_Surface* screen = win ? SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_XRGB8888) : nullptr;
+    SDL_Surface* screen =
+        win ? SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_XRGB8888)
+            : nullptr;
     if (!screen) {
         std::fprintf(stderr, "pc98view: %s\n", SDL_GetError());
         SDL_Quit();
@@ -276,8 +283,10 @@ int main(int argc, char** argv)
                 if (readonly) break;
                 putposition(st, at, e.motion.x, e.motion.y);
                 // A release the window missed (outside it) shows in the motion's state.
-                if (!(e.motion.state & SDL_BUTTON_LMASK) && (down & 1)) putbuttons(st, &down, 1, false);
-                if (!(e.motion.state & SDL_BUTTON_RMASK) && (down & 2)) putbuttons(st, &down, 2, false);
+                if (!(e.motion.state & SDL_BUTTON_LMASK) && (down & 1))
+                    putbuttons(st, &down, 1, false);
+                if (!(e.motion.state & SDL_BUTTON_RMASK) && (down & 2))
+                    putbuttons(st, &down, 2, false);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

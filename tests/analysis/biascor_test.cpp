@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <sstream>
 #include <cstring>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,15 +54,16 @@ TEST(Biascor, PassThroughLinesAndRewrittenLines)
     // and date word, loses its uncertainty sign and mark, and gets the mode after the
     // magnitude and the mark C. A line longer than 254 characters is one line.
     std::string longline = "CYGSS 20000101 100 A " + std::string(300, 'x');
-    std::string in = "# comment\n"
-                     "CYGSS 2000010121 9.50:V A X\n"
-                     "CYGSS 20000101 <110 B\n"
-                     "CYGSS 20000101 100 B E\n"
-                     "bad\n"
-                     "CYGSS 20000101 4.1 B\n" +
-                     longline + "\n" +
-                     "CYGSS 20000101 10.50V B\r\n"
-                     "SSCYG 19990101 95 A";
+    std::string in =
+        "# comment\n"
+        "CYGSS 2000010121 9.50:V A X\n"
+        "CYGSS 20000101 <110 B\n"
+        "CYGSS 20000101 100 B E\n"
+        "bad\n"
+        "CYGSS 20000101 4.1 B\n" +
+        longline + "\n" +
+        "CYGSS 20000101 10.50V B\r\n"
+        "SSCYG 19990101 95 A";
     progcase c{{"in.std", "out.std", "corr.txt"}, {}, "", {{"in.std", in}}};
     auto r = runprog("biascor", c);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -142,7 +143,8 @@ TEST(Biascor, EntriesAndScatter)
          "X 20000101 100 A\nX 20000102 110 A\nX 20000103 120 A\n",
          {{"   A     ", " 0.000  0.707    2"}}},
         {"one accepted line: no pair, scatter shown as a dash",
-         "X 20000101 100 A\n", {{"   A     ", " 0.000      -    0"}}},
+         "X 20000101 100 A\n",
+         {{"   A     ", " 0.000      -    0"}}},
         {"same code with modes V and B are two entries",
          "X 20000101 10.00V A\nX 20000101 10.40B A\n",
          {{"   A    V", " 0.200  0.000    1"}, {"   A    B", "-0.200  0.000    1"}}},
@@ -209,11 +211,12 @@ TEST(Biascor, ConsoleModeWritesToStandardOutput)
     progcase c{{}, {}, "in.std\n\n\n", {{"in.std", "X 20000101 100 A\nX 20000101 104 B\n"}}};
     auto r = runprog("biascor", c);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "input file name:output file name:difference file:\n"
-                     "X 20000101 10.200 A C\nX 20000101 10.200 B C\n" +
-                         std::string(heading) +
-                         "   A       0.200  0.000    1\n"
-                         "   B      -0.200  0.000    1\n");
+    EXPECT_EQ(r.out,
+              "input file name:output file name:difference file:\n"
+              "X 20000101 10.200 A C\nX 20000101 10.200 B C\n" +
+                  std::string(heading) +
+                  "   A       0.200  0.000    1\n"
+                  "   B      -0.200  0.000    1\n");
     EXPECT_EQ(r.err, passes);
 }
 

@@ -10,10 +10,10 @@
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 
-using analysis::PGMAXDM;
-using analysis::PGMAXPTS;
 using analysis::dftpow;
 using analysis::pgangle;
+using analysis::PGMAXDM;
+using analysis::PGMAXPTS;
 using analysis::pgpoint;
 
 namespace {
@@ -84,9 +84,9 @@ TEST_F(pgcore, normdata_of_many_points_sums_to_zero)
 
 TEST_F(pgcore, tables_hold_the_rounded_sines_and_cosines)
 {
-    const int sines[][2] = {{0, 0},    {1, 17},    {2, 35},   {3, 52},    {4, 70},
-                            {5, 87},   {30, 500},  {45, 707}, {60, 866},  {90, 1000},
-                            {180, 0},  {270, -1000}, {360, 0}};
+    const int sines[][2] = {{0, 0},   {1, 17},      {2, 35},   {3, 52},   {4, 70},
+                            {5, 87},  {30, 500},    {45, 707}, {60, 866}, {90, 1000},
+                            {180, 0}, {270, -1000}, {360, 0}};
     for (const auto& s : sines) EXPECT_EQ(pg.sintab[s[0]], s[1]) << "sin " << s[0];
     const int cosines[][2] = {{0, 1000}, {90, 0}, {180, -1000}, {270, 0}, {360, 1000}};
     for (const auto& c : cosines) EXPECT_EQ(pg.costab[c[0]], c[1]) << "cos " << c[0];
@@ -123,8 +123,8 @@ TEST_F(pgcore, dftpow_matches_an_independent_integer_reference)
     };
     for (int i = 0; i < PGMAXPTS; i++)
         p.push_back({int32_t(rnd() % 200000000) - 50000000, int32_t(rnd() % 80001) - 40000});
-    for (int32_t period : {1, 2, 359, 360, 361, 10000, 71766, 5965233, 5965234, 20000000,
-                           INT32_MAX})
+    for (int32_t period :
+         {1, 2, 359, 360, 361, 10000, 71766, 5965233, 5965234, 20000000, INT32_MAX})
         EXPECT_EQ(dftpow(pg, p.data(), int16_t(p.size()), period), refpow(pg, p, period)) << period;
 }
 
@@ -185,7 +185,8 @@ std::vector<int32_t> edgetimes(int32_t p)
     std::vector<int32_t> dts = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
     for (int64_t r : rs) {
         if (r < 0 || r >= p) continue;
-        for (int64_t k : {kmin - 1, kmin, kmin + 1, INT64_C(-1), INT64_C(0), INT64_C(1), kmax - 1, kmax}) {
+        for (int64_t k :
+             {kmin - 1, kmin, kmin + 1, INT64_C(-1), INT64_C(0), INT64_C(1), kmax - 1, kmax}) {
             int64_t dt = k * p + r;
             if (dt >= INT32_MIN && dt <= INT32_MAX) dts.push_back(int32_t(dt));
         }
@@ -262,7 +263,8 @@ TEST_F(pgcore, dftpow_equals_the_plain_formula)
     p[1].dt = INT32_MAX;
     p[2].dt = 0;
     p[3].dt = -1;
-    std::vector<int32_t> periods = {1, 2, 3, 359, 360, 361, 10000, 50000, 65536, 71766,
+    std::vector<int32_t> periods = {1,       2,       3,          359,           360,
+                                    361,     10000,   50000,      65536,         71766,
                                     5965233, 5965234, 1073741824, INT32_MAX - 1, INT32_MAX};
     for (int i = 0; i < 300; i++) periods.push_back(g.period());
     for (int32_t period : periods)
@@ -272,11 +274,12 @@ TEST_F(pgcore, dftpow_equals_the_plain_formula)
 
     // One point at every angle with the magnitudes where a shift or the packing of both
     // products could slip: the extremes, the edges of 8192, 0 and ±1.
-    for (int32_t dm : {PGMAXDM, -PGMAXDM, PGMAXDM - 1, 8191, 8192, 8193, -8191, -8192, -8193,
-                       1, -1, 0}) {
+    for (int32_t dm :
+         {PGMAXDM, -PGMAXDM, PGMAXDM - 1, 8191, 8192, 8193, -8191, -8192, -8193, 1, -1, 0}) {
         for (int32_t d = 0; d < 360; d++) {
             pgpoint one = {10 * d, dm};  // period 3600: angle d
-            ASSERT_EQ(dftpow(pg, &one, 1, 3600), plainpow(pg, &one, 1, 3600)) << "dm " << dm << " d " << d;
+            ASSERT_EQ(dftpow(pg, &one, 1, 3600), plainpow(pg, &one, 1, 3600))
+                << "dm " << dm << " d " << d;
         }
     }
 }
@@ -352,11 +355,11 @@ TEST_F(pgcore, addpoint_takes_and_skips_lines)
 TEST_F(pgcore, points_are_fixed_point_from_the_first_date)
 {
     analysis::pgreset(pg);
-    analysis::addpoint(pg, "X 20001399 30 A");         // date does not convert: skipped, sets nothing
-    analysis::addpoint(pg, "X 2000010121 -15 A");      // noon: refjd 2451545.0
-    analysis::addpoint(pg, "X 2000010109 12.3456 A");  // 12 hours earlier
-    analysis::addpoint(pg, "X 2000010215 12.03125 A"); // 18 hours after the reference
-    analysis::addpoint(pg, "X 2000010221 -0.03125 A"); // one day after
+    analysis::addpoint(pg, "X 20001399 30 A");     // date does not convert: skipped, sets nothing
+    analysis::addpoint(pg, "X 2000010121 -15 A");  // noon: refjd 2451545.0
+    analysis::addpoint(pg, "X 2000010109 12.3456 A");   // 12 hours earlier
+    analysis::addpoint(pg, "X 2000010215 12.03125 A");  // 18 hours after the reference
+    analysis::addpoint(pg, "X 2000010221 -0.03125 A");  // one day after
     ASSERT_EQ(pg.npoints, 4);
     EXPECT_EQ(pg.refjd, 2451545.0);
     EXPECT_EQ(pg.pgdata[0].dt, 0);
@@ -378,8 +381,10 @@ TEST_F(pgcore, the_array_stops_at_4999_points)
         std::snprintf(line, sizeof line, "X 2000%02d%02d %d A", 1 + i / 28 % 12, 1 + i % 28,
                       40 + i % 7);
         int16_t r = analysis::addpoint(pg, line);
-        if (i < PGMAXPTS) EXPECT_EQ(r, 0) << i;
-        else EXPECT_EQ(r, -1) << i;
+        if (i < PGMAXPTS)
+            EXPECT_EQ(r, 0) << i;
+        else
+            EXPECT_EQ(r, -1) << i;
         accepted += r == 0;
     }
     EXPECT_EQ(pg.npoints, PGMAXPTS);
@@ -481,8 +486,9 @@ TEST(Plotrow, RoundsHalfUpAndStaysDrawable)
         double h;
         int y;
     };
-    const row rows[] = {{0.0, 380}, {0.49, 380}, {0.5, 379}, {340.0, 40}, {-2.5, 382},
-                        {1e300, -16000}, {-1e300, 16000}, {INFINITY, -16000}, {NAN, -16000}};
+    const row rows[] = {{0.0, 380},      {0.49, 380},        {0.5, 379},
+                        {340.0, 40},     {-2.5, 382},        {1e300, -16000},
+                        {-1e300, 16000}, {INFINITY, -16000}, {NAN, -16000}};
     for (const row& r : rows) EXPECT_EQ(analysis::plotrow(380, r.h), r.y) << r.h;
 }
 

@@ -46,8 +46,8 @@ std::vector<std::pair<int, int>> curve(double s, double e, double t, double sens
     EXPECT_EQ(analysis::pgmkgrid(s, e, t, &g), 0);
     std::vector<std::pair<int, int>> v;
     for (int64_t p = g.sx; p <= g.ex; p += g.tx) {
-        double h = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(p)) * sens *
-                   0.0004 * 360 / pg.dmrange / pg.dmrange;
+        double h = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(p)) * sens * 0.0004 * 360 /
+                   pg.dmrange / pg.dmrange;
         int x = int(40 + (p - g.sx) * 560 / (g.ex - g.sx));
         v.push_back({x, 380 - int(std::floor(360 * h + 0.5))});
     }
@@ -59,8 +59,10 @@ std::string messages(const std::string& err)
 {
     std::string m;
     for (size_t i = 0; i < err.size(); i++) {
-        if (err.compare(i, 4, "\x1b[2J") == 0) i += 3;
-        else m += err[i];
+        if (err.compare(i, 4, "\x1b[2J") == 0)
+            i += 3;
+        else
+            m += err[i];
     }
     return m;
 }
@@ -124,7 +126,8 @@ TEST(Pgfile, RefusedAnswersStartTheNextPlot)
         EXPECT_EQ(messages(res.err), r.err) << r.what;
         int n = 0;
         const std::string ask = "start period =";
-        for (size_t i = res.out.find(ask); i != std::string::npos; i = res.out.find(ask, i + 1)) n++;
+        for (size_t i = res.out.find(ask); i != std::string::npos; i = res.out.find(ask, i + 1))
+            n++;
         EXPECT_EQ(n, r.rounds) << r.what << "\n" << res.out;
     }
 }
@@ -149,12 +152,15 @@ TEST(Pgfile, AnswersWaitForTheRealEndOfInput)
         std::vector<std::string> parts;  // written with a pause before each after the first
         std::string answers;
     } rows[] = {
-        {"the end comes late", {"sine.std\n5 6 0.5\n", ""},
+        {"the end comes late",
+         {"sine.std\n5 6 0.5\n", ""},
          "Chnage sensitivity(Y/N)N\nHard copy(Y/N)N\nTry another period(Y/N)N\n"},
-        {"keys and a number after pauses, then the end", {"sine.std\n5 6 0.5\n", "y", "2\n", ""},
+        {"keys and a number after pauses, then the end",
+         {"sine.std\n5 6 0.5\n", "y", "2\n", ""},
          "Chnage sensitivity(Y/N)Y\nsensitivity (default 1.0) =Hard copy(Y/N)N\n"
          "Try another period(Y/N)N\n"},
-        {"a second plot after a pause", {"sine.std\n5 6 0.5\n", "nny5 7 0.5\n", "nn"},
+        {"a second plot after a pause",
+         {"sine.std\n5 6 0.5\n", "nny5 7 0.5\n", "nn"},
          "Chnage sensitivity(Y/N)N\nHard copy(Y/N)N\nTry another period(Y/N)Y\n" + asks +
              "Chnage sensitivity(Y/N)N\nHard copy(Y/N)N\nTry another period(Y/N)N\n"},
     };
@@ -208,8 +214,8 @@ TEST(Pgfile, UsesTheFirst4999AcceptedLines)
     std::string report = kittest::joined(l);
     for (int i = 0; i < 3000; i++) report += "SINE 20300101 99 ABC\n";
     auto a = pgfile("key n\nkey n\ndump a.bin\nkey n\n", "sine.std\n9 11 0.1\n", report);
-    auto b = pgfile("key n\nkey n\ndump b.bin\nkey n\n", "sine.std\n9 11 0.1\n",
-                    kittest::joined(l));
+    auto b =
+        pgfile("key n\nkey n\ndump b.bin\nkey n\n", "sine.std\n9 11 0.1\n", kittest::joined(l));
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(a.files["a.bin"], b.files["b.bin"]);
 }

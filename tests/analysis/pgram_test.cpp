@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/pgcore.h"
@@ -23,11 +23,13 @@ using kittest::runprog;
 
 namespace {
 
-const std::string nodata = "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";
+const std::string nodata =
+    "\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n";
 const std::string inputerr = "\x93\xfc\x97\xcd\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7";
-const std::string asks = "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]="
-                         "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]="
-                         "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";
+const std::string asks =
+    "\n\x8d\xc5\x8f\xac\x8e\xfc\x8a\xfa[day]="
+    "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]="
+    "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";
 const std::string asksens = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";
 const std::string banner = "*** periodogram test version ***\n";
 
@@ -35,7 +37,8 @@ const std::string banner = "*** periodogram test version ***\n";
 std::vector<std::string> dblines()
 {
     std::vector<std::string> l = kittest::sinelines("SINE", 10.0, 300);
-    for (int d = 1; d <= 5; d++) l.push_back("FLAT 200001" + std::string("0") + char('0' + d) + " 80 ABC");
+    for (int d = 1; d <= 5; d++)
+        l.push_back("FLAT 200001" + std::string("0") + char('0' + d) + " 80 ABC");
     std::vector<std::string> n = kittest::sinelines("SINEX", 3.0, 50);
     l.insert(l.end(), n.begin(), n.end());
     return l;
@@ -75,8 +78,8 @@ peakat expectpeak(double s, double e, double t, double sens)
     double best = 0.0;
     peakat p = {-1, -1, ""};
     for (int64_t q = g.sx; q <= g.ex; q += g.tx) {
-        double h = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(q)) * sens *
-                   0.04 * 340 / pg.dmrange / pg.dmrange;
+        double h = analysis::dftpow(pg, pg.pgdata, pg.npoints, int32_t(q)) * sens * 0.04 * 340 /
+                   pg.dmrange / pg.dmrange;
         if (h > best) {
             best = h;
             p.x = 40 + int(double((q - g.sx) * 560) / double(g.ex - g.sx));
@@ -99,11 +102,12 @@ bool tickat(const std::string& dump, int x, int y)
 
 TEST(Pgram, StarPlotReadoutSaveAndQuit)
 {
-    std::string script = "mouse 10 5 L\n"     // Star
-                         "mouse 320 200 -\n"  // readout in the middle of the frame
-                         "dump plot.bin\n"
-                         "mouse 180 5 L\n"    // Save under the default name
-                         "mouse 360 5 L\n";   // Quit
+    std::string script =
+        "mouse 10 5 L\n"     // Star
+        "mouse 320 200 -\n"  // readout in the middle of the frame
+        "dump plot.bin\n"
+        "mouse 180 5 L\n"   // Save under the default name
+        "mouse 360 5 L\n";  // Quit
     auto r = pgram(script, "SINE\n\n\n5 15 0.01\n0.2\n\n", {}, {{"PC98_VRAM", "vram.bin"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, banner + "\nStar = Start YMD =End   YMD =" + asks + asksens +
@@ -139,19 +143,24 @@ TEST(Pgram, StarPlotReadoutSaveAndQuit)
 TEST(Pgram, OnAUtf8TerminalTheStarIsTypedAndTheQuestionsReadInUtf8)
 {
     // The star ORI and the Greek alpha in Shift-JIS; its name typed in UTF-8 on the terminal.
-    std::map<std::string, std::string> db = kittest::obsdb(kittest::sinelines("ORI\x83\xbf", 10.0, 60));
+    std::map<std::string, std::string> db =
+        kittest::obsdb(kittest::sinelines("ORI\x83\xbf", 10.0, 60));
     for (const char* setting : {"", "sjis"}) {
         progcase c;
         c.files = db;
         c.files["in.txt"] = "mouse 10 5 L\nmouse 360 5 L\n";  // Star, Quit
-        c.env = {{"DB2", "OBS"}, {"PC98_INPUT", "in.txt"}, {"PC98_PRN", "prn.txt"}, {"LC_ALL", "C.UTF-8"},
+        c.env = {{"DB2", "OBS"},
+                 {"PC98_INPUT", "in.txt"},
+                 {"PC98_PRN", "prn.txt"},
+                 {"LC_ALL", "C.UTF-8"},
                  {"PC98_CONSOLE", setting}};
         c.terminal = true;
         c.input = "ORI\xce\xb1\n\n\n5 15 0.01\n0.2\n";
         auto r = runprog("pgram", c);
         EXPECT_EQ(r.status, 0) << setting << r.out;
         if (*setting == 0) {
-            EXPECT_NE(r.out.find("最小周期[day]=最大周期[day]=計算間隔[day]="), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("最小周期[day]=最大周期[day]=計算間隔[day]="), std::string::npos)
+                << r.out;
             EXPECT_EQ(r.out.find("データがありません"), std::string::npos) << r.out;
         } else {
             // Shift-JIS on the terminal, and the typed bytes name no star.
@@ -188,10 +197,12 @@ TEST(Pgram, ZoomTakesTheColumnsOfTheRectangle)
     };
     // clang-format on
     for (const row& r : rows) {
-        std::string script = "mouse 10 5 L\n"  // Star
-                             "mouse 100 5 L\n" + r.corners +  // Large, two corners
-                             "mouse 40 200 -\nmouse 600 200 -\n"
-                             "dump zoom.bin\nmouse 360 5 L\n";
+        std::string script =
+            "mouse 10 5 L\n"  // Star
+            "mouse 100 5 L\n" +
+            r.corners +  // Large, two corners
+            "mouse 40 200 -\nmouse 600 200 -\n"
+            "dump zoom.bin\nmouse 360 5 L\n";
         auto res = pgram(script, r.answers);
         EXPECT_EQ(res.status, 0) << r.what << res.err;
         EXPECT_EQ(readouts(res.out), r.readout) << r.what;
@@ -234,9 +245,9 @@ TEST(Pgram, CopyAndSave)
     struct row {
         const char* what;
         std::string script, answers;
-        std::string log;          // GCP.LOG afterwards
-        std::string outpart;      // a part of standard output
-        std::string pgm;          // the screen file written
+        std::string log;      // GCP.LOG afterwards
+        std::string outpart;  // a part of standard output
+        std::string pgm;      // the screen file written
     };
     const row rows[] = {
         {"copy of the plot area", "mouse 10 5 L\nmouse 150 5 L\nmouse 360 5 L\n",
@@ -244,10 +255,12 @@ TEST(Pgram, CopyAndSave)
         {"copy without a plot does nothing", "mouse 150 5 L\nmouse 360 5 L\n", "", "", "", ""},
         {"save before any star offers .PGM", "mouse 180 5 L\nmouse 360 5 L\n", "\n", "",
          "\nOutput file [.PGM]:", ".PGM"},
-        {"a long star name saves under 8 characters", "mouse 10 5 L\nmouse 180 5 L\nmouse 360 5 L\n",
-         "ABCDEFGHIJKL\n\n\n\n", "", "\nOutput file [ABCDEFGH.PGM]:", "ABCDEFGH.PGM"},
-        {"an empty star answer is the last one typed", "mouse 10 5 L\nmouse 10 5 L\nmouse 180 5 L\nmouse 360 5 L\n",
-         "ABC\n\n\n\n\n", "", "\nOutput file [.PGM]:", ".PGM"},
+        {"a long star name saves under 8 characters",
+         "mouse 10 5 L\nmouse 180 5 L\nmouse 360 5 L\n", "ABCDEFGHIJKL\n\n\n\n", "",
+         "\nOutput file [ABCDEFGH.PGM]:", "ABCDEFGH.PGM"},
+        {"an empty star answer is the last one typed",
+         "mouse 10 5 L\nmouse 10 5 L\nmouse 180 5 L\nmouse 360 5 L\n", "ABC\n\n\n\n\n", "",
+         "\nOutput file [.PGM]:", ".PGM"},
         {"a typed name is taken as typed", "mouse 180 5 L\nmouse 360 5 L\n", "mine.scr\n", "",
          "\nOutput file [.PGM]:", "mine.scr"},
     };
@@ -290,12 +303,15 @@ TEST(Pgram, RefusalsLeaveNoPlot)
         EXPECT_EQ(res.status, 0) << r.what;
         std::string err;  // the messages without the screen controls
         for (size_t i = 0; i < res.err.size(); i++) {
-            if (res.err.compare(i, 4, "\x1b[2J") == 0) i += 3;
-            else err += res.err[i];
+            if (res.err.compare(i, 4, "\x1b[2J") == 0)
+                i += 3;
+            else
+                err += res.err[i];
         }
         EXPECT_EQ(err, r.err) << r.what;
         int n = 0;
-        for (size_t i = res.out.find(asks); i != std::string::npos; i = res.out.find(asks, i + 1)) n++;
+        for (size_t i = res.out.find(asks); i != std::string::npos; i = res.out.find(asks, i + 1))
+            n++;
         EXPECT_EQ(n, r.prompts) << r.what;
         EXPECT_EQ(readouts(res.out).size(), 0u) << r.what;
     }
@@ -304,8 +320,9 @@ TEST(Pgram, RefusalsLeaveNoPlot)
 TEST(Pgram, RangeAsksAgainWithoutTheSensitivity)
 {
     // Range keeps the sensitivity; a non-number leaves the values from there on as they were.
-    std::string script = "mouse 10 5 L\nmouse 50 5 L\nmouse 320 200 -\nmouse 50 5 L\n"
-                         "mouse 600 200 -\nmouse 360 5 L\n";
+    std::string script =
+        "mouse 10 5 L\nmouse 50 5 L\nmouse 320 200 -\nmouse 50 5 L\n"
+        "mouse 600 200 -\nmouse 360 5 L\n";
     auto res = pgram(script, "SINE\n\n\n5 15 0.01\n0.2\n1 21 0.02\n2 x\n");
     EXPECT_EQ(res.status, 0) << res.err;
     EXPECT_EQ(res.out.find(asksens), res.out.rfind(asksens)) << "sensitivity asked once";
@@ -319,7 +336,8 @@ TEST(Pgram, RangeAsksAgainWithoutTheSensitivity)
 TEST(Pgram, WaitingForTheMouseCostsLittleProcessorTime)
 {
     kittest::scopeddir dir;
-    for (auto& f : kittest::obsdb(dblines())) kittest::writefile(dir.path() + "/" + f.first, f.second);
+    for (auto& f : kittest::obsdb(dblines()))
+        kittest::writefile(dir.path() + "/" + f.first, f.second);
     const std::vector<std::string> mice = {"", "none"};
     std::vector<pid_t> pids;
     for (const std::string& mouse : mice) {
@@ -345,11 +363,13 @@ TEST(Pgram, WaitingForTheMouseCostsLittleProcessorTime)
     for (size_t i = 0; i < pids.size(); i++) {
         int status = 0;
         struct rusage ru {};
-        EXPECT_EQ(wait4(pids[i], &status, WNOHANG, &ru), 0) << "pgram ended by itself, mouse " << mice[i];
+        EXPECT_EQ(wait4(pids[i], &status, WNOHANG, &ru), 0)
+            << "pgram ended by itself, mouse " << mice[i];
         kill(pids[i], SIGKILL);
         ASSERT_EQ(wait4(pids[i], &status, 0, &ru), pids[i]);
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
-        double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                     (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
         EXPECT_LT(cpu, 0.3) << "mouse " << mice[i];
     }
 }
@@ -368,9 +388,9 @@ TEST(Loadstar, DatesBoundTheKeys)
 {
     kittest::scopeddir dir;
     std::vector<std::string> lines = {
-        "VAR 19991231 80 A", "VAR 20000101 81 A", "VAR 2000010130 82 A", "VAR 20000615 83 A",
-        "VAR 20001230 84 A", "VAR 20001231 85 A", "VAR 2000123121 86 A", "VAR 20010101 87 A",
-        "VARX 20000601 90 A",
+        "VAR 19991231 80 A",   "VAR 20000101 81 A", "VAR 2000010130 82 A",
+        "VAR 20000615 83 A",   "VAR 20001230 84 A", "VAR 20001231 85 A",
+        "VAR 2000123121 86 A", "VAR 20010101 87 A", "VARX 20000601 90 A",
     };
     for (auto& f : kittest::obsdb(lines)) kittest::writefile(dir.path() + "/" + f.first, f.second);
     db::dbhandle* h = db::opendb("OBS", 100);

@@ -38,8 +38,8 @@ inline std::vector<std::string> sinelines(const std::string& star, double period
         int year = int(month > 2 ? c - 4716 : c - 4715);
         int hour = int(std::lround(f * 24)) + 9;
         char line[80];
-        std::snprintf(line, sizeof line, "%s %04d%02d%02d%02d %.2f ABC", star.c_str(), year,
-                      month, day, hour, m);
+        std::snprintf(line, sizeof line, "%s %04d%02d%02d%02d %.2f ABC", star.c_str(), year, month,
+                      day, hour, m);
         lines.push_back(line);
     }
     return lines;

@@ -128,11 +128,9 @@ const std::string oberlist =
 
 std::map<std::string, std::string> listfiles(bool obser = true)
 {
-    std::map<std::string, std::string> f = {{"SYS/BLTNUG.LST", uglist},
-                                            {"SYS/BLTNPEC.LST", peclist},
-                                            {"SYS/BLTNMIRA.LST", miralist}};
-    if (obser)
-        f["SYS/OBSER.LST"] = oberlist;
+    std::map<std::string, std::string> f = {
+        {"SYS/BLTNUG.LST", uglist}, {"SYS/BLTNPEC.LST", peclist}, {"SYS/BLTNMIRA.LST", miralist}};
+    if (obser) f["SYS/OBSER.LST"] = oberlist;
     return f;
 }
 
@@ -149,8 +147,8 @@ const std::string pectitle = "\n          Other Cataclysmic and Peculiar Objects
 // SS Cyg counts 18 columns after its type; its entries of June reach exactly 77, and the
 // entry of the 21st wraps.
 const std::string ssline =
-    "SS Cyg     (UGSS) 124(1) 91(5)! <140:(12) 120(13)* 120:(14) 115(15) 123?(20) \n" +
-    blanks11 + "118(21) ABC,DEF,GHI,XYZ\n";
+    "SS Cyg     (UGSS) 124(1) 91(5)! <140:(12) 120(13)* 120:(14) 115(15) 123?(20) \n" + blanks11 +
+    "118(21) ABC,DEF,GHI,XYZ\n";
 // U Gem reaches 70; the entry of the 8th (8 characters) would make 78.
 const std::string gemline =
     "U  Gem     (UGSS) 150(1) 150(2) 150(3) 150(4) <150(5) <150(6) <150(7) \n" + blanks11 +
@@ -203,8 +201,7 @@ TEST(Bltn, KeyWithoutObserverFile)
 TEST(Bltn, ListFilesWithCrLf)
 {
     std::map<std::string, std::string> files;
-    for (const auto& [name, text] : listfiles())
-        files[name] = crlf(text);
+    for (const auto& [name, text] : listfiles()) files[name] = crlf(text);
     auto r = runbltn("bltn", {"199506"}, keys, files);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, bltnjune);
@@ -212,9 +209,8 @@ TEST(Bltn, ListFilesWithCrLf)
 
 TEST(Bltn, MonthWithoutData)
 {
-    const std::string head =
-        cvhead("  ORVIN CV  Bulletin  1995.8   (JD 0d = 49930)") + pectitle +
-        "\nKey to observers\n\n";
+    const std::string head = cvhead("  ORVIN CV  Bulletin  1995.8   (JD 0d = 49930)") + pectitle +
+                             "\nKey to observers\n\n";
     auto r = runbltn("bltn", {"199508"}, keys, listfiles());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, head);
@@ -275,9 +271,9 @@ TEST(Bltnmira, JuneBulletin)
     const std::string expected =
         "     Long-Period Variables  1995.06\n"
         "chi Cyg    "
-        "  84 <139   95 "   // April: 8.2 and 8.6; <13.2 and <13.9; 9.5 on the 30th
-        " ---  ---   89 "   // May: 8.8 on the 20th and 9.0 on the 31st
-        " 101  ---  107 "   // June: the 'E', B and C records left out
+        "  84 <139   95 "  // April: 8.2 and 8.6; <13.2 and <13.9; 9.5 on the 30th
+        " ---  ---   89 "  // May: 8.8 on the 20th and 9.0 on the 31st
+        " 101  ---  107 "  // June: the 'E', B and C records left out
         " (M 408d 3.3-14.2) ABC,DEF,GHI,XYZ\n"
         "R  Leo     "
         " ---   60  --- " +
@@ -288,8 +284,7 @@ TEST(Bltnmira, JuneBulletin)
     EXPECT_EQ(r.out, expected);
 
     std::map<std::string, std::string> files;
-    for (const auto& [name, text] : listfiles())
-        files[name] = crlf(text);
+    for (const auto& [name, text] : listfiles()) files[name] = crlf(text);
     EXPECT_EQ(runbltn("bltnmira", {"199506"}, keys, files).out, expected) << "CR LF list";
 }
 
@@ -299,15 +294,15 @@ TEST(Bltnmira, MonthsAcrossTheYear)
     auto r = runbltn("bltnmira", {"199502"}, {"LEOR 19941231 60 ABC", "LEOR 19950201 70 DEF"},
                      {{"SYS/BLTNMIRA.LST", "LEOR Mira\n"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "     Long-Period Variables  1995.02\n"
-                     "R  Leo      ---  ---   60  ---  ---  ---   70  ---  ---  (Mira) ABC,DEF\n");
+    EXPECT_EQ(r.out,
+              "     Long-Period Variables  1995.02\n"
+              "R  Leo      ---  ---   60  ---  ---  ---   70  ---  ---  (Mira) ABC,DEF\n");
 }
 
 TEST(Bltnpuls, JuneBulletin)
 {
     std::string nine;
-    for (int i = 0; i < 9; ++i)
-        nine += cell_;
+    for (int i = 0; i < 9; ++i) nine += cell_;
     // One expected output line a source line.
     // clang-format off
     const std::string expected =
@@ -340,17 +335,15 @@ TEST(Bltnpuls, MonthRow)
         EXPECT_EQ(r.status, 0) << c.month;
         std::istringstream in(r.out);
         std::string line;
-        for (int i = 0; i < 4; ++i)
-            std::getline(in, line);
+        for (int i = 0; i < 4; ++i) std::getline(in, line);
         EXPECT_EQ(line, blanks11 + c.row) << c.month;
     }
 }
 
 TEST(Bulletins, Failures)
 {
-    const std::string ughead =
-        cvhead("  ORVIN CV  Bulletin  1995.6   (JD 0d = 49869)") + ssline + gemline + leoline +
-        "\x83\xca Cep     (SRC) 45(10) ABC\n" + pectitle;
+    const std::string ughead = cvhead("  ORVIN CV  Bulletin  1995.6   (JD 0d = 49869)") + ssline +
+                               gemline + leoline + "\x83\xca Cep     (SRC) 45(10) ABC\n" + pectitle;
     auto nopec = listfiles();
     nopec.erase("SYS/BLTNPEC.LST");
     auto nolists = std::map<std::string, std::string>{};
@@ -439,13 +432,12 @@ TEST(Bltn, LongListLineIsOneStar)
     std::string ug = "GEMU UGSS " + std::string(245, 'x') + "CYGSS UGSS\nLEOT\n";
     std::string pec = "CAMZ UGZ " + std::string(246, 'y') + "CYGSS UGSS\n";
     std::string abc = "ABC " + std::string(250, 'a');
-    auto r = runbltn("bltn", {"199506"}, keys,
-                     {{"SYS/BLTNUG.LST", ug},
-                      {"SYS/BLTNPEC.LST", pec},
-                      {"SYS/OBSER.LST", abc + "KLM Fake\n"}});
+    auto r = runbltn(
+        "bltn", {"199506"}, keys,
+        {{"SYS/BLTNUG.LST", ug}, {"SYS/BLTNPEC.LST", pec}, {"SYS/OBSER.LST", abc + "KLM Fake\n"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, cvhead("  ORVIN CV  Bulletin  1995.6   (JD 0d = 49869)") + gemline +
-                         leoline + pectitle +
+    EXPECT_EQ(r.out, cvhead("  ORVIN CV  Bulletin  1995.6   (JD 0d = 49869)") + gemline + leoline +
+                         pectitle +
                          "Z  Cam     (UGZ) 123(17) otherwise negative ABC,DEF\n"
                          "\nKey to observers\n\n" +
                          abc + "\nDEF\nKLM\n");
@@ -460,10 +452,11 @@ TEST(Bltn, AfterNewdbAndIngest)
     c.env = {{"DB2", "OBS"}, {"SYS2", "SYS"}};
     c.args = {"OBS"};
     ASSERT_EQ(kittest::runprog("newdb", c).status, 0);
-    kittest::writefile(dir + "/RP.STD", "CYGSS 19950601 123 ABC\n"
-                                        "CYGSS 19950601 125 XYZ\n"
-                                        "CYGSS 19950605 <140: DEF\n"
-                                        "CYGSS 19951301 120 ABC\n");
+    kittest::writefile(dir + "/RP.STD",
+                       "CYGSS 19950601 123 ABC\n"
+                       "CYGSS 19950601 125 XYZ\n"
+                       "CYGSS 19950605 <140: DEF\n"
+                       "CYGSS 19951301 120 ABC\n");
     c.args = {"RP.STD"};
     auto in = kittest::runprog("ingest", c);
     EXPECT_NE(in.out.find("err data   6 CYGSS 19951301 120 ABC"), std::string::npos) << in.out;

@@ -16,8 +16,7 @@ void makedb(const std::string& path, const std::vector<std::string>& keys)
     db::createdb(path.c_str());
     db::dbhandle* h = db::opendb(path.c_str(), 100);
     ASSERT_NE(h, nullptr);
-    for (const std::string& k : keys)
-        ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
+    for (const std::string& k : keys) ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
     db::closedb(h);
 }
 
@@ -48,8 +47,7 @@ std::string crlf(const std::string& text)
 {
     std::string out;
     for (char ch : text) {
-        if (ch == '\n')
-            out += '\r';
+        if (ch == '\n') out += '\r';
         out += ch;
     }
     return out;

@@ -96,8 +96,7 @@ TEST(Lines, KeyRanges)
     ASSERT_EQ(bulletin::seekabove(db.h, c, key), 0);
     while (bulletin::below(c, upper)) {
         got.push_back(c.key);
-        if (db::getnext(db.h, &c) != 0)
-            break;
+        if (db::getnext(db.h, &c) != 0) break;
     }
     EXPECT_EQ(got, (std::vector<std::string>{"CYGSS 19990501 101 B", "CYGSS 19990531 102 C"}));
     EXPECT_EQ(bulletin::keyday("CYGSS 19990531 102 C"), 31);
@@ -126,8 +125,7 @@ TEST(Codes, StarLineEnd)
     };
     for (const auto& c : cases) {
         bulletin::obscodes codes;
-        for (const char* code : c.codes)
-            bulletin::addcode(&codes, code);
+        for (const char* code : c.codes) bulletin::addcode(&codes, code);
         CaptureStdout();
         bulletin::putobslist(&codes, c.column);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
@@ -173,24 +171,25 @@ TEST(Codes, KeyToObservers)
         bool file;
         std::string out;
     } cases[] = {
-        {"lines passed over and codes alone", {"XYZ", "QQQ", "ABD"}, true,
+        {"lines passed over and codes alone",
+         {"XYZ", "QQQ", "ABD"},
+         true,
          "\nKey to observers\n\nABD Other\nQQQ\nXYZ Third\n"},
-        {"after the last line every code alone", {"ABC", "XYZ", "ZZ", "ZZZ"}, true,
+        {"after the last line every code alone",
+         {"ABC", "XYZ", "ZZ", "ZZZ"},
+         true,
          "\nKey to observers\n\nABC Name\nXYZ Third\nZZ\nZZZ\n"},
         {"a short code matches only itself", {"AB"}, true, "\nKey to observers\n\nAB\n"},
-        {"without the file", {"XYZ", "ABC", "QQQ"}, false,
-         "\nKey to observers\n\nABC,QQQ,XYZ\n"},
+        {"without the file", {"XYZ", "ABC", "QQQ"}, false, "\nKey to observers\n\nABC,QQQ,XYZ\n"},
     };
     for (const auto& c : cases) {
         bulletin::obscodes codes;
-        for (const char* code : c.codes)
-            bulletin::addkeycode(&codes, code);
+        for (const char* code : c.codes) bulletin::addkeycode(&codes, code);
         FILE* f = c.file ? std::fopen("OBSER.LST", "r") : nullptr;
         CaptureStdout();
         bulletin::putkey(&codes, f);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
-        if (f)
-            std::fclose(f);
+        if (f) std::fclose(f);
     }
 }
 
@@ -204,21 +203,28 @@ TEST(Days, SummaryAndEntry)
         int width;
     } cases[] = {
         {"mean of two", {"X 19990105 123 A", "X 19990105 125 B"}, "124(5) ", 8},
-        {"fainter-than only, uncertain", {"X 19990112 <138: A", "X 19990112 <140: B"},
-         "<140:(12) ", 10},
+        {"fainter-than only, uncertain",
+         {"X 19990112 <138: A", "X 19990112 <140: B"},
+         "<140:(12) ",
+         10},
         {"spread of exactly 1.0", {"X 19990101 110 A", "X 19990101 120 B"}, "115(1) ", 8},
-        {"spread above 1.0", {"X 19990101 110 A", "X 19990101 115 B", "X 19990101 121 C"},
-         "115(1)! ", 9},
+        {"spread above 1.0",
+         {"X 19990101 110 A", "X 19990101 115 B", "X 19990101 121 C"},
+         "115(1)! ",
+         9},
         {"fainter-than 0.5 below", {"X 19990101 120 A", "X 19990101 <125 B"}, "120(1) ", 8},
         {"fainter-than 0.6 below", {"X 19990101 120 A", "X 19990101 <126 B"}, "120(1)* ", 9},
-        {"mean 12.0333", {"X 19990101 120 A", "X 19990101 120 B", "X 19990101 121 C"},
-         "120(1) ", 8},
+        {"mean 12.0333",
+         {"X 19990101 120 A", "X 19990101 120 B", "X 19990101 121 C"},
+         "120(1) ",
+         8},
         {"certain wins over uncertain", {"X 19990101 120: A", "X 19990101 120 B"}, "120(1) ", 8},
-        {"uncertain wins over doubtful", {"X 19990101 120? A", "X 19990101 120: B"},
-         "120:(1) ", 9},
+        {"uncertain wins over doubtful", {"X 19990101 120? A", "X 19990101 120: B"}, "120:(1) ", 9},
         {"doubtful only", {"X 19990101 120? A"}, "120?(1) ", 9},
-        {"positives' mark, not the fainter-than one", {"X 19990101 120: A", "X 19990101 <125 B"},
-         "120:(1) ", 9},
+        {"positives' mark, not the fainter-than one",
+         {"X 19990101 120: A", "X 19990101 <125 B"},
+         "120:(1) ",
+         9},
         {"E and a band letter count", {"X 19990101 100V A E", "X 19990101 104B B"}, "102(1) ", 8},
         {"unparsed records passed over", {"X 19990101 1.2.3 A", "X 19990101 99 B"}, "99(1) ", 8},
         {"a time in the date word", {"X 1999010123 120 A", "X 19990101 130 B"}, "125(1) ", 8},
@@ -255,8 +261,7 @@ TEST(Days, CodesAddedAndFailures)
     ASSERT_EQ(bulletin::daysumpos(&codes, db.h, cur, day), 0);
     EXPECT_EQ(codes.obslist.codes, (std::vector<std::string>{"A"})) << "positives only";
     ASSERT_EQ(bulletin::daysum(&codes, db.h, cur, day), 0);
-    EXPECT_EQ(codes.obslist.codes, (std::vector<std::string>{"A", "B"}))
-        << "every parsed record";
+    EXPECT_EQ(codes.obslist.codes, (std::vector<std::string>{"A", "B"})) << "every parsed record";
     ASSERT_EQ(bulletin::daysum(nullptr, db.h, cur, day), 0);
     EXPECT_EQ(day.npos + day.nlim, 2) << "the same summary without codes";
     EXPECT_EQ(std::string(cur.key), "X 19990101 120 A") << "the caller's cursor stays";
@@ -341,17 +346,21 @@ TEST(Peculiar, Forms)
         {"one fainter-than value", {"X 19990103 <140 A"}, "<140(3) A\n"},
         {"fainter-than range", {"X 19990103 <135: A", "X 19990105 <142 B"}, "<135-<142 A,B\n"},
         {"one positive", {"X 19990117 123 A"}, "123(17) A\n"},
-        {"one positive, uncertain, otherwise negative", {"X 19990117 123: A", "X 19990118 <140 B"},
+        {"one positive, uncertain, otherwise negative",
+         {"X 19990117 123: A", "X 19990118 <140 B"},
          "123:(17) otherwise negative A,B\n"},
         {"a range below 1.5", {"X 19990101 120 A", "X 19990102 134: B"}, "120-134 A,B\n"},
-        {"a spread of 1.5: the day list", {"X 19990101 120 A", "X 19990102 135 B"},
+        {"a spread of 1.5: the day list",
+         {"X 19990101 120 A", "X 19990102 135 B"},
          "120(1) 135(2) A,B\n"},
-        {"equal positives", {"X 19990101 120: A", "X 19990102 120: B", "X 19990103 <134 C"},
+        {"equal positives",
+         {"X 19990101 120: A", "X 19990102 120: B", "X 19990103 <134 C"},
          "120: A,B,C\n"},
         {"a fainter-than value 1.6 below: the day list",
          {"X 19990101 120 A", "X 19990102 120 B", "X 19990103 <136 C"},
          "120(1) 120(2) <136(3) A,B,C\n"},
-        {"last positive's day", {"X 19990101 <150 B", "X 19990109 124 A", "X 19990104 <130 C"},
+        {"last positive's day",
+         {"X 19990101 <150 B", "X 19990109 124 A", "X 19990104 <130 C"},
          "124(9) otherwise negative A,B,C\n"},
         {"E and B, R, I left out of the summary",
          {"X 19990101 90 E E", "X 19990102 91B B", "X 19990103 92R R", "X 19990104 93I I",
@@ -432,31 +441,47 @@ TEST(Dwarf, OutburstListing)
         std::vector<std::string> keys;
         std::string out;
     } cases[] = {
-        {"from the first positive, with the look-back", 0,
+        {"from the first positive, with the look-back",
+         0,
          {"X 19990103 <140 A", "X 19990105 123 B", "X 19990106 118 C", "X 19990108 <135 D"},
          name + "<140(3) 123(5) 118(6) <135(8) \n"},
-        {"a threshold: the first record brighter than 12.0", 120,
+        {"a threshold: the first record brighter than 12.0",
+         120,
          {"X 19990102 130 A", "X 19990104 <135 B", "X 19990105 115 C", "X 19990106 125 D"},
          name + "<135(4) 115(5) 125(6) \n"},
         {"12.0 is not brighter than 120 tenths", 120, {"X 19990105 120 A"}, ""},
-        {"a record marked E does not begin it", 0, {"X 19990104 110 A E", "X 19990106 112 B"},
+        {"a record marked E does not begin it",
+         0,
+         {"X 19990104 110 A E", "X 19990106 112 B"},
          name + "112(6) \n"},
         {"a fainter-than record does not begin it", 0, {"X 19990104 <110 A"}, ""},
-        {"the whole day of the first record", 0, {"X 19990105 <140 A", "X 19990105 110 B"},
+        {"the whole day of the first record",
+         0,
+         {"X 19990105 <140 A", "X 19990105 110 B"},
          name + "110(5)* \n"},
-        {"look-back: the nearest earlier day, its faintest value", 0,
+        {"look-back: the nearest earlier day, its faintest value",
+         0,
          {"X 19990101 <150 A", "X 19990103 <140 B", "X 19990103 <142 C", "X 19990104 110 D"},
          name + "<142(3) 110(4) \n"},
-        {"look-back passes over a day with a positive", 120,
+        {"look-back passes over a day with a positive",
+         120,
          {"X 19990101 <140 A", "X 19990102 140 B", "X 19990103 110 C"},
          name + "<140(1) 110(3) \n"},
-        {"look-back into the month before", 0, {"X 19981229 <140 A", "X 19990102 110 B"},
+        {"look-back into the month before",
+         0,
+         {"X 19981229 <140 A", "X 19990102 110 B"},
          name + "<140(29) 110(2) \n"},
-        {"look-back of exactly a week", 0, {"X 19990102 <140 A", "X 19990109 110 B"},
+        {"look-back of exactly a week",
+         0,
+         {"X 19990102 <140 A", "X 19990109 110 B"},
          name + "<140(2) 110(9) \n"},
-        {"look-back of eight days: none", 0, {"X 19990101 <140 A", "X 19990109 110 B"},
+        {"look-back of eight days: none",
+         0,
+         {"X 19990101 <140 A", "X 19990109 110 B"},
          name + "110(9) \n"},
-        {"look-back stays with the star", 0, {"W 19990104 <140 A", "X 19990105 110 B"},
+        {"look-back stays with the star",
+         0,
+         {"W 19990104 <140 A", "X 19990105 110 B"},
          name + "110(5) \n"},
         {"records only before the month", 0, {"X 19981231 110 A"}, ""},
         {"records only after the month", 0, {"X 19990201 110 A", "Y 19990101 110 A"}, ""},
@@ -475,14 +500,12 @@ TEST(Dwarf, OutburstListing)
 TEST(Dwarf, OutburstListingNamesAndWrap)
 {
     std::vector<std::string> keys;
-    for (int d = 1; d <= 20; ++d)
-        keys.push_back(bulletin::strfmt("LYRalpha 199901%02d 110 A", d));
+    for (int d = 1; d <= 20; ++d) keys.push_back(bulletin::strfmt("LYRalpha 199901%02d 110 A", d));
     tinydb db(keys);
     // Eight entries of nominal width 8 after the name field fill 75 columns; the ninth wraps.
     std::string entries;
     for (int d = 1; d <= 20; ++d) {
-        if (d == 9 || d == 17)
-            entries += "\n           ";
+        if (d == 9 || d == 17) entries += "\n           ";
         entries += bulletin::strfmt("110(%d) ", d);
     }
     CaptureStdout();
@@ -519,10 +542,9 @@ TEST(Cells, BinsAndCells)
 {
     struct {
         int day, bin;
-    } bins[] = {{1, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {30, 2}, {31, 2}, {0, 0}, {-159, 0},
-                {99, 2}};
-    for (const auto& c : bins)
-        EXPECT_EQ(bulletin::binof(c.day), c.bin) << c.day;
+    } bins[] = {{1, 0},  {9, 0},  {10, 1}, {19, 1},   {20, 2},
+                {30, 2}, {31, 2}, {0, 0},  {-159, 0}, {99, 2}};
+    for (const auto& c : bins) EXPECT_EQ(bulletin::binof(c.day), c.bin) << c.day;
 
     struct {
         bulletin::cellrec cell;
@@ -555,11 +577,8 @@ TEST(Cells, TwelveMonths)
         int year, month;
         int y0, m0, y11, m11;
     } cases[] = {
-        {1995, 3, 1994, 4, 1995, 3},
-        {1995, 12, 1995, 1, 1995, 12},
-        {1995, 11, 1994, 12, 1995, 11},
-        {1995, 1, 1994, 2, 1995, 1},
-        {1995, 0, 1994, 1, 1994, 12},
+        {1995, 3, 1994, 4, 1995, 3}, {1995, 12, 1995, 1, 1995, 12}, {1995, 11, 1994, 12, 1995, 11},
+        {1995, 1, 1994, 2, 1995, 1}, {1995, 0, 1994, 1, 1994, 12},
     };
     for (const auto& c : cases) {
         int years[12], months[12];
@@ -568,8 +587,7 @@ TEST(Cells, TwelveMonths)
         EXPECT_EQ(months[0], c.m0) << c.year << c.month;
         EXPECT_EQ(years[11], c.y11) << c.year << c.month;
         EXPECT_EQ(months[11], c.m11) << c.year << c.month;
-        for (int i = 1; i < 12; ++i)
-            EXPECT_EQ(months[i], months[i - 1] % 12 + 1);
+        for (int i = 1; i < 12; ++i) EXPECT_EQ(months[i], months[i - 1] % 12 + 1);
     }
 }
 
@@ -600,8 +618,7 @@ TEST(Cells, PulsatingSecondLine)
     };
     for (const auto& c : cases) {
         bulletin::lpvcodes star;
-        for (const char* code : c.codes)
-            bulletin::addcode4(&star, code);
+        for (const char* code : c.codes) bulletin::addcode4(&star, code);
         CaptureStdout();
         bulletin::putpulsobs(&star, c.type);
         EXPECT_EQ(GetCapturedStdout(), c.out) << c.what;
@@ -645,8 +662,7 @@ TEST(Lists, LinesAndWords)
         platform::LineReader in(f);
         std::vector<bulletin::listline> got;
         bulletin::listline star;
-        while (bulletin::nextstar(in, star))
-            got.push_back(star);
+        while (bulletin::nextstar(in, star)) got.push_back(star);
         std::fclose(f);
         ASSERT_EQ(got.size(), c.stars.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) {

@@ -24,8 +24,7 @@ std::vector<std::string> sscyg()
 {
     std::vector<std::string> keys;
     std::string path = kittest::shareddata("aavso/CYGSS.std");
-    if (path.empty())
-        return keys;
+    if (path.empty()) return keys;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line))
@@ -38,8 +37,7 @@ std::vector<std::string> sscyg()
 TEST(RealData, SSCygOutburst)
 {
     std::vector<std::string> keys = sscyg();
-    if (keys.empty())
-        GTEST_SKIP() << "the shared observations are not here";
+    if (keys.empty()) GTEST_SKIP() << "the shared observations are not here";
     ASSERT_GT(keys.size(), 300u);
     std::string line;
 
@@ -53,15 +51,13 @@ TEST(RealData, SSCygOutburst)
 
     // Every printed line of the star stays within 77 columns.
     std::istringstream lines(starline);
-    while (std::getline(lines, line))
-        EXPECT_LE(line.size(), 77u) << line;
+    while (std::getline(lines, line)) EXPECT_LE(line.size(), 77u) << line;
 
     // The entries: value in tenths, marks, day.
     std::regex entry("(<?)(\\d+)[:?]?\\((\\d+)\\)[!*]* ");
     std::map<int, int> mean;
     for (std::sregex_iterator it(starline.begin(), starline.end(), entry), stop; it != stop; ++it)
-        if ((*it)[1].str().empty())
-            mean[std::stoi((*it)[3])] = std::stoi((*it)[2]);
+        if ((*it)[1].str().empty()) mean[std::stoi((*it)[3])] = std::stoi((*it)[2]);
     EXPECT_EQ(mean.size(), 30u) << "a positive mean for every day of September";
     for (const auto& [day, value] : mean) {
         if (day <= 19) {
@@ -76,8 +72,7 @@ TEST(RealData, SSCygOutburst)
 TEST(RealData, SSCygOutburstListing)
 {
     std::vector<std::string> keys = sscyg();
-    if (keys.empty())
-        GTEST_SKIP() << "the shared observations are not here";
+    if (keys.empty()) GTEST_SKIP() << "the shared observations are not here";
     kittest::scopeddir dir;
     bltntest::makedb(dir.path() + "/T", keys);
     db::dbhandle* h = db::opendb((dir.path() + "/T").c_str(), 100);
@@ -102,8 +97,7 @@ TEST(RealData, SSCygOutburstListing)
     EXPECT_EQ(days, (std::vector<int>{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
     std::istringstream lines(out);
     std::string line;
-    while (std::getline(lines, line))
-        EXPECT_LE(line.size(), 77u) << line;
+    while (std::getline(lines, line)) EXPECT_LE(line.size(), 77u) << line;
     EXPECT_EQ(out.back(), '\n');
 }
 

@@ -1,7 +1,7 @@
 // The checker itself: each kind of damage made by hand in a sound database is named; and the
 // program runner, which checks every database a run leaves.
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -54,10 +54,7 @@ TEST(Dbcheck, NamesEachKindOfDamage)
          "highest key differs"},
         {"ROOT wrong", [&](bytes& f, bytes&) { db::pg::setroot(at(f, 16384), 0); },
          "ROOT does not name the parent"},
-        {"underfull leaf",
-         [&](bytes& f, bytes&) {
-             db::pg::setndata(at(f, 16384), 100);
-         },
+        {"underfull leaf", [&](bytes& f, bytes&) { db::pg::setndata(at(f, 16384), 100); },
          "holds 100 entries"},
         {"no highkey at the end", [&](bytes& f, bytes&) { db::pg::setndata(at(f, 49152), 128); },
          "does not end with highkey"},
@@ -75,8 +72,8 @@ TEST(Dbcheck, NamesEachKindOfDamage)
          "not a page position"},
         {"a page lost", [&](bytes&, bytes& c) { db::put32(c.data() + 8, -1); },
          "pages below nextpos"},
-        {"child named twice",
-         [&](bytes& f, bytes&) { db::pg::setlowptr(at(f, 32768), 2, 0); }, "reached twice"},
+        {"child named twice", [&](bytes& f, bytes&) { db::pg::setlowptr(at(f, 32768), 2, 0); },
+         "reached twice"},
         {"rootpos negative", [&](bytes&, bytes& c) { db::put32(c.data(), -16384); },
          "control block broken"},
     };
@@ -108,7 +105,7 @@ TEST(Runner, ChecksEveryDatabaseARunLeaves)
     memdb db;
     const std::string dbf = db.dbf(), ctl = db.ctl();
     std::string broken = ctl;
-    broken[4] = 1;  // nextpos off a page boundary
+    broken[4] = 1;            // nextpos off a page boundary
     kittest::scopeddir here;  // for the runs in a directory of their own
     // clang-format off
     struct {
@@ -140,14 +137,17 @@ TEST(Runner, ChecksEveryDatabaseARunLeaves)
         kittest::progrun r;
         {
             ::testing::ScopedFakeTestPartResultReporter intercept(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
             r = kittest::runprog(c.program, c.c);
         }
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.dbfaults, c.fault) << c.what;
         ASSERT_EQ(failures.size(), *c.fault ? 1 : 0) << c.what;
         for (int i = 0; i < failures.size(); i++)
-            EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find(c.fault), std::string::npos) << c.what;
+            EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find(c.fault),
+                      std::string::npos)
+                << c.what;
     }
 
     // Damaged on purpose, nothing is checked; a side file of a run the runner killed waits for
@@ -155,7 +155,8 @@ TEST(Runner, ChecksEveryDatabaseARunLeaves)
     kittest::progcase damaged{{}, {}, "", {{"T.DBF", dbf}, {"T.CTL", broken}}};
     damaged.damaged = true;
     EXPECT_EQ(kittest::runprog("/bin/true", damaged).dbfaults, "");
-    kittest::progcase killed{{"10"}, {}, "", {{"T.DBF", dbf}, {"T.CTL", broken}, {"T.WAL", "DBWAL"}}};
+    kittest::progcase killed{
+        {"10"}, {}, "", {{"T.DBF", dbf}, {"T.CTL", broken}, {"T.WAL", "DBWAL"}}};
     killed.killafter = 0.1;
     kittest::progrun r = kittest::runprog("/bin/sleep", killed);
     EXPECT_TRUE(r.killed);

@@ -50,7 +50,10 @@ inline std::vector<uint8_t> sessionpage(db::dbhandle* h, int32_t pos)
 }
 
 // The key of entry i of a page as a string.
-inline std::string keyat(const uint8_t* p, int i) { return std::string(db::pg::key(p, i), strnlen(db::pg::key(p, i), db::KEYLEN)); }
+inline std::string keyat(const uint8_t* p, int i)
+{
+    return std::string(db::pg::key(p, i), strnlen(db::pg::key(p, i), db::KEYLEN));
+}
 
 inline const std::string highstr() { return std::string(db::highkey, db::KEYLEN - 1); }
 

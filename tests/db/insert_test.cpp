@@ -23,7 +23,14 @@ TEST(Dbinsert, RefusedAndPresentKeysChangeNothing)
     struct {
         const char* text;
         int result;
-    } cases[] = {{"", 2}, {"\x7f", 2}, {"\x7f" "abc", 2}, {"\x82\xa0", 2}, {"\xff", 2}, {"A", 0}};
+    } cases[] = {{"", 2},
+                 {"\x7f", 2},
+                 {"\x7f"
+                  "abc",
+                  2},
+                 {"\x82\xa0", 2},
+                 {"\xff", 2},
+                 {"A", 0}};
     for (const auto& c : cases) EXPECT_EQ(db::dbinsert(h, c.text), c.result) << c.text;
     for (int s = 0; s < h->nused; s++) EXPECT_EQ(h->cache[s]->change, db::UNCHANGED);
     EXPECT_EQ(h->changed, 0);
@@ -142,7 +149,8 @@ TEST(Split, NewEntryGoesLeftAtIndex126AndRightAt127)
         int at;  // insertion index of the new key
         bool left;
         int index;  // where it lands in its page
-    } cases[] = {{1, true, 1}, {126, true, 126}, {127, false, 0}, {200, false, 73}, {253, false, 126}};
+    } cases[] = {
+        {1, true, 1}, {126, true, 126}, {127, false, 0}, {200, false, 73}, {253, false, 126}};
     for (const auto& c : cases) {
         memdb db;
         db::dbhandle* h = db.open();

@@ -77,7 +77,8 @@ const realbase& base()
             r.skip = "shared data not found";
             return r;
         }
-        r.start = campaign::makedb("", "OBS", {data + "/CYGSS.std", data + "/AQLeta.std", data + "/UMIT.std"});
+        r.start = campaign::makedb("", "OBS",
+                                   {data + "/CYGSS.std", data + "/AQLeta.std", data + "/UMIT.std"});
         if (r.start.empty()) return r;
         r.report = lines(kittest::readfile(data + "/CAReta.std"));
         auto cygss = lines(kittest::readfile(data + "/CYGSS.std"));
@@ -101,8 +102,8 @@ std::string freshcopy()
     return dir;
 }
 
-progrun runat(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
-              int timeout, double killafter = -1)
+progrun runat(const std::string& dir, const std::string& program,
+              const std::vector<std::string>& args, int timeout, double killafter = -1)
 {
     progcase c;
     c.args = args;
@@ -123,14 +124,17 @@ std::string holds(const progrun& r, const keys& before, const keys& after, bool 
     };
     auto c = kittest::dbcheck(at("OBS.DBF"), at("OBS.CTL"));
     if (c.problems.empty() && (c.keys == after || (beforeallowed && c.keys == before))) return "";
-    std::string t = c.problems.empty() ? "sound" : std::to_string(c.problems.size()) + " problems (" + c.problems[0] + ")";
+    std::string t = c.problems.empty()
+                        ? "sound"
+                        : std::to_string(c.problems.size()) + " problems (" + c.problems[0] + ")";
     keys walk = sorted(c.keys), raw = campaign::rawleafkeys(at("OBS.DBF"));
     keys both = common(before, after), added = minus(after, before), removed = minus(before, after);
     auto n = [](const keys& k) { return std::to_string(k.size()); };
-    t += "; the walk gives " + n(walk) + " keys: " + n(common(added, walk)) + " of " + n(added) + " additions and " +
-         n(minus(removed, walk)) + " of " + n(removed) + " removals made, " + n(minus(both, walk)) + " of the " +
-         n(both) + " keys of both sets missing (" + n(minus(both, raw)) + " in no leaf page), " +
-         n(minus(minus(walk, before), after)) + " keys of neither set";
+    t += "; the walk gives " + n(walk) + " keys: " + n(common(added, walk)) + " of " + n(added) +
+         " additions and " + n(minus(removed, walk)) + " of " + n(removed) + " removals made, " +
+         n(minus(both, walk)) + " of the " + n(both) + " keys of both sets missing (" +
+         n(minus(both, raw)) + " in no leaf page), " + n(minus(minus(walk, before), after)) +
+         " keys of neither set";
     return t;
 }
 
@@ -143,18 +147,25 @@ struct killcase {
 };
 
 const killcase cases[] = {
-    {"ingest", "ingest", {"NEW.STD"},
+    {"ingest",
+     "ingest",
+     {"NEW.STD"},
      [](const realbase& b, const keys& after) -> std::string {
          keys added = minus(after, b.before);
          if (!minus(b.before, after).empty()) return "old keys lost";
-         if (added.empty() || !minus(added, sorted(b.report)).empty()) return "not the report's new lines";
+         if (added.empty() || !minus(added, sorted(b.report)).empty())
+             return "not the report's new lines";
          return "";
      }},
-    {"dropkeys", "dropkeys", {"DROP.LST"},
+    {"dropkeys",
+     "dropkeys",
+     {"DROP.LST"},
      [](const realbase& b, const keys& after) -> std::string {
          return after == minus(b.before, sorted(b.droplist)) ? "" : "not the keys without the list";
      }},
-    {"rekey", "rekey", {"AQLeta", "VULeta"},
+    {"rekey",
+     "rekey",
+     {"AQLeta", "VULeta"},
      [](const realbase& b, const keys& after) -> std::string {
          keys want;
          size_t renamed = 0;
@@ -208,7 +219,8 @@ TEST_P(Interrupted, LeavesBeforeOrAfterAndTheRerunFinishes)
     int late = std::max(1, kills / 4), early = kills - late;
     int killed = 0, bad = 0, badrerun = 0;
     for (int k = 0; k < kills; k++) {
-        double f = k < early ? (k + u(rng)) / early * 0.85 : 0.85 + (k - early + u(rng)) / late * 0.2;
+        double f =
+            k < early ? (k + u(rng)) / early * 0.85 : 0.85 + (k - early + u(rng)) / late * 0.2;
         std::string dir = freshcopy();
         progrun r = runat(dir, kc.program, args, 600, f * runtime);
         killed += r.killed;
@@ -216,25 +228,30 @@ TEST_P(Interrupted, LeavesBeforeOrAfterAndTheRerunFinishes)
         progrun reader = runat(dir, "stlast", {"CYGSS", "1"}, 20);
         std::string got = holds(reader, b.before, after, true);
         if (reader.timedout || reader.status != 0)
-            got += "; the reader ended with status " + std::to_string(reader.status) + ": " + reader.err;
+            got += "; the reader ended with status " + std::to_string(reader.status) + ": " +
+                   reader.err;
         progrun rerun = runat(dir, kc.program, args, 20);
         std::string again = holds(rerun, b.before, after, false);
         if (rerun.timedout || rerun.status != 0)
-            again += "; status " + std::to_string(rerun.status) + (rerun.timedout ? " (did not end)" : "");
+            again += "; status " + std::to_string(rerun.status) +
+                     (rerun.timedout ? " (did not end)" : "");
         kittest::rmtree(dir);
         bad += !got.empty();
         badrerun += !again.empty();
         char when[160];
-        std::snprintf(when, sizeof when, "kill %d (seed %u) at %.3f of %.1f ms (%s)", k, seed, f, runtime * 1000,
-                      r.killed ? "killed" : "had ended");
+        std::snprintf(when, sizeof when, "kill %d (seed %u) at %.3f of %.1f ms (%s)", k, seed, f,
+                      runtime * 1000, r.killed ? "killed" : "had ended");
         EXPECT_EQ(got, "") << when << ": after the kill";
         EXPECT_EQ(again, "") << when << ": after the rerun";
     }
-    std::printf("%s: kills %d, during the run %d; left neither set %d, reruns without the after-set %d\n",
-                kc.label, kills, killed, bad, badrerun);
+    std::printf(
+        "%s: kills %d, during the run %d; left neither set %d, reruns without the after-set %d\n",
+        kc.label, kills, killed, bad, badrerun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, Interrupted, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<killcase>& i) { return std::string(i.param.label); });
+                         [](const ::testing::TestParamInfo<killcase>& i) {
+                             return std::string(i.param.label);
+                         });
 
 }  // namespace

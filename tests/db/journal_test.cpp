@@ -5,9 +5,9 @@
 #include <random>
 #include <set>
 
+#include "platform/runstatus.h"
 #include "tests/db/dbtest.h"
 #include "tests/support/files.h"
-#include "platform/runstatus.h"
 
 namespace {
 
@@ -203,8 +203,9 @@ TEST(Locks, OneWriterAtATimeAndACommitWaitsForReaders)
     db::walbegin(first);
     ASSERT_EQ(db::dbinsert(second, "B"), 0);
     EXPECT_EQ(exitstatus([&] { db::closedb(second); }), 1);
-    EXPECT_NE(err.text().find("database being changed by another program, nothing changed - T.DBF\n"),
-              std::string::npos);
+    EXPECT_NE(
+        err.text().find("database being changed by another program, nothing changed - T.DBF\n"),
+        std::string::npos);
     ASSERT_EQ(db::dbinsert(first, "A"), 0);
     db::closedb(first);
     auto keys = db.check().keys;
@@ -344,7 +345,8 @@ TEST(Srcdown, ALoopInTheIndexIsDamageNotAnEndlessDescent)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(exitstatus([&] { db::dbinsert(h, "K000300"); }), 1);
     EXPECT_EQ(err.text(), "descent loop - srcdown\n");
-    EXPECT_NE(dir.file("srcdown.err").find("error: descent loop\nnew entry = K000300\nentry lowptr = 32768\n"),
+    EXPECT_NE(dir.file("srcdown.err")
+                  .find("error: descent loop\nnew entry = K000300\nentry lowptr = 32768\n"),
               std::string::npos);
     EXPECT_EQ(db.fs.data, before);
     platform::clearfailure();
@@ -362,14 +364,15 @@ TEST(Getnext, AWalkThatCannotGoOnIsDamage)
         const char* err;
         const char* file;
     } cases[] = {
-        {"the middle leaf's NEXT leads back to the first", [](uint8_t* f) { db::pg::setnext(f + 16384, 0); },
-         253, "level chain broken - getnext\n", "getnext.err"},
-        {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; }, 126,
-         "broken page - readpage\n", "readpage.err"},
-        {"a key's first byte became 0x00", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x00; }, 126,
-         "broken page - readpage\n", "readpage.err"},
-        {"a key's first byte became 0x7F", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x7F; }, 126,
-         "broken page - readpage\n", "readpage.err"},
+        {"the middle leaf's NEXT leads back to the first",
+         [](uint8_t* f) { db::pg::setnext(f + 16384, 0); }, 253, "level chain broken - getnext\n",
+         "getnext.err"},
+        {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; },
+         126, "broken page - readpage\n", "readpage.err"},
+        {"a key's first byte became 0x00", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x00; },
+         126, "broken page - readpage\n", "readpage.err"},
+        {"a key's first byte became 0x7F", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x7F; },
+         126, "broken page - readpage\n", "readpage.err"},
         {"a key without its NUL", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5 + 59) = 'x'; }, 126,
          "broken page - readpage\n", "readpage.err"},
     };

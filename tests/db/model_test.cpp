@@ -105,9 +105,9 @@ enum class order { sorted, reversed, random };
 struct scenario {
     const char* what;
     order load;
-    int keys;    // loaded first
-    int mixed;   // random inserts and deletes afterwards
-    int slots;   // cache slots
+    int keys;   // loaded first
+    int mixed;  // random inserts and deletes afterwards
+    int slots;  // cache slots
     bool shortkeys;
     unsigned seed;
     int depth;  // levels after the load
@@ -135,7 +135,8 @@ TEST_P(Model, InsertDeleteAgainstASet)
     memdb db;
     model m;
     std::vector<std::string> keys;
-    while (static_cast<int>(keys.size()) < sc.keys) keys.push_back(stored(randomkey(rng, sc.shortkeys)));
+    while (static_cast<int>(keys.size()) < sc.keys)
+        keys.push_back(stored(randomkey(rng, sc.shortkeys)));
     if (sc.load == order::sorted) std::sort(keys.begin(), keys.end());
     if (sc.load == order::reversed) std::sort(keys.rbegin(), keys.rend());
 

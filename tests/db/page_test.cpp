@@ -115,7 +115,8 @@ TEST(NameRule, CutsTheLastComponentAtItsFirstDot)
         {"", nullptr, nullptr},
         {"", "", nullptr},
         {"a/very/long/path/that/goes/on/and/on/past/seventy/five/characters/to/the/base/NAME",
-         nullptr, "a/very/long/path/that/goes/on/and/on/past/seventy/five/characters/to/the/base/NAME.DBF"},
+         nullptr,
+         "a/very/long/path/that/goes/on/and/on/past/seventy/five/characters/to/the/base/NAME.DBF"},
     };
     for (const auto& c : cases) {
         kittest::mapenv env;

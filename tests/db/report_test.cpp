@@ -96,11 +96,12 @@ TEST_F(damaged, FindingsAnsweredMinusOne)
     db::mkentry(badptr, "K000001");
     badptr.lowptr = 7 * db::PAGESIZE;
     const std::string cache = "***  cache no.0  ***\n" + std::string(damagedroot);
-    const std::string rootpage = "error report -- %s -- possible disorder in page\n"
-                                 "number of data = 3\n"
-                                 "  0: \n"
-                                 "  1: K000125\n"
-                                 "  2: K000300\n";
+    const std::string rootpage =
+        "error report -- %s -- possible disorder in page\n"
+        "number of data = 3\n"
+        "  0: \n"
+        "  1: K000125\n"
+        "  2: K000300\n";
     auto pagerep = [&](const char* routine) {
         std::string t = rootpage;
         t.replace(t.find("%s"), 2, routine);
@@ -115,10 +116,12 @@ TEST_F(damaged, FindingsAnsweredMinusOne)
         {"chlwlnk", [&] { return db::chlwlnk(h, 32768, absent); },
          "Illegal usage - not a member - chlwlnk\n",
          "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
-         "--- error report chlwlnk ---\n\n" + cache},
+         "--- error report chlwlnk ---\n\n" +
+             cache},
         {"chprevpt", [&] { return db::chprevpt(h, 100, 0); },
          "illegal position access - chprevpt\n",
-         "error: bad ref ptr -- chprevpt\nref ptr = 100\n--- error report chprevpt ---\n\n" + cache},
+         "error: bad ref ptr -- chprevpt\nref ptr = 100\n--- error report chprevpt ---\n\n" +
+             cache},
         {"chnextpt", [&] { return db::chnextpt(h, 16390, 0); },
          "illegal position access - chnextpt\n",
          "error: bad ref ptr -- chnextpt\nref ptr = 16390\n--- error report chnextpt ---\n\n" +
@@ -174,13 +177,15 @@ TEST_F(damaged, ReportsGoToThePrinterWhenTheFileCannotBeOpened)
     {
         kittest::capturefd err(stderr);
         EXPECT_EQ(db::chlwlnk(h, 32768, absent), -1);
-        EXPECT_EQ(err.text(), "Illegal usage - not a member - chlwlnk\n"
-                              "error report open failure\n"
-                              "report is directed to printer\n");
+        EXPECT_EQ(err.text(),
+                  "Illegal usage - not a member - chlwlnk\n"
+                  "error report open failure\n"
+                  "report is directed to printer\n");
     }
-    EXPECT_EQ(prn.text(), "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
-                          "--- error report chlwlnk ---\n\n***  cache no.0  ***\n" +
-                              std::string(damagedroot));
+    EXPECT_EQ(prn.text(),
+              "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
+              "--- error report chlwlnk ---\n\n***  cache no.0  ***\n" +
+                  std::string(damagedroot));
     std::string sofar = prn.text();
     {
         kittest::capturefd err(stderr);
@@ -216,7 +221,8 @@ TEST_F(damaged, ALinkInTheWayIsNeverWrittenThrough)
          [&] { return db::chlwlnk(h, 32768, absent); }, -1,
          "Illegal usage - not a member - chlwlnk\n" + notices,
          "error in chlwlnk: non-member access\nentry = ZZZ\ncache no = 0\n"
-         "--- error report chlwlnk ---\n\n" + cache},
+         "--- error report chlwlnk ---\n\n" +
+             cache},
         {"the cache report alone, dangling link", "lvldown.err", "made-lvldown.txt",
          [&] { return db::lvldown(h); }, -1, "illegal call - lvldown\n" + notices,
          "--- error report lvldown ---\n\n" + cache},
@@ -232,10 +238,10 @@ TEST_F(damaged, ALinkInTheWayIsNeverWrittenThrough)
              db::mkentry(e, "K000400");
              return ends([&] { db::srcdown(h, 0, e); });
          },
-         1,
-         "illegal data - srcdown\n" + notices,
+         1, "illegal data - srcdown\n" + notices,
          "error: illegal data\nnew entry = K000400\nentry lowptr = -1\n"
-         "--- error report srcdown ---\n\n" + cache},
+         "--- error report srcdown ---\n\n" +
+             cache},
     };
     for (const auto& c : cases) ASSERT_EQ(::symlink(c.target, c.link), 0) << c.link;
     for (const auto& c : cases) {
@@ -307,7 +313,8 @@ TEST(Dumppage, SuspectPagesAreClamped)
         std::free(buf);
         delete b;
         int lines = 0;
-        for (size_t at = t.find("NDATA"); (at = t.find('\n', at + 1)) != std::string::npos;) lines++;
+        for (size_t at = t.find("NDATA"); (at = t.find('\n', at + 1)) != std::string::npos;)
+            lines++;
         EXPECT_EQ(lines - 2, c.lines) << c.what;  // the NDATA line and the empty line
         if (c.change == 7) {
             EXPECT_NE(t.find("CHANGE = 7\nCHANGE = illegal\n"), std::string::npos);

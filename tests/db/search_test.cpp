@@ -293,8 +293,9 @@ TEST(Walks, KeysOutOfOrderEndTheWalk)
     db::setkey(c, "");
     EXPECT_EQ(db::scankeys(h, &c, "\x7f", [&](const char*) { ++n; }), -1);
     EXPECT_EQ(n, 2) << "A and C, then the walk ends";
-    EXPECT_EQ(err.text(), "key order broken - getnext\nkey order broken - getprev\n"
-                          "key order broken - getnext\n");
+    EXPECT_EQ(err.text(),
+              "key order broken - getnext\nkey order broken - getprev\n"
+              "key order broken - getnext\n");
     db::closedb(h);
 }
 

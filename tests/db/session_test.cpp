@@ -32,8 +32,8 @@ TEST(Opendb, CacheSizeFromKilobytes)
         int kb;
         int slots;  // 0: refused
     } cases[] = {
-        {-1, 6}, {100, 6}, {200, 12}, {80, 4}, {70, 4}, {60, 3}, {49, 3}, {48, 0}, {0, 0},
-        {640, 39}, {641, 39}, {100000, 39}, {INT_MAX, 39},
+        {-1, 6}, {100, 6}, {200, 12}, {80, 4},   {70, 4},      {60, 3},       {49, 3},
+        {48, 0}, {0, 0},   {640, 39}, {641, 39}, {100000, 39}, {INT_MAX, 39},
     };
     for (const auto& c : cases) {
         memdb db;
@@ -103,14 +103,10 @@ TEST(Chkfcb, BrokenControlBlockEndsWithoutWriting)
         const char* what;
         int32_t rootpos, nextpos, delpos;
     } cases[] = {
-        {"rootpos misaligned", 100, 16384, -1},
-        {"rootpos at nextpos", 16384, 16384, -1},
-        {"rootpos negative", -16384, 16384, -1},
-        {"nextpos misaligned", 0, 16385, -1},
-        {"nextpos negative", 0, -16384, -1},
-        {"delpos misaligned", 0, 16384, 5},
-        {"delpos beyond nextpos", 0, 16384, 32768},
-        {"delpos negative", 0, 16384, -16384},
+        {"rootpos misaligned", 100, 16384, -1},     {"rootpos at nextpos", 16384, 16384, -1},
+        {"rootpos negative", -16384, 16384, -1},    {"nextpos misaligned", 0, 16385, -1},
+        {"nextpos negative", 0, -16384, -1},        {"delpos misaligned", 0, 16384, 5},
+        {"delpos beyond nextpos", 0, 16384, 32768}, {"delpos negative", 0, 16384, -16384},
     };
     for (const auto& c : cases) {
         kittest::scopeddir dir;
@@ -139,9 +135,10 @@ TEST(Chkfcb, DelposFiveInBothColumns)
     db::putfcb(db.fs.data["T.CTL"].data(), db::fcb{0, 16384, 5});
     kittest::capturefd err(stderr);
     EXPECT_EQ(kittest::exitstatus([] { db::opendb("T", 100); }), 1);
-    EXPECT_EQ(dir.file("chkfcb.err"), "rootpos =          0          0\n"
-                                      "nextpos =      16384       4000\n"
-                                      "delpos  =          5          5\n");
+    EXPECT_EQ(dir.file("chkfcb.err"),
+              "rootpos =          0          0\n"
+              "nextpos =      16384       4000\n"
+              "delpos  =          5          5\n");
 }
 
 TEST(Cache, StrictTurnAndFreedSlot)

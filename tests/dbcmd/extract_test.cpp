@@ -53,8 +53,8 @@ TEST(Stobs, StopRules)
 {
     // Fainter-than runs, newest first: ordinary records, then seven '<' a day apart.
     keylist run = series("STR", J + 91, 1, 7, "<140") + series("STR", J + 98, 1, 3);
-    keylist runwritten = newestfirst(series("STR", J + 93, 1, 5, "<140") +
-                                     series("STR", J + 98, 1, 3));
+    keylist runwritten =
+        newestfirst(series("STR", J + 93, 1, 5, "<140") + series("STR", J + 98, 1, 3));
     // The newest record itself '<': it starts the run at 1.
     keylist first = series("STQ", J + 94, 1, 7, "<140");
     keylist firstwritten = newestfirst(series("STQ", J + 96, 1, 5, "<140"));
@@ -62,10 +62,8 @@ TEST(Stobs, StopRules)
     keylist reset = series("STU", J, 1, 5, "<140") + series("STU", J + 5, 1, 1) +
                     series("STU", J + 6, 1, 5, "<140");
     // Age of a '<' record against the newest: 20.5 days stops, 20.0 is written.
-    keylist old = {obskey("STO", J + 100), obskey("STO", J + 79.5, "<140"),
-                   obskey("STO", J + 70)};
-    keylist edge = {obskey("STP", J + 100), obskey("STP", J + 80, "<140"),
-                    obskey("STP", J + 70)};
+    keylist old = {obskey("STO", J + 100), obskey("STO", J + 79.5, "<140"), obskey("STO", J + 70)};
+    keylist edge = {obskey("STP", J + 100), obskey("STP", J + 80, "<140"), obskey("STP", J + 70)};
     keylist many = series("STN", J, 1, 150);
     keylist all = run + first + reset + old + edge + many;
 
@@ -74,8 +72,7 @@ TEST(Stobs, StopRules)
         std::string star;
         keylist out;
     } cases[] = {
-        {"150 ordinary records: the newest 100", "STN",
-         newestfirst(series("STN", J + 50, 1, 100))},
+        {"150 ordinary records: the newest 100", "STN", newestfirst(series("STN", J + 50, 1, 100))},
         {"stops at the sixth fainter-than in a row", "STR", runwritten},
         {"newest record fainter-than", "STQ", firstwritten},
         {"an ordinary record resets the run", "STU", newestfirst(reset)},
@@ -95,9 +92,9 @@ TEST(Stobs, StopRules)
 TEST(Stobs, EarlyLimitAndNeighbours)
 {
     keylist keys = {
-        "CYGSS 20231231 100 ABC",   "CYGSS 20240309 101 ABC",     "CYGSS 2024031009 102 ABC",
-        "CYGSS 2024031032 103 ABC", "CYGSS 20240311 104 ABC",     "CYGSS2 20240312 105 ABC",
-        "CYG 20240313 106 ABC",     "STT 20240310 100 ABC",       "STT 20240311 12.3 ABC",
+        "CYGSS 20231231 100 ABC",   "CYGSS 20240309 101 ABC", "CYGSS 2024031009 102 ABC",
+        "CYGSS 2024031032 103 ABC", "CYGSS 20240311 104 ABC", "CYGSS2 20240312 105 ABC",
+        "CYG 20240313 106 ABC",     "STT 20240310 100 ABC",   "STT 20240311 12.3 ABC",
         "STT 20240312 100 ABC",
     };
     struct {
@@ -112,7 +109,8 @@ TEST(Stobs, EarlyLimitAndNeighbours)
         {"a date: that day at any hour and later",
          {"CYGSS", "20240310"},
          {"CYGSS 20240311 104 ABC", "CYGSS 2024031032 103 ABC", "CYGSS 2024031009 102 ABC"}},
-        {"a year", {"CYGSS", "2024"},
+        {"a year",
+         {"CYGSS", "2024"},
          {"CYGSS 20240311 104 ABC", "CYGSS 2024031032 103 ABC", "CYGSS 2024031009 102 ABC",
           "CYGSS 20240309 101 ABC"}},
         {"a date after every record", {"CYGSS", "2025"}, {}},
@@ -140,7 +138,8 @@ TEST(Stlast, Counts)
         std::vector<std::string> args;
         keylist out;
     } cases[] = {
-        {"five of three records", {"CYGSS", "5"},
+        {"five of three records",
+         {"CYGSS", "5"},
          {"CYGSS 20240104 100 ABC", "CYGSS 20240102 100 ABC", "CYGSS 20240101 100 ABC"}},
         {"the walk ends before a refused record", {"STT", "5"}, {"STT 20240104 100 ABC"}},
         {"two", {"STN", "2"}, keylist(newest.begin(), newest.begin() + 2)},
@@ -165,11 +164,10 @@ const std::string name40(40, 'M'), name41(41, 'N');
 keylist spankeys()
 {
     keylist ks = series("BULK", J, 0.25, 700);
-    ks = ks + keylist{"CYGSS 20240101 100 ABC",   "CYGSS 2024030509 101 ABC",
-                      "CYGSS 20240305 102 ABC",   "CYGSS 2024030532 103 ABC",
-                      "CYGSS 20240306 104 ABC",   "CYGSS 20240401 105 ABC",
-                      "CYGSS2 20240305 106 ABC",  name40 + " 20240305 1 A",
-                      name41 + " 20240305 1 A"};
+    ks = ks +
+         keylist{"CYGSS 20240101 100 ABC",   "CYGSS 2024030509 101 ABC", "CYGSS 20240305 102 ABC",
+                 "CYGSS 2024030532 103 ABC", "CYGSS 20240306 104 ABC",   "CYGSS 20240401 105 ABC",
+                 "CYGSS2 20240305 106 ABC",  name40 + " 20240305 1 A",   name41 + " 20240305 1 A"};
     std::sort(ks.begin(), ks.end());
     return ks;
 }
@@ -197,17 +195,19 @@ TEST(Obsspan, Ranges)
         keylist out;
     } cases[] = {
         {"'-' alone: everything but the 41-character star", "-", inrange(ks, "", "")},
-        {"lower part only", "20240305-",
+        {"lower part only",
+         "20240305-",
          {"CYGSS 20240305 102 ABC", "CYGSS 2024030509 101 ABC", "CYGSS 2024030532 103 ABC",
           "CYGSS 20240306 104 ABC", "CYGSS 20240401 105 ABC", "CYGSS2 20240305 106 ABC",
           name40 + " 20240305 1 A"}},
-        {"upper part only: the whole upper day", "-20240305",
-         inrange(ks, "", "20240305")},
-        {"no '-': one day", "20240305",
+        {"upper part only: the whole upper day", "-20240305", inrange(ks, "", "20240305")},
+        {"no '-': one day",
+         "20240305",
          {"CYGSS 20240305 102 ABC", "CYGSS 2024030509 101 ABC", "CYGSS 2024030532 103 ABC",
           "CYGSS2 20240305 106 ABC", name40 + " 20240305 1 A"}},
         {"a month", "202404", {"CYGSS 20240401 105 ABC"}},
-        {"lower bound with an hour", "2024030510-20240306",
+        {"lower bound with an hour",
+         "2024030510-20240306",
          {"CYGSS 2024030532 103 ABC", "CYGSS 20240306 104 ABC"}},
         {"across leaves", mid + "-" + far, inrange(ks, mid, far)},
         {"14-character parts", "20240305000000-20240305235959",
@@ -231,15 +231,16 @@ TEST(Obsspan, StarList)
         std::string list;
         keylist out;
     } cases[] = {
-        {"one star, not its longer neighbour", "CYGSS\n",
+        {"one star, not its longer neighbour",
+         "CYGSS\n",
          {"CYGSS 20240305 102 ABC", "CYGSS 2024030509 101 ABC", "CYGSS 2024030532 103 ABC"}},
-        {"file order, name up to its first blank", "CYGSS2 rest of line\nCYGSS\n",
+        {"file order, name up to its first blank",
+         "CYGSS2 rest of line\nCYGSS\n",
          {"CYGSS2 20240305 106 ABC", "CYGSS 20240305 102 ABC", "CYGSS 2024030509 101 ABC",
           "CYGSS 2024030532 103 ABC"}},
         {"empty line, unknown star, 41-character name", "\nNOSTAR\n" + name41 + "\n", {}},
         {"40-character name", name40 + "\n", {name40 + " 20240305 1 A"}},
-        {"rest of an over-long line is no line", "NOSTAR" + std::string(300, ' ') + "CYGSS2\n",
-         {}},
+        {"rest of an over-long line is no line", "NOSTAR" + std::string(300, ' ') + "CYGSS2\n", {}},
     };
     for (auto& c : cases) {
         progcase pc = dbcase(ks, {"20240305", "stars.lst"});
@@ -339,10 +340,14 @@ TEST(Extracts, UsageAndMissingDatabase)
         int status;
         std::string err;
     } cases[] = {
-        {"stobs", {}, 0,
+        {"stobs",
+         {},
+         0,
          "usage: stobs starname [option] [>outfile]\n"
          "     option: yyyymmdd to show early limit\n"},
-        {"stlast", {"CYGSS"}, 0,
+        {"stlast",
+         {"CYGSS"},
+         0,
          "usage: stlast starname num [>outfile]\n"
          "     option: num to show number of observations\n"},
         {"stobs", {"CYGSS"}, 1, "Database not defined\n"},

@@ -16,21 +16,21 @@ namespace {
 // The window of 20240310 and 10 days runs from 20240229 21:00 (excluded) to the end of
 // 20240310.
 const std::vector<std::string> watched = {
-    "AAA 20240315 100 XYZ",            // only after the window: the key before it is no AAA
-    "CYGSS 20240101 111 OLD",          // before, but not the last record before the window
-    "CYGSS 2024020122 12.3 ABC",       // the last record before the window
-    "CYGSS 20240320 99 NEW",           // after the window
-    "CYGSS2 20240305 100 ABC",         // a star whose name begins with CYGSS, observed
-    "LYRalpha 20240201 45 KLM",        // Greek letter in the display name
-    "STA 2024031032 100 ABC",          // on the day D at its last hour
-    "STB 2024022922 100 ABC",          // on the first day at hour 22: inside
-    "STC 20240229 100 ABC",            // on the first day, eight digits: outside
-    "STD 2024022921 100 ABC",          // on the first day at hour 21: outside
-    "STE 20240229210000 100 ABC",      // the lower key's date: the key sorts above it
-    "STF 20240229210001 100 ABC",      // one second after it: inside
-    "STG 20240311 100 ABC",            // only after the window
-    "STK 20240101 100 ABC",            // before the window
-    "STK 20240229210000",              // a key exactly the lower key: outside, and not "before"
+    "AAA 20240315 100 XYZ",        // only after the window: the key before it is no AAA
+    "CYGSS 20240101 111 OLD",      // before, but not the last record before the window
+    "CYGSS 2024020122 12.3 ABC",   // the last record before the window
+    "CYGSS 20240320 99 NEW",       // after the window
+    "CYGSS2 20240305 100 ABC",     // a star whose name begins with CYGSS, observed
+    "LYRalpha 20240201 45 KLM",    // Greek letter in the display name
+    "STA 2024031032 100 ABC",      // on the day D at its last hour
+    "STB 2024022922 100 ABC",      // on the first day at hour 22: inside
+    "STC 20240229 100 ABC",        // on the first day, eight digits: outside
+    "STD 2024022921 100 ABC",      // on the first day at hour 21: outside
+    "STE 20240229210000 100 ABC",  // the lower key's date: the key sorts above it
+    "STF 20240229210001 100 ABC",  // one second after it: inside
+    "STG 20240311 100 ABC",        // only after the window
+    "STK 20240101 100 ABC",        // before the window
+    "STK 20240229210000",          // a key exactly the lower key: outside, and not "before"
 };
 
 progcase lapsecase(const std::vector<std::string>& args, const std::string& list,

@@ -8,8 +8,8 @@
 #include "db/db.h"
 #include "db/dbname.h"
 #include "dbcmd/maint.h"
-#include "tests/support/dbcheck.h"
 #include "tests/dbcmd/fixture.h"
+#include "tests/support/dbcheck.h"
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
@@ -160,7 +160,8 @@ TEST(DeletionLists, Errors)
 keylist renamed(const keylist& ks, const std::string& old, const std::string& to)
 {
     keylist out;
-    for (const auto& k : ks) out.push_back(k.substr(0, k.find(' ')) == old ? to + k.substr(old.size()) : k);
+    for (const auto& k : ks)
+        out.push_back(k.substr(0, k.find(' ')) == old ? to + k.substr(old.size()) : k);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -282,7 +283,8 @@ TEST(Replkey, ADeletionThatFailsHalfWayChangesNothing)
     db::closedb(db);
     std::string dbf = kittest::readfile("T.DBF");
     ASSERT_EQ(dbf.size(), 4u * db::PAGESIZE);
-    ASSERT_EQ(db::get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60), 16384);
+    ASSERT_EQ(db::get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60),
+              16384);
     db::put32(reinterpret_cast<uint8_t*>(&dbf[32768 + 16 + 2 * 64 + 60]), 20 * db::PAGESIZE);
     kittest::writefile("T.DBF", dbf);
     std::string ctl = kittest::readfile("T.CTL");
@@ -313,8 +315,7 @@ TEST(Aliasfix, RenamesReportLines)
         {"renamed", "OLDA 20240301 100 XYZ\n", "NEWA 20240301 100 XYZ\n", ""},
         {"a 58-character line is renamed", l58 + "\n", "NEWA" + l58.substr(4) + "\n", ""},
         {"a 59-character line is too long", l59 + "\n", "", "too long - " + l59 + "\n"},
-        {"a star ALIAS lacks passes", "CYGSS 20240301 123 ABC\n", "CYGSS 20240301 123 ABC\n",
-         ""},
+        {"a star ALIAS lacks passes", "CYGSS 20240301 123 ABC\n", "CYGSS 20240301 123 ABC\n", ""},
         {"a rename that would be too long", grows + "\n", grows + "\n",
          "rename error - " + grows + "\n"},
         {"empty line", "\n", "\n", ""},

@@ -48,8 +48,17 @@ TEST(Pagedump, PagesInFileOrder)
 TEST(Pagedump, BrokenCountListsLetterSlotsCut)
 {
     std::string full60(60, 'Q');  // fills its 60 bytes without a NUL
-    std::vector<std::string> keys = {"Abc\x01zz", "1digit", " blank", "\xe0kanji", "ok\x7f" "cut",
-                                     "ok\xe0" "cut", full60, "", "zLast"};
+    std::vector<std::string> keys = {"Abc\x01zz",
+                                     "1digit",
+                                     " blank",
+                                     "\xe0kanji",
+                                     "ok\x7f"
+                                     "cut",
+                                     "ok\xe0"
+                                     "cut",
+                                     full60,
+                                     "",
+                                     "zLast"};
     const std::string expect =
         "number error, all listed here\nAbc\nok\nok\n" + full60 + "\nzLast\n";
     for (int16_t n : {0, -3, 255, 300}) {

@@ -186,7 +186,9 @@ TEST(Showtype, NamesAndTypes)
         {"arguments in order", {"ORIU", "NONE", "CYGSS"}, "", "ORIU M\nCYGSS UGSS+ZAND\n"},
         {"the type is one word", {"LEOR"}, "", "LEOR SR/M\n"},
         {"a key without a type", {"NOBLANK"}, "", ""},
-        {"standard input up to the first empty line", {}, "CYGSS 1\nORIU x y\n\nLEOR\n",
+        {"standard input up to the first empty line",
+         {},
+         "CYGSS 1\nORIU x y\n\nLEOR\n",
          "CYGSS UGSS+ZAND\nORIU M\n"},
         {"a line of a blank is no empty line", {}, " \nORIU\n", "ORIU M\n"},
         {"an over-long name", {std::string(70, 'C')}, "", ""},
@@ -221,9 +223,9 @@ TEST(Untyped, HashLines)
 
 TEST(Typemiss, FirstWords)
 {
-    auto r = runprog("typemiss", syscase(types, {"ignored"},
-                                         "CYGSS 1\nNONE 2\nCYGS 3\nORIU\n" +
-                                             std::string(70, 'L') + " 4\n"));
+    auto r = runprog("typemiss",
+                     syscase(types, {"ignored"},
+                             "CYGSS 1\nNONE 2\nCYGS 3\nORIU\n" + std::string(70, 'L') + " 4\n"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "NONE\nCYGS\n" + std::string(70, 'L') + "\n");
     EXPECT_EQ(r.err, "");
@@ -238,8 +240,9 @@ TEST(Unknownstars, NewStarsOnly)
     progcase pc;
     pc.env = {{"DB2", "OBS"}};
     pc.files = dbfiles({"CYGSS 20240301 123 ABC", "ORIU 20240301 100 XYZ"});
-    pc.input = "CYGSS 20240302 1 A\nNEWSTAR 20240301 1 A\n\n  CYGSS x\n\tNEWSTAR\tx\n"
-               "CYGSS2 1\nCYGS 1\n\t \n";
+    pc.input =
+        "CYGSS 20240302 1 A\nNEWSTAR 20240301 1 A\n\n  CYGSS x\n\tNEWSTAR\tx\n"
+        "CYGSS2 1\nCYGS 1\n\t \n";
     auto r = runprog("unknownstars", pc);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "NEWSTAR 20240301 1 A\n\n\tNEWSTAR\tx\nCYGSS2 1\nCYGS 1\n\t \n");
@@ -258,9 +261,9 @@ TEST(Wildeq, Table)
         const char* text;
         int match;
     } cases[] = {
-        {"UG*", "UGSS", 1}, {"UG*", "UG", 1},   {"UG*", "U", 0},   {"*", "", 1},
-        {"", "", 1},        {"", "M", 0},       {"M", "", 0},      {"M", "MM", 0},
-        {"MM", "M", 0},     {"U*G", "UXX", 1},  {"ug*", "UGSS", 0}, {"UGSS", "UGSS", 1},
+        {"UG*", "UGSS", 1}, {"UG*", "UG", 1},  {"UG*", "U", 0},    {"*", "", 1},
+        {"", "", 1},        {"", "M", 0},      {"M", "", 0},       {"M", "MM", 0},
+        {"MM", "M", 0},     {"U*G", "UXX", 1}, {"ug*", "UGSS", 0}, {"UGSS", "UGSS", 1},
     };
     for (auto& c : cases)
         EXPECT_EQ(dbcmd::wildeq(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;

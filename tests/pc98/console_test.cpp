@@ -13,8 +13,13 @@ TEST(Console, ScrclearAndScrlocateBytesOnStandardError)
     struct {
         int x, y;
         const char* bytes;
-    } cases[] = {{0, 0, "\x1b[1;1H"}, {79, 23, "\x1b[24;80H"}, {5, 10, "\x1b[11;6H"},
-                 {80, 0, ""},         {0, -1, ""},             {0, 24, ""}, {-1, 5, ""}};
+    } cases[] = {{0, 0, "\x1b[1;1H"},
+                 {79, 23, "\x1b[24;80H"},
+                 {5, 10, "\x1b[11;6H"},
+                 {80, 0, ""},
+                 {0, -1, ""},
+                 {0, 24, ""},
+                 {-1, 5, ""}};
     for (const auto& c : cases) {
         kittest::capturefd err(stderr);
         kittest::capturefd out(stdout);

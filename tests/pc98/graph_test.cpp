@@ -10,7 +10,10 @@ namespace {
 
 using pixels = std::vector<std::string>;
 
-std::string px(int x, int y, int c) { return std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c); }
+std::string px(int x, int y, int c)
+{
+    return std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c);
+}
 
 // Fills every byte of the three planes, unshown bytes included.
 void fill(kittest::memscreen& s, uint8_t b, uint8_t r, uint8_t g)
@@ -25,12 +28,16 @@ TEST(Graph, GrinitSetsModeDisplayAndPaletteInOrder)
     kittest::memscreen s;
     kittest::logbios bios;
     pc98::grinit();
-    EXPECT_EQ(bios.calls, (std::vector<std::string>{"42 C0", "40", "43 00000000 67452301", "out A8 0037",
-                                                    "out AA 0015", "out AC 0026", "out AE 0004"}));
+    EXPECT_EQ(bios.calls,
+              (std::vector<std::string>{"42 C0", "40", "43 00000000 67452301", "out A8 0037",
+                                        "out AA 0015", "out AC 0026", "out AE 0004"}));
     struct {
         int area, opt1, opt2;
         const char* mode;
-    } cases[] = {{1, 0, 0, "42 40"}, {2, 1, 0, "42 A0"}, {3, 1, 1, "42 F0"}, {0, 0, 1, "42 10"},
+    } cases[] = {{1, 0, 0, "42 40"},
+                 {2, 1, 0, "42 A0"},
+                 {3, 1, 1, "42 F0"},
+                 {0, 0, 1, "42 10"},
                  {7, 2, 2, "42 00"}};
     for (const auto& c : cases) {
         bios.calls.clear();
@@ -56,17 +63,20 @@ TEST(Graph, GpsetSetsExactlyTheColourAndDropsOffScreen)
     fill(s, 0xFF, 0x00, 0xFF);  // every pixel colour 5
     struct {
         int x, y, colour, shown;
-    } cases[] = {{0, 0, 2, 2}, {639, 399, 7, 7}, {10, 10, 15, 7}, {11, 10, 8, 0}, {12, 10, -1, 7}, {13, 10, 0, 0}};
+    } cases[] = {{0, 0, 2, 2},   {639, 399, 7, 7}, {10, 10, 15, 7},
+                 {11, 10, 8, 0}, {12, 10, -1, 7},  {13, 10, 0, 0}};
     for (const auto& c : cases) pc98::gpset(int16_t(c.x), int16_t(c.y), int16_t(c.colour));
     int changed = 0;
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++)
             if (s.pixel(x, y) != 5) changed++;
     EXPECT_EQ(changed, 6);
-    for (const auto& c : cases) EXPECT_EQ(pc98::gpoint(int16_t(c.x), int16_t(c.y)), c.shown) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(pc98::gpoint(int16_t(c.x), int16_t(c.y)), c.shown) << c.x << "," << c.y;
 
     std::vector<uint8_t> before = s.mem;
-    for (auto p : {std::pair<int, int>{-1, 10}, {640, 10}, {10, -1}, {10, 400}, {-32768, 0}, {0, 32767}}) {
+    for (auto p :
+         {std::pair<int, int>{-1, 10}, {640, 10}, {10, -1}, {10, 400}, {-32768, 0}, {0, 32767}}) {
         pc98::gpset(int16_t(p.first), int16_t(p.second), 7);
         EXPECT_EQ(pc98::gpoint(int16_t(p.first), int16_t(p.second)), -1);
     }
@@ -86,8 +96,10 @@ TEST(Graph, OutcodeBits)
 {
     struct {
         int x, y, code;
-    } cases[] = {{0, 0, 0}, {639, 399, 0}, {-1, 0, 1}, {640, 0, 2}, {0, -1, 4}, {0, 400, 8}, {-5, -5, 5}, {700, 450, 10}};
-    for (const auto& c : cases) EXPECT_EQ(pc98::outcode(int16_t(c.x), int16_t(c.y)), c.code) << c.x << "," << c.y;
+    } cases[] = {{0, 0, 0},  {639, 399, 0}, {-1, 0, 1},  {640, 0, 2},
+                 {0, -1, 4}, {0, 400, 8},   {-5, -5, 5}, {700, 450, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pc98::outcode(int16_t(c.x), int16_t(c.y)), c.code) << c.x << "," << c.y;
 }
 
 struct linecase {
@@ -282,7 +294,8 @@ TEST(Graph, ScrollboxMovesWholeBytesAndErases)
                 } else if (y == 10 || col < 4) {
                     ASSERT_EQ(got, 0) << p << " " << y << " " << col;
                 } else {
-                    ASSERT_EQ(got, before[p * 32768 + (y - 1) * 80 + col - 2]) << p << " " << y << " " << col;
+                    ASSERT_EQ(got, before[p * 32768 + (y - 1) * 80 + col - 2])
+                        << p << " " << y << " " << col;
                 }
             }
 }
@@ -320,7 +333,8 @@ TEST(Graph, GscrollClipsAndErasesOnLargeShifts)
         for (int y = 0; y < 400; y++)
             for (int col = 0; col < 80; col++) {
                 bool box = y >= 5 && y <= 8 && ((col >= 1 && col <= 2) || (col >= 12 && col <= 15));
-                ASSERT_EQ(s.plane(1)[y * 80 + col], box ? 0 : before[32768 + y * 80 + col]) << y << " " << col;
+                ASSERT_EQ(s.plane(1)[y * 80 + col], box ? 0 : before[32768 + y * 80 + col])
+                    << y << " " << col;
             }
     }
 }

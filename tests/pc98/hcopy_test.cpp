@@ -43,8 +43,8 @@ TEST_F(Hcopy, WritesTheCommand)
 TEST_F(Hcopy, RefusesRectanglesOffTheScreenOrOutOfOrder)
 {
     kittest::capturefd err(stderr);
-    const pc98::rect bad[] = {{10, 5, 0, 0}, {0, 640, 0, 399}, {-1, 639, 0, 399}, {0, 639, -1, 399},
-                        {0, 639, 0, 400}, {0, 639, 20, 10}};
+    const pc98::rect bad[] = {{10, 5, 0, 0},     {0, 640, 0, 399}, {-1, 639, 0, 399},
+                              {0, 639, -1, 399}, {0, 639, 0, 400}, {0, 639, 20, 10}};
     for (const auto& r : bad) EXPECT_EQ(pc98::hcopyl(pc, r), -1);
     EXPECT_EQ(dev.written(), "");
     EXPECT_EQ(dev.opens, 0);

@@ -26,8 +26,10 @@ TEST_F(Menu, InrectIncludesEdgesAndNeverHitsAnUnorderedRect)
     pc98::rect r{10, 60, 5, 20};
     struct {
         int x, y, hit;
-    } cases[] = {{10, 5, -1}, {60, 20, -1}, {35, 12, -1}, {9, 12, 0}, {61, 12, 0}, {35, 4, 0}, {35, 21, 0}};
-    for (const auto& c : cases) EXPECT_EQ(pc98::inrect(int16_t(c.x), int16_t(c.y), r), c.hit) << c.x << "," << c.y;
+    } cases[] = {{10, 5, -1}, {60, 20, -1}, {35, 12, -1}, {9, 12, 0},
+                 {61, 12, 0}, {35, 4, 0},   {35, 21, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pc98::inrect(int16_t(c.x), int16_t(c.y), r), c.hit) << c.x << "," << c.y;
     EXPECT_EQ(pc98::inrect(30, 10, pc98::rect{60, 10, 5, 20}), 0);
     EXPECT_EQ(pc98::inrect(-5, -5, pc98::rect{-10, 0, -10, 0}), -1);
 }
@@ -44,8 +46,10 @@ TEST_F(Menu, HitmenuFindsTheFirstButtonAndFlashesIt)
     drv.calls.clear();
     struct {
         int x, y, code;
-    } cases[] = {{10, 5, 1}, {60, 20, 1}, {61, 12, -1}, {110, 15, 2}, {140, 25, 3}, {225, 12, 4}, {0, 0, -1}};
-    for (const auto& c : cases) EXPECT_EQ(pc98::hitmenu(pc, int16_t(c.x), int16_t(c.y), bar), c.code) << c.x << "," << c.y;
+    } cases[] = {{10, 5, 1},   {60, 20, 1},  {61, 12, -1}, {110, 15, 2},
+                 {140, 25, 3}, {225, 12, 4}, {0, 0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pc98::hitmenu(pc, int16_t(c.x), int16_t(c.y), bar), c.code) << c.x << "," << c.y;
     // five flashes, each inside one hide and show; after a flash the frame is back in colour 3
     EXPECT_EQ(drv.log(), "reset 13h 1 reset 13h 1 reset 13h 1 reset 13h 1 reset 13h 1");
     for (int x = 70; x <= 120; x++) EXPECT_EQ(pc98::gpoint(int16_t(x), 5), 3) << x;

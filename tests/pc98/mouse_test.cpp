@@ -192,7 +192,8 @@ TEST_F(Mouse, MarkersSaveAndRestoreTheirBackground)
 TEST_F(Mouse, MarkerAtTheCornerTouchesOnlyItsScreenPixels)
 {
     pc98::newmark(pc, 0, 0);
-    EXPECT_EQ(screen.setpixels(), (std::vector<std::string>{"0,0=7", "1,0=7", "2,0=7", "0,1=7", "0,2=7"}));
+    EXPECT_EQ(screen.setpixels(),
+              (std::vector<std::string>{"0,0=7", "1,0=7", "2,0=7", "0,1=7", "0,2=7"}));
     pc98::delmark(pc, 0);
     EXPECT_TRUE(screen.setpixels().empty());
 }
@@ -223,8 +224,8 @@ TEST_F(Mouse, MvmarkMovesByKeypadDirectionAndClamps)
 {
     struct {
         int direction, x, y;
-    } cases[] = {{1, 95, 55}, {2, 100, 55}, {3, 105, 55}, {4, 95, 50}, {5, 100, 50},
-                 {6, 105, 50}, {7, 95, 45}, {8, 100, 45}, {9, 105, 45}, {0, 100, 50}};
+    } cases[] = {{1, 95, 55},  {2, 100, 55}, {3, 105, 55}, {4, 95, 50},  {5, 100, 50},
+                 {6, 105, 50}, {7, 95, 45},  {8, 100, 45}, {9, 105, 45}, {0, 100, 50}};
     for (const auto& c : cases) {
         int16_t m = pc98::newmark(pc, 100, 50);
         pc98::mvmark(pc, m, int16_t(c.direction), 5);
@@ -259,7 +260,8 @@ TEST_F(Mouse, MousewinTakesTheCornersAsClicked)
     EXPECT_EQ(r.y1, 90);
     EXPECT_EQ(screen.mem, before);  // the corner's cross was removed
     EXPECT_EQ(pc98::msshown(pc), 1);
-    EXPECT_EQ(drv.log(), "shape 0 4 reset 13h 1 shape 0 4 show shape 0 3 reset 13h 1 shape 0 3 show");
+    EXPECT_EQ(drv.log(),
+              "shape 0 4 reset 13h 1 shape 0 4 show shape 0 3 reset 13h 1 shape 0 3 show");
 }
 
 TEST_F(Mouse, MousewinWithoutADriverReturnsAtOnce)

@@ -104,7 +104,8 @@ TEST(Scrnfile, RowsOutOfRangeGiveNoFile)
     struct {
         int first, last;
     } cases[] = {{400, 399}, {0, 400}, {10, 9}, {65535, 0}};
-    for (const auto& c : cases) EXPECT_EQ(pc98::savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), -1);
+    for (const auto& c : cases)
+        EXPECT_EQ(pc98::savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), -1);
     EXPECT_EQ(access((d.path() + "/R.PGM").c_str(), F_OK), -1);
     EXPECT_EQ(err.text(), "");
 }
@@ -153,15 +154,20 @@ TEST(Scrnfile, ReadBackGivesTheRowsAndTheImage)
         const char* what;
         int first, last;
         bool blank;
-    } cases[] = {{"busy band", 20, 399, false}, {"one row", 7, 7, false}, {"blank screen", 0, 399, true}};
+    } cases[] = {
+        {"busy band", 20, 399, false}, {"one row", 7, 7, false}, {"blank screen", 0, 399, true}};
     for (const auto& c : cases) {
         for (int p = 0; p < 3; p++)
-            for (int i = 0; i < 32000; i++) s.plane(p)[i] = c.blank ? 0 : uint8_t((i % 300 < 40 ? 0 : i * 7 + i / 80) & (0x49 << p));
+            for (int i = 0; i < 32000; i++)
+                s.plane(p)[i] =
+                    c.blank ? 0 : uint8_t((i % 300 < 40 ? 0 : i * 7 + i / 80) & (0x49 << p));
         ASSERT_EQ(pc98::savescrn("R.PGM", uint16_t(c.first), uint16_t(c.last)), 0);
         std::string file = d.file("R.PGM");
         std::vector<uint8_t> image(32000, 0xEE);
         uint16_t first = 0, last = 0;
-        ASSERT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &first, &last, image.data()), 0)
+        ASSERT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &first,
+                                 &last, image.data()),
+                  0)
             << c.what;
         EXPECT_EQ(first, c.first) << c.what;
         EXPECT_EQ(last, c.last) << c.what;
@@ -196,14 +202,18 @@ TEST(Scrnfile, ReadRefusesWhatIsNoScreenFile)
     for (const auto& c : cases) {
         std::vector<uint8_t> image(32000);
         uint16_t first = 9, last = 9;
-        EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), &first, &last, image.data()), -1)
+        EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
+                                 &first, &last, image.data()),
+                  -1)
             << c.what;
         EXPECT_EQ(first, 9) << c.what;
     }
     std::vector<uint8_t> image(32000);
     uint16_t first, last;
     std::string ok = bytes({0, 0, 0, 0, 252, 79, 253, 7, 1});
-    EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first, &last, image.data()), 0);
+    EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first, &last,
+                             image.data()),
+              0);
     EXPECT_EQ(image[79], 7);
 }
 

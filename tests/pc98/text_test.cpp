@@ -21,7 +21,8 @@ std::vector<std::string> glyphpixels(int code, int x, int y, int colour, int row
     std::sort(pts.begin(), pts.end());
     std::vector<std::string> out;
     for (auto& p : pts)
-        out.push_back(std::to_string(p.second) + "," + std::to_string(p.first) + "=" + std::to_string(colour));
+        out.push_back(std::to_string(p.second) + "," + std::to_string(p.first) + "=" +
+                      std::to_string(colour));
     return out;
 }
 
@@ -61,10 +62,13 @@ TEST(Text, GlyphBoundsAreTheSameForBothFonts)
         int x, y;
         bool big, drawn;
     } cases[] = {
-        {"last x", 631, 0, true, true},      {"x 632", 632, 0, true, false},
-        {"x -1", -1, 0, true, false},        {"y 392", 0, 392, true, false},
+        {"last x", 631, 0, true, true},
+        {"x 632", 632, 0, true, false},
+        {"x -1", -1, 0, true, false},
+        {"y 392", 0, 392, true, false},
         {"y 391 (rows 391-399 shown)", 0, 391, true, true},
-        {"small y 391", 0, 391, false, true}, {"small x 632", 632, 10, false, false},
+        {"small y 391", 0, 391, false, true},
+        {"small x 632", 632, 10, false, false},
         {"small y -1", 0, -1, false, false},
     };
     for (const auto& c : cases) {
@@ -148,8 +152,9 @@ TEST(Text, SjisToJis)
 {
     struct {
         int b1, b2, jis;
-    } cases[] = {{0x88, 0x9F, 0x3021}, {0xE0, 0x40, 0x5F21}, {0x81, 0x80, 0x2160}, {0x83, 0xBF, 0x2641},
-                 {0x81, 0x40, 0x2121}, {0x82, 0xA0, 0x2422}, {0x9F, 0xFC, 0x5E7E}, {0xEA, 0xA4, 0x7426}};
+    } cases[] = {{0x88, 0x9F, 0x3021}, {0xE0, 0x40, 0x5F21}, {0x81, 0x80, 0x2160},
+                 {0x83, 0xBF, 0x2641}, {0x81, 0x40, 0x2121}, {0x82, 0xA0, 0x2422},
+                 {0x9F, 0xFC, 0x5E7E}, {0xEA, 0xA4, 0x7426}};
     for (const auto& c : cases)
         EXPECT_EQ(pc98::sjis2jis(uint8_t(c.b1), uint8_t(c.b2)), c.jis)
             << std::hex << c.b1 << " " << c.b2;
@@ -159,7 +164,10 @@ TEST(Text, KanjiStringsMixBothWidths)
 {
     kittest::memscreen s;
     kittest::logbios bios;
-    pc98::gputks("\x83\xBF" "Cyg", 100, 10, 7);
+    pc98::gputks(
+        "\x83\xBF"
+        "Cyg",
+        100, 10, 7);
     EXPECT_EQ(bios.calls, (std::vector<std::string>{"14 2641"}));
     // the double's glyph is a full 16 x 16 block at x 100..115
     for (int y = 10; y < 26; y++)

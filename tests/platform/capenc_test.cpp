@@ -60,7 +60,8 @@ TEST(Capenc, WritesTheScreenPixelForPixel)
     std::string dir = kittest::mktempdir();
     std::vector<uint8_t> colours;
     std::string vram = screen(dir, &colours);
-    kittest::progrun r = kittest::runprog("capenc", {{"-N", "SUB\\CYGSS.GIF"}, {{"PC98_VRAM", vram}}, "", {{"SUB/keep", ""}}});
+    kittest::progrun r = kittest::runprog(
+        "capenc", {{"-N", "SUB\\CYGSS.GIF"}, {{"PC98_VRAM", vram}}, "", {{"SUB/keep", ""}}});
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(r.files.count("SUB/CYGSS.GIF"));
     kittest::writefile(dir + "/out.gif", r.files["SUB/CYGSS.GIF"]);

@@ -71,8 +71,8 @@ TEST_F(Script, MouseStepsAnswerTheirPolls)
     pc98::msinit(pc);
     struct {
         int x, y, left, right;
-    } want[] = {{10, 20, 0, 0}, {30, 40, 1, 0}, {30, 40, 1, 0}, {-5, 700, 0, 1}, {1, 2, 1, 1},
-                {1, 2, 0, 0},  {1, 2, 0, 0}};
+    } want[] = {{10, 20, 0, 0}, {30, 40, 1, 0}, {30, 40, 1, 0}, {-5, 700, 0, 1},
+                {1, 2, 1, 1},   {1, 2, 0, 0},   {1, 2, 0, 0}};
     for (const auto& w : want) {
         pc98::msstate st = poll();
         EXPECT_EQ(st.x, w.x);
@@ -121,9 +121,12 @@ TEST_F(Script, TypedKeysWaitAndAreFlushed)
 
 TEST_F(Script, DumpWritesThePlanes)
 {
-    use("dump " + dir.path() + "/one.bin\n"
+    use("dump " + dir.path() +
+        "/one.bin\n"
         "key a\n"
-        "dump " + dir.path() + "/two.bin\n"
+        "dump " +
+        dir.path() +
+        "/two.bin\n"
         "key b\n");
     pc98::gpset(0, 0, 7);
     EXPECT_EQ(pc98::getch(), 'a');  // the dump before the key is done when the key is read
@@ -212,8 +215,8 @@ TEST_F(Script, KeysAndMouseEndWithTheScript)
 
 TEST_F(Script, BadLinesAndMissingScripts)
 {
-    for (const char* bad : {"mouse 1\n", "mouse 1 2 X\n", "key\n", "key ab\n", "key 0x1FF\n", "jump\n",
-                            "mouse 1 2 L 0\n"}) {
+    for (const char* bad : {"mouse 1\n", "mouse 1 2 X\n", "key\n", "key ab\n", "key 0x1FF\n",
+                            "jump\n", "mouse 1 2 L 0\n"}) {
         use(bad);
         auto end = ending([] { pc98::getch(); });
         EXPECT_EQ(end.first, 3) << bad;
@@ -297,8 +300,8 @@ TEST_F(Script, ClicksBetweenPollsAreLatched)
                 pc98::msinit(pc);
             } else {
                 pc98::msstate m = poll();
-                got += std::string(got.empty() ? "" : " ") + "?" + (m.left ? "L" : "") + (m.right ? "R" : "") +
-                       (m.left || m.right ? "" : "-");
+                got += std::string(got.empty() ? "" : " ") + "?" + (m.left ? "L" : "") +
+                       (m.right ? "R" : "") + (m.left || m.right ? "" : "-");
             }
         }
         std::string want;
@@ -383,7 +386,8 @@ TEST_F(Script, GcpDeviceLogsAndRendersEachCopy)
     pc98::gpset(12, 21, 4);
     EXPECT_EQ(pc98::hcopys(pc, pc98::rect{10, 13, 20, 21}), 0);
     EXPECT_EQ(pc98::hcopyl(pc, pc98::rect{10, 13, 20, 21}), 0);
-    EXPECT_EQ(kittest::readfile(dir.path() + "/gcp/GCP.LOG"), "C0010001300200021S\nC0010001300200021L\n");
+    EXPECT_EQ(kittest::readfile(dir.path() + "/gcp/GCP.LOG"),
+              "C0010001300200021S\nC0010001300200021L\n");
     int w, h;
     std::vector<uint8_t> px;
     ASSERT_TRUE(readpng(dir.path() + "/gcp/GCP0001.PNG", &w, &h, &px));
@@ -486,7 +490,8 @@ TEST(Vram, NamedFileIsSharedAndPlanesOnlyFilesShowEveryColour)
 TEST(Spawn, RunsDirectlyWithArgumentsUnchanged)
 {
     EXPECT_EQ(platform::runprogram("sh", {"-c", "exit 3"}), 3);
-    EXPECT_EQ(platform::runprogram("sh", {"-c", "test \"$0\" = 'a;b>c|d $(x)'", "a;b>c|d $(x)"}), 0);
+    EXPECT_EQ(platform::runprogram("sh", {"-c", "test \"$0\" = 'a;b>c|d $(x)'", "a;b>c|d $(x)"}),
+              0);
     EXPECT_EQ(platform::runprogram("no-such-program-here", {}), -1);
     EXPECT_EQ(platform::runprogram("sh", {"-c", "kill -TERM $$"}), 128 + 15);
 }
@@ -528,16 +533,27 @@ TEST(Keys, PipedInputIsSharedByKeysAndAnswersInItsOrder)
             std::string arg = step.size() > op.size() ? step.substr(op.size() + 1) : "";
             std::string line;
             double v = -1;
-            if (op == "kbhit") EXPECT_EQ(pc98::kbhit(), std::stoi(arg)) << r.what;
-            else if (op == "flush") pc98::kbflush();
-            else if (op == "line") EXPECT_TRUE(platform::readanswer(line) && line == arg) << r.what << ": " << line;
-            else if (op == "noline") EXPECT_FALSE(platform::readanswer(line)) << r.what << ": " << line;
-            else if (op == "num") EXPECT_TRUE(platform::readnumber(&v) == 1 && v == std::stod(arg)) << r.what << ": " << v;
-            else if (op == "nonum") EXPECT_EQ(platform::readnumber(&v), 0) << r.what;
-            else if (op == "endnum") EXPECT_EQ(platform::readnumber(&v), -1) << r.what;
-            else if (op == "key") EXPECT_EQ(pc98::getch(), uint8_t(arg[0])) << r.what << ": " << step;
-            else if (op == "ended") EXPECT_EQ(platform::keysended(), arg == "1") << r.what << ": " << step;
-            else FAIL() << step;
+            if (op == "kbhit")
+                EXPECT_EQ(pc98::kbhit(), std::stoi(arg)) << r.what;
+            else if (op == "flush")
+                pc98::kbflush();
+            else if (op == "line")
+                EXPECT_TRUE(platform::readanswer(line) && line == arg) << r.what << ": " << line;
+            else if (op == "noline")
+                EXPECT_FALSE(platform::readanswer(line)) << r.what << ": " << line;
+            else if (op == "num")
+                EXPECT_TRUE(platform::readnumber(&v) == 1 && v == std::stod(arg))
+                    << r.what << ": " << v;
+            else if (op == "nonum")
+                EXPECT_EQ(platform::readnumber(&v), 0) << r.what;
+            else if (op == "endnum")
+                EXPECT_EQ(platform::readnumber(&v), -1) << r.what;
+            else if (op == "key")
+                EXPECT_EQ(pc98::getch(), uint8_t(arg[0])) << r.what << ": " << step;
+            else if (op == "ended")
+                EXPECT_EQ(platform::keysended(), arg == "1") << r.what << ": " << step;
+            else
+                FAIL() << step;
         }
     }
     std::freopen("/dev/null", "r", stdin);
@@ -547,8 +563,8 @@ TEST(Keys, PipedInputIsSharedByKeysAndAnswersInItsOrder)
 // marked as watched by a viewer; after a second this process gives each its input. Each
 // child's status and the processor time it used.
 struct waiter {
-    std::function<int()> wait;               // in the child: its status
-    std::function<void(uint8_t* st)> give;   // the viewer's part, on the child's state block
+    std::function<int()> wait;              // in the child: its status
+    std::function<void(uint8_t* st)> give;  // the viewer's part, on the child's state block
 };
 struct waited {
     int status;
@@ -559,7 +575,8 @@ std::vector<waited> waitcost(const std::vector<waiter>& waiters)
     std::vector<uint8_t*> mems;
     std::vector<pid_t> pids;
     for (const waiter& w : waiters) {
-        void* m = mmap(nullptr, platform::VRAMSIZE, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void* m = mmap(nullptr, platform::VRAMSIZE, PROT_READ | PROT_WRITE,
+                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) return {};
         uint8_t* mem = static_cast<uint8_t*>(m);
         platform::initstate(mem + platform::PLANEBYTES);
@@ -592,7 +609,8 @@ std::vector<waited> waitcost(const std::vector<waiter>& waiters)
             wait4(pids[i], &status, 0, &ru);
         }
         munmap(mems[i], platform::VRAMSIZE);
-        double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                     (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
         out.push_back({WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu});
     }
     return out;
@@ -609,9 +627,7 @@ TEST(Waiting, ForAKeyOrAClickSleepsBetweenPolls)
     } cases[] = {
         {"a key read with standard input at its end",
          {[] { return platform::keyboard().getch(); },
-          [](uint8_t* st) {
-              platform::ringput(st, 'q');
-          }},
+          [](uint8_t* st) { platform::ringput(st, 'q'); }},
          'q'},
         {"a poll loop for the left button, ended by a click shorter than a poll",
          {[] {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -51,7 +51,7 @@ TEST(Runstatus, EndrunTurnsLostOutputAndNotedFailuresIntoStatus1)
         std::function<void()> before;  // standard output and the run before endrun
         int status;                    // given to endrun
         int ends;
-        const char* err;               // standard error, as a pattern
+        const char* err;  // standard error, as a pattern
     } cases[] = {
         {"output taken", write("/dev/null"), 0, 0, "^$"},
         {"a full device at the last flush", write("/dev/full"), 0, 1, lost},
@@ -135,8 +135,9 @@ std::vector<progrow> programs()
     const dbfix::files both = dbfix::with(obs, sys);
     auto plus = [&](dbfix::files more) { return dbfix::with(both, more); };
     const std::string report = "CYGSS 2000010120 100 Abc\nCYGSS 2000020120 100 Abc\n";
-    const std::string varying = "SINE 2000010121 8.00 ABC\nSINE 2000010221 8.50 ABC\n"
-                                "SINE 2000010321 8.20 ABC\nSINE 2000010521 8.70 ABC\n";
+    const std::string varying =
+        "SINE 2000010121 8.00 ABC\nSINE 2000010221 8.50 ABC\n"
+        "SINE 2000010321 8.20 ABC\nSINE 2000010521 8.70 ABC\n";
     const std::string longname(45, 'N');
     return {
         // report files
@@ -182,8 +183,11 @@ std::vector<progrow> programs()
         {"lcprint", {}, "", both, {}},
         {"pgram", {}, "", plus({{"in.txt", "mouse 360 5 L\n"}}), {{"PC98_INPUT", "in.txt"}}},
         {"pgfile", {}, "sine.std\n5 6 0.5\n", {{"sine.std", varying}}, {}},
-        {"biascor", {"in.std", "out.std", "corr.txt"}, "",
-         {{"in.std", "CYGSS 20000101 10.00V A\nCYGSS 20000101 10.40V B\n"}}, {}},
+        {"biascor",
+         {"in.std", "out.std", "corr.txt"},
+         "",
+         {{"in.std", "CYGSS 20000101 10.00V A\nCYGSS 20000101 10.40V B\n"}},
+         {}},
         // the generator of sample reports
         {"obsgen", {"-n", "1"}, "", {}, {}},
     };
@@ -210,7 +214,8 @@ TEST(Runstatus, EveryProgramFailsOnAFullOutputDevice)
         EXPECT_EQ(full.status, 1) << p.program << "\n" << full.err;
         const std::string message = "write error - standard output\n";
         EXPECT_EQ(full.err.find(message), full.err.size() - message.size())
-            << p.program << ": the message, once, last\n" << full.err;
+            << p.program << ": the message, once, last\n"
+            << full.err;
     }
 }
 

@@ -102,7 +102,9 @@ TEST(Pc98run, RunsTheProgramOnASharedScreenAndPassesItsStatus)
         int status;
     } cases[] = {
         {"status passed on", {"sh", "-c", "exit 4"}, 4},
-        {"screen exported", {"sh", "-c", "test -f \"$PC98_VRAM\" && test $(stat -c %s \"$PC98_VRAM\") = 102400"}, 0},
+        {"screen exported",
+         {"sh", "-c", "test -f \"$PC98_VRAM\" && test $(stat -c %s \"$PC98_VRAM\") = 102400"},
+         0},
         {"arguments unchanged", {"sh", "-c", "test \"$0\" = 'a;b|c'", "a;b|c"}, 0},
         {"no such program", {"no-such-program-here"}, 1},
         {"usage", {}, 2},
@@ -111,7 +113,8 @@ TEST(Pc98run, RunsTheProgramOnASharedScreenAndPassesItsStatus)
         // no DISPLAY: the window cannot open, the program runs all the same
         kittest::progrun r = kittest::runprog("pc98run", {c.args, {{"TMPDIR", "."}}});
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
-        for (const auto& f : r.files) EXPECT_EQ(f.first.find("pc98vram"), std::string::npos) << c.what << " left " << f.first;
+        for (const auto& f : r.files)
+            EXPECT_EQ(f.first.find("pc98vram"), std::string::npos) << c.what << " left " << f.first;
     }
 }
 

@@ -176,8 +176,10 @@ ptyrun onpty(const std::map<std::string, std::string>& env, const std::function<
     if (pid == 0) {
         close(ready[0]);
         for (const auto& e : env) {
-            if (e.second.empty()) unsetenv(e.first.c_str());
-            else setenv(e.first.c_str(), e.second.c_str(), 1);
+            if (e.second.empty())
+                unsetenv(e.first.c_str());
+            else
+                setenv(e.first.c_str(), e.second.c_str(), 1);
         }
         if (write(ready[1], "r", 1) != 1) _exit(1);
         close(ready[1]);
@@ -203,7 +205,9 @@ ptyrun onpty(const std::map<std::string, std::string>& env, const std::function<
 }
 
 const char* const SJIS_OUT = "\x83\xbf Cyg|\x93\xfc\x97\xcd C:\\SYS\n";
-const char* const SJIS_ERR = "\x83\xd6" "Aur\n";
+const char* const SJIS_ERR =
+    "\x83\xd6"
+    "Aur\n";
 const char* const UTF8_OUT = "\xce\xb1  Cyg|入力 C:\\SYS\n";
 const char* const UTF8_ERR = "\xcf\x89 Aur\n";
 
@@ -282,7 +286,9 @@ TEST(TermText, EveryProgramConvertsFromItsStart)
             _exit(127);
         });
         EXPECT_EQ(r.status, 0) << setting;
-        EXPECT_EQ(r.term, *setting ? "\x83\xbf Cyg Kis\n#\x83\xbf\n" : "\xce\xb1  Cyg Kis\n#\xce\xb1 \n") << setting;
+        EXPECT_EQ(r.term,
+                  *setting ? "\x83\xbf Cyg Kis\n#\x83\xbf\n" : "\xce\xb1  Cyg Kis\n#\xce\xb1 \n")
+            << setting;
     }
 }
 

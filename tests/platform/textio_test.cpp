@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +108,7 @@ TEST(Dosfopen, RefusingLinks)
         const char* mode;
         const char* stands;  // "file", "link", "dangling", "none"
         bool opens;
-        std::string name;    // the bytes at the name afterwards (after writing "new\n")
+        std::string name;  // the bytes at the name afterwards (after writing "new\n")
     };
     const row rows[] = {
         {"w on a file empties it", "w", "file", true, "new\n"},
@@ -131,8 +131,8 @@ TEST(Dosfopen, RefusingLinks)
             ASSERT_EQ(::symlink("target", "x.err"), 0);
         }
         // The name as DOS spells it, found case-blind when something stands there.
-        FILE* f = platform::dosfopen(s == "none" ? "x.err" : "X.ERR", r.mode,
-                                     platform::links::refuse);
+        FILE* f =
+            platform::dosfopen(s == "none" ? "x.err" : "X.ERR", r.mode, platform::links::refuse);
         EXPECT_EQ(f != nullptr, r.opens) << r.what;
         if (f) {
             if (r.mode[0] != 'r') std::fputs("new\n", f);

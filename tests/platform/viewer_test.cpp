@@ -101,12 +101,17 @@ TEST(Viewer, ClickAndKeyReachTheSharedState)
     bool up = waitfor([&] { return st[platform::ST_VIEWER] == 1; });
     EXPECT_TRUE(up) << "the viewer did not attach";
     if (up) {
-        ASSERT_EQ(x.xdotool("search --sync --name pc98view windowfocus --sync %1 mousemove --window %1 200 100"), 0);
+        ASSERT_EQ(x.xdotool("search --sync --name pc98view windowfocus --sync %1 mousemove "
+                            "--window %1 200 100"),
+                  0);
         EXPECT_TRUE(waitfor([&] { return platform::st16(st, platform::ST_MOUSEX) == 100; }));
         EXPECT_EQ(platform::st16(st, platform::ST_MOUSEY), 50);
         ASSERT_EQ(x.xdotool("mousedown 3"), 0);
-        EXPECT_TRUE(waitfor([&] { return st[platform::ST_BUTTONS] == 2; })) << int(st[platform::ST_BUTTONS]);
-        ASSERT_EQ(x.xdotool("mouseup 3 mousemove --window $(xdotool search --name pc98view | head -1) 640 300 mousedown 1"), 0);
+        EXPECT_TRUE(waitfor([&] { return st[platform::ST_BUTTONS] == 2; }))
+            << int(st[platform::ST_BUTTONS]);
+        ASSERT_EQ(x.xdotool("mouseup 3 mousemove --window $(xdotool search --name pc98view | head "
+                            "-1) 640 300 mousedown 1"),
+                  0);
         EXPECT_TRUE(waitfor([&] { return st[platform::ST_BUTTONS] == 1; }));
         EXPECT_EQ(platform::st16(st, platform::ST_MOUSEX), 320);
         EXPECT_EQ(platform::st16(st, platform::ST_MOUSEY), 150);
@@ -136,9 +141,12 @@ TEST(Viewer, ShortClicksReachTheDriverAsPressThenRelease)
     platform::mousedriver().int33(reset);
 
     pid_t view = startviewer(x, {s.path});
-    bool up = waitfor([&] { return s.st[platform::ST_VIEWER] == 1; }) &&
-              x.xdotool("search --sync --name pc98view windowfocus --sync %1 mousemove --window %1 200 100") == 0 &&
-              waitfor([&] { return platform::st16(s.st, platform::ST_MOUSEX) == 100; });
+    bool up =
+        waitfor([&] { return s.st[platform::ST_VIEWER] == 1; }) &&
+        x.xdotool(
+            "search --sync --name pc98view windowfocus --sync %1 mousemove --window %1 200 100") ==
+            0 &&
+        waitfor([&] { return platform::st16(s.st, platform::ST_MOUSEX) == 100; });
     EXPECT_TRUE(up) << "the viewer did not attach";
     struct {
         const char* what;
@@ -218,14 +226,25 @@ TEST(Viewer, FitsASmallScreenAndSwitchesItsScale)
     kittest::xserver x(1366, 768);
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     pid_t view = startviewer(x, {s.path});
-    ASSERT_TRUE(waitfor([&] { return s.st[platform::ST_VIEWER] == 1; })) << "the viewer did not attach";
+    ASSERT_TRUE(waitfor([&] { return s.st[platform::ST_VIEWER] == 1; }))
+        << "the viewer did not attach";
     kittest::windowimage img;
-    auto sized = [&](int w, int h) { return waitfor([&] { return x.grab("pc98view", &img) && img.width == w && img.height == h; }); };
-    auto pointer = [&](int wx, int wy, int sx, int sy) {
-        return x.xdotool("search --sync --name pc98view mousemove --window %1 " + std::to_string(wx) + " " + std::to_string(wy)) == 0 &&
-               waitfor([&] { return platform::st16(s.st, platform::ST_MOUSEX) == sx && platform::st16(s.st, platform::ST_MOUSEY) == sy; });
+    auto sized = [&](int w, int h) {
+        return waitfor(
+            [&] { return x.grab("pc98view", &img) && img.width == w && img.height == h; });
     };
-    auto key = [&](const char* k) { return x.xdotool(std::string("search --sync --name pc98view windowfocus --sync %1 key ") + k); };
+    auto pointer = [&](int wx, int wy, int sx, int sy) {
+        return x.xdotool("search --sync --name pc98view mousemove --window %1 " +
+                         std::to_string(wx) + " " + std::to_string(wy)) == 0 &&
+               waitfor([&] {
+                   return platform::st16(s.st, platform::ST_MOUSEX) == sx &&
+                          platform::st16(s.st, platform::ST_MOUSEY) == sy;
+               });
+    };
+    auto key = [&](const char* k) {
+        return x.xdotool(std::string("search --sync --name pc98view windowfocus --sync %1 key ") +
+                         k);
+    };
 
     EXPECT_TRUE(sized(640, 400)) << img.width << "x" << img.height;
     EXPECT_TRUE(pointer(200, 100, 200, 100));
@@ -254,8 +273,9 @@ TEST(Viewer, ShowsAScreenFileReadOnly)
     {
         kittest::memscreen s;
         for (int y = 100; y < 120; y++)
-            for (int b = 20; b < 40; b++) s.plane(platform::GREEN)[y * 80 + b] = 0xFF;  // x 160..319
-        s.plane(platform::BLUE)[300 * 80 + 10] = 0xA5;  // x 80, 82, 85, 87 of row 300
+            for (int b = 20; b < 40; b++)
+                s.plane(platform::GREEN)[y * 80 + b] = 0xFF;    // x 160..319
+        s.plane(platform::BLUE)[300 * 80 + 10] = 0xA5;          // x 80, 82, 85, 87 of row 300
         for (int p = 0; p < 3; p++) s.plane(p)[5 * 80] = 0xFF;  // row 5: outside the band
         ASSERT_EQ(pc98::savescrn(path.c_str(), 20, 399), 0);
     }
@@ -264,24 +284,28 @@ TEST(Viewer, ShowsAScreenFileReadOnly)
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     pid_t view = startviewer(x, {path});
     kittest::windowimage img;
-    ASSERT_TRUE(waitfor([&] { return x.grab("pc98view: " + path, &img) && img.at(321, 201) == 0xFFFFFF; }))
-        << "no window showing the file";
+    ASSERT_TRUE(waitfor([&] {
+        return x.grab("pc98view: " + path, &img) && img.at(321, 201) == 0xFFFFFF;
+    })) << "no window showing the file";
     EXPECT_EQ(img.width, 1280);
     struct {
         int x, y;
         uint32_t rgb;
-    } pixels[] = {{160, 100, 0xFFFFFF}, {319, 119, 0xFFFFFF}, {159, 100, 0}, {320, 110, 0}, {200, 120, 0},
-                  {80, 300, 0xFFFFFF}, {81, 300, 0},       {82, 300, 0xFFFFFF}, {84, 300, 0}, {87, 300, 0xFFFFFF},
-                  {0, 5, 0},           {0, 20, 0}};
+    } pixels[] = {{160, 100, 0xFFFFFF}, {319, 119, 0xFFFFFF}, {159, 100, 0}, {320, 110, 0},
+                  {200, 120, 0},        {80, 300, 0xFFFFFF},  {81, 300, 0},  {82, 300, 0xFFFFFF},
+                  {84, 300, 0},         {87, 300, 0xFFFFFF},  {0, 5, 0},     {0, 20, 0}};
     for (const auto& p : pixels)
         EXPECT_EQ(img.at(2 * p.x + 1, 2 * p.y + 1), p.rgb) << p.x << "," << p.y;
-    EXPECT_EQ(x.xdotool("search --sync --name SHOT.PGM windowfocus --sync %1 mousemove --window %1 300 300 click 1 key a Return"), 0);
+    EXPECT_EQ(x.xdotool("search --sync --name SHOT.PGM windowfocus --sync %1 mousemove --window %1 "
+                        "300 300 click 1 key a Return"),
+              0);
     EXPECT_EQ(terminate(view), 0);
     EXPECT_EQ(kittest::readfile(path), bytes);
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
         closedir(d);
     }
     EXPECT_EQ(names, std::vector<std::string>{"SHOT.PGM"});
@@ -300,8 +324,9 @@ TEST(Viewer, Pc98runNamesTheProgram)
     env.push_back("PC98_VRAM=" + s.path);
     // The program runs until the test has looked.
     std::string stop = s.dir + "/stop";
-    pid_t run = kittest::startproc(
-        {kittest::binpath("pc98run"), "/bin/sh", "-c", "while ! test -e \"$0\"; do sleep 0.05; done", stop}, env);
+    pid_t run = kittest::startproc({kittest::binpath("pc98run"), "/bin/sh", "-c",
+                                    "while ! test -e \"$0\"; do sleep 0.05; done", stop},
+                                   env);
     kittest::windowimage img;
     EXPECT_TRUE(waitfor([&] { return x.grab("pc98view: sh", &img); }));
     kittest::writefile(stop, "");

@@ -76,16 +76,16 @@ TEST_F(Lcprint, LargeCopiesWithLegendsAndAFormFeedEveryTwoGraphs)
     pngimage png = readpng(dir.path() + "/gcp/GCP0002.PNG");
     ASSERT_EQ(png.width, 1280u);
     ASSERT_EQ(png.height, 800u);
-    std::vector<uint8_t> cyg = expected(dir.path(), "CYGSS", "SS Cyg (UGSS)", records::str2jd("20000101"),
-                                        records::str2jd("20000131"),
-                                        pc98::rect{39, 600, 40, 370}, false);
+    std::vector<uint8_t> cyg =
+        expected(dir.path(), "CYGSS", "SS Cyg (UGSS)", records::str2jd("20000101"),
+                 records::str2jd("20000131"), pc98::rect{39, 600, 40, 370}, false);
     int wrong = 0;
     for (unsigned y = 0; y < 800; y++)
         for (unsigned x = 0; x < 1280; x++)
             wrong += (png.at(x, y) == 0) != (cyg[(y / 2) * 640 + x / 2] != 0);
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(png.at(78, 80), 0);      // the frame's corner (39, 40)
-    EXPECT_EQ(png.at(1200, 740), 0);   // and (600, 370)
+    EXPECT_EQ(png.at(78, 80), 0);     // the frame's corner (39, 40)
+    EXPECT_EQ(png.at(1200, 740), 0);  // and (600, 370)
 }
 
 TEST_F(Lcprint, SmallCopiesOfTheVariableWindowWithoutFormFeeds)
@@ -116,7 +116,8 @@ TEST_F(Lcprint, PerPageAnswers)
     };
     for (const auto& c : cases) {
         std::remove((dir.path() + "/PRN.OUT").c_str());
-        kittest::progrun r = print(std::string("\n\n20000101\n20000131\n\nn\nn\n\n\n2\n") + c.answer + "\n");
+        kittest::progrun r =
+            print(std::string("\n\n20000101\n20000131\n\nn\nn\n\n\n2\n") + c.answer + "\n");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(printed(), c.printed) << c.answer;
     }
@@ -147,8 +148,8 @@ TEST_F(Lcprint, LongStartNamesAndTypesOfLongNames)
     // The first star drawn is the eleven-character one, with its type in the title.
     double jd0 = records::str2jd("20000101"), jd1 = records::str2jd("20000131");
     EXPECT_EQ(dumped(kittest::readfile(dir.path() + "/p.bin")),
-              expected(dir.path(), "CYGV123456X", "V123456X Cyg (UGSS)", jd0, jd1, pc98::rect{39, 600, 40, 370},
-                       false));
+              expected(dir.path(), "CYGV123456X", "V123456X Cyg (UGSS)", jd0, jd1,
+                       pc98::rect{39, 600, 40, 370}, false));
 
     program = "lcshot";
     r = run({}, input, {{"PC98_INPUT", "keys.txt"}});

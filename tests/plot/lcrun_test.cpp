@@ -15,14 +15,14 @@ using plottest::memobs;
 TEST(Lcrun, CountobsBoundsAreKeyText)
 {
     memobs db({
-        "CYGSS 19990101 123 ABC",          // date without hours means 21 h, yet sorts first
-        "CYGSS 19990101210000 124 ABC",    // equal to the lower bound's date: after it
+        "CYGSS 19990101 123 ABC",        // date without hours means 21 h, yet sorts first
+        "CYGSS 19990101210000 124 ABC",  // equal to the lower bound's date: after it
         "CYGSS 19990101220000 125 ABC",
-        "CYGSS 19990105 <130 ABC",         // fainter than
-        "CYGSS 19990106 130 ABC E",        // mark E
-        "CYGSS 19990107 1x0 ABC",          // does not parse
-        "CYGSS 19990110210000 126 ABC",    // the upper bound's date: counted
-        "CYGSS 19990110210001 126 ABC",    // after it
+        "CYGSS 19990105 <130 ABC",       // fainter than
+        "CYGSS 19990106 130 ABC E",      // mark E
+        "CYGSS 19990107 1x0 ABC",        // does not parse
+        "CYGSS 19990110210000 126 ABC",  // the upper bound's date: counted
+        "CYGSS 19990110210001 126 ABC",  // after it
         "CYGSSX 19990105 100 ABC",
     });
     const char* lo = "19990101210000";
@@ -76,9 +76,8 @@ TEST(Lcrun, KeyWaitDirections)
         int result;
         size_t left;
     } cases[] = {
-        {" ", 1, 0},        {"\x0b", 1, 0},      {"\x0c", 1, 0},  {"\x08", -1, 0},
-        {"\x0a", -1, 0},    {"\x1b", 0, 0},      {"ab\r\x08z", -1, 1},
-        {"\x1b ", 0, 1},
+        {" ", 1, 0},     {"\x0b", 1, 0}, {"\x0c", 1, 0},       {"\x08", -1, 0},
+        {"\x0a", -1, 0}, {"\x1b", 0, 0}, {"ab\r\x08z", -1, 1}, {"\x1b ", 0, 1},
     };
     for (const auto& c : cases) {
         kittest::keyqueue kb(c.keys);

@@ -14,7 +14,7 @@ TEST_F(Lcshot, BatchRefusesBadDates)
         const char* from;
         const char* to;
     } cases[] = {{"20000101", "20000101"}, {"17991231", "20000101"}, {"20000101", "21000101"},
-                 {"20000102", "20000101"}, {"2000010", "20000101"}, {"20000101", "2000010121"}};
+                 {"20000102", "20000101"}, {"2000010", "20000101"},  {"20000101", "2000010121"}};
     for (const auto& c : cases) {
         kittest::progrun r = run({"out", c.from, c.to, "0"});
         EXPECT_EQ(r.status, 0) << c.from << " " << c.to;
@@ -83,7 +83,8 @@ TEST_F(Lcshot, BatchWritesOneGifPerStarPixelForPixel)
     EXPECT_EQ(extent(img.px, 7, {200, 560, 41, 70}), "239,51 - 339,65: 255");  // SS Cyg (UGSS)
     EXPECT_EQ(extent(img.px, 6, {0, 47, 0, 15}), "1,5 - 36,10: 65");           // ORVIN
     EXPECT_EQ(extent(img.px, 7, {80, 230, 0, 15}), "81,5 - 188,10: 94");       // ...curve series
-    EXPECT_EQ(extent(img.px, 5, {400, 639, 375, 399}), "481,385 - 596,391: 124");  // drawn by kivalo
+    EXPECT_EQ(extent(img.px, 5, {400, 639, 375, 399}),
+              "481,385 - 596,391: 124");  // drawn by kivalo
 
     // The whole screen as this process draws it.
     EXPECT_EQ(img.px, expected(dir.path(), "CYGSS", "SS Cyg (UGSS)", jd0, jd1));
@@ -110,7 +111,8 @@ TEST_F(Lcshot, StarNamesSharingEightCharactersShareOneFile)
     EXPECT_EQ(r.out, "capenc -N CYGV1234.GIF\n");
     gifimage img = readgif(dir.path() + "/CYGV1234.GIF");
     ASSERT_EQ(img.width, 640);
-    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "V1234A Cyg", records::str2jd("20000101"), records::str2jd("20000131")));
+    EXPECT_EQ(img.px, expected(dir.path(), "CYGV1234A", "V1234A Cyg", records::str2jd("20000101"),
+                               records::str2jd("20000131")));
 }
 
 TEST_F(Lcshot, ShellCharactersInStarNamesReachCapencUnchanged)
@@ -136,7 +138,8 @@ TEST_F(Lcshot, FailingCapencIsReportedOnceAndTheLoopGoesOn)
               "capenc -N nodir\\CYGSS.GIF\n"
               "capenc -N nodir\\SGR#1234.GIF\n");
     size_t lines = 0;
-    for (size_t p = 0; (p = r.err.find("capenc failed with status 1 for nodir\\", p)) != std::string::npos; p++)
+    for (size_t p = 0;
+         (p = r.err.find("capenc failed with status 1 for nodir\\", p)) != std::string::npos; p++)
         lines++;
     EXPECT_EQ(lines, 3u) << r.err;
 }
@@ -150,12 +153,14 @@ TEST_F(Lcshot, ThresholdAndStartName)
         // CYGSS has 5 observations in January 2000, SGR+1234 2, AQLV1234+5 1.
         {{"out", "20000101", "20000131", "5"}, "capenc -N out\\CYGSS.GIF\n"},
         {{"out", "20000101", "20000131", "6"}, ""},
-        {{"out", "20000101", "20000131", "2"}, "capenc -N out\\CYGSS.GIF\ncapenc -N out\\SGR#1234.GIF\n"},
+        {{"out", "20000101", "20000131", "2"},
+         "capenc -N out\\CYGSS.GIF\ncapenc -N out\\SGR#1234.GIF\n"},
         // Only the observations in the date range count; a negative threshold passes all.
         {{"out", "20000201", "20000301", "1"}, ""},
         {{"out", "20000201", "20000301", "-1", "S"}, "capenc -N out\\SGR#1234.GIF\n"},
         // A start text that is a prefix begins with the first star after it.
-        {{"out", "20000101", "20000131", "0", "CYG"}, "capenc -N out\\CYGSS.GIF\ncapenc -N out\\SGR#1234.GIF\n"},
+        {{"out", "20000101", "20000131", "0", "CYG"},
+         "capenc -N out\\CYGSS.GIF\ncapenc -N out\\SGR#1234.GIF\n"},
         {{"out", "20000101", "20000131", "0", "T"}, ""},
     };
     for (const auto& c : cases) {
@@ -237,8 +242,8 @@ TEST_F(Lcshot, EndOfKeysCountsAsEsc)
 TEST_F(Lcshot, BackwardsFromTheFirstStarEndsTheLoop)
 {
     kittest::writefile(dir.path() + "/keys.txt", "key DOWN\n");
-    kittest::progrun r = run({}, "AQL\n\n20000101\n20000131\n\nn\nn\n\n\n\n\n",
-                             {{"PC98_INPUT", "keys.txt"}});
+    kittest::progrun r =
+        run({}, "AQL\n\n20000101\n20000131\n\nn\nn\n\n\n\n\n", {{"PC98_INPUT", "keys.txt"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(USAGE) + PROMPTS + "wait key-press (Y/N)?" + "ABC     1 \n" + HIT);
 }
@@ -320,9 +325,10 @@ TEST_F(Lcshot, AnswersAndTheirDefaults)
     for (const auto& c : cases) {
         kittest::progrun r = run({}, "\n\n" + c.dates);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, std::string(USAGE) +
-                             "starting star/string = end      star/string = start YMD = end   YMD = " +
-                             c.out)
+        EXPECT_EQ(
+            r.out,
+            std::string(USAGE) +
+                "starting star/string = end      star/string = start YMD = end   YMD = " + c.out)
             << c.dates;
     }
 }
@@ -343,8 +349,8 @@ TEST_F(Lcshot, VariableWindowHeightFromDotsPerMagAndMargin)
     };
     for (const auto& c : cases) {
         std::remove((dir.path() + "/CYGSS.GIF").c_str());
-        kittest::progrun r = run({}, std::string("CYGSS\nCYGSS\n20000101\n20000131\n\nn\ny\n") + c.dpm +
-                                         "\n\n" + c.range + "\n1\n");
+        kittest::progrun r = run({}, std::string("CYGSS\nCYGSS\n20000101\n20000131\n\nn\ny\n") +
+                                         c.dpm + "\n\n" + c.range + "\n1\n");
         EXPECT_EQ(r.status, 0);
         gifimage img = readgif(dir.path() + "/CYGSS.GIF");
         ASSERT_EQ(img.width, 640) << c.dpm << " " << c.range;
@@ -357,7 +363,8 @@ TEST_F(Lcshot, VariableWindowHeightFromDotsPerMagAndMargin)
 TEST_F(Lcshot, AStarNameTypedInUtf8OnATerminalIsTakenInShiftJis)
 {
     // The star ORI and the Greek alpha, stored in Shift-JIS; its name typed in UTF-8.
-    makedb({"ORI\x83\xbf 20000105 100 ABC", "ORI\x83\xbf 20000115 110 ABC", "ORIbeta 20000105 10 ABC"});
+    makedb({"ORI\x83\xbf 20000105 100 ABC", "ORI\x83\xbf 20000115 110 ABC",
+            "ORIbeta 20000105 10 ABC"});
     for (const char* setting : {"", "sjis"}) {
         kittest::progcase c;
         c.env = env;

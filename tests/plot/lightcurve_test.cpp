@@ -50,8 +50,9 @@ TEST(Lightcurve, PutpatternCentresOddSizesAndPutsTheExtraRowRightAndBelow)
     EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 100, 100, &two); }),
               (pixels{px(100, 100, 1), px(101, 100, 2), px(100, 101, 3), px(101, 101, 4)}));
     plot::patrec three = pat("B", 3, "707070707");
-    EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 100, 100, &three); }),
-              (pixels{px(99, 99, 7), px(101, 99, 7), px(100, 100, 7), px(99, 101, 7), px(101, 101, 7)}));
+    EXPECT_EQ(
+        s.drawn([&] { plot::putpattern(win, 100, 100, &three); }),
+        (pixels{px(99, 99, 7), px(101, 99, 7), px(100, 100, 7), px(99, 101, 7), px(101, 101, 7)}));
     plot::patrec four = pat("C", 4, "6000000000000006");
     EXPECT_EQ(s.drawn([&] { plot::putpattern(win, 100, 100, &four); }),
               (pixels{px(99, 99, 6), px(102, 102, 6)}));
@@ -76,19 +77,19 @@ TEST(Lightcurve, FainterIsARedVOpeningUpwardsOnBlackPixelsInsideTheWindow)
 {
     kittest::memscreen s;
     pc98::rect win{39, 600, 40, 358};
-    EXPECT_EQ(s.drawn([&] { plot::fainter(win, 100, 100); }),
-              (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 2), px(101, 99, 2), px(100, 100, 2)}));
+    EXPECT_EQ(
+        s.drawn([&] { plot::fainter(win, 100, 100); }),
+        (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 2), px(101, 99, 2), px(100, 100, 2)}));
     // Over an earlier symbol only the black pixels are added.
     plot::patrec sq = pat("A", 2, "5555");
     EXPECT_EQ(s.drawn([&] {
-                  plot::putpattern(win, 99, 99, &sq);
-                  plot::fainter(win, 100, 100);
-              }),
+        plot::putpattern(win, 99, 99, &sq);
+        plot::fainter(win, 100, 100);
+    }),
               (pixels{px(98, 98, 2), px(102, 98, 2), px(99, 99, 5), px(100, 99, 5), px(101, 99, 2),
                       px(99, 100, 5), px(100, 100, 5)}));
     // On the outline and outside nothing.
-    EXPECT_EQ(s.drawn([&] { plot::fainter(win, 40, 42); }),
-              (pixels{px(41, 41, 2), px(40, 42, 2)}));
+    EXPECT_EQ(s.drawn([&] { plot::fainter(win, 40, 42); }), (pixels{px(41, 41, 2), px(40, 42, 2)}));
 }
 
 TEST(Lightcurve, MagrangeReadsTheMagnitudeWordsAsText)
@@ -126,18 +127,20 @@ TEST(Lightcurve, PlotobsDrawsTheStarsObservationsInTheDateSpan)
 {
     kittest::memscreen s;
     patfile pf("ABC 1 3\nXYZ 1 5\nHID 1 0\n* 1 6\n");
-    memobs db({
-        "CYGSS 19990101 100 ABC",         // before the span: x0 is 19990102 21 h
-        "CYGSS 19990103 100 ABC",         // drawn in ABC's colour 3
-        "CYGSS 19990104 110 XYZ",         // colour 5
-        "CYGSS 19990105 <120 ABC",        // a red V
-        "CYGSS 19990106 110 HID",         // hidden observer
-        "CYGSS 19990107 110 NEW",         // the "*" pattern
-        "CYGSS 19990108 110 ABC E",       // mark E: left out
-        "CYGSS 19990109 1x0 ABC",         // does not parse
-        "CYGSS 19990120 100 ABC",         // after the span
-        "CYGSSX 19990105 100 ABC",        // another star
-    }, {{"SYS2", pf.dir.path() + "/"}});
+    memobs db(
+        {
+            "CYGSS 19990101 100 ABC",    // before the span: x0 is 19990102 21 h
+            "CYGSS 19990103 100 ABC",    // drawn in ABC's colour 3
+            "CYGSS 19990104 110 XYZ",    // colour 5
+            "CYGSS 19990105 <120 ABC",   // a red V
+            "CYGSS 19990106 110 HID",    // hidden observer
+            "CYGSS 19990107 110 NEW",    // the "*" pattern
+            "CYGSS 19990108 110 ABC E",  // mark E: left out
+            "CYGSS 19990109 1x0 ABC",    // does not parse
+            "CYGSS 19990120 100 ABC",    // after the span
+            "CYGSSX 19990105 100 ABC",   // another star
+        },
+        {{"SYS2", pf.dir.path() + "/"}});
     double jd0 = records::str2jd("19990102"), jd1 = records::str2jd("19990112");
     plot::plotscale f = frameof(LCWIN, jd0, jd1, 8.0, 14.0);
     auto at = [&](const char* date, double mag) {
@@ -186,8 +189,8 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     plot::plotrange range{jd0, jd1, 8.0, 14.0};
     plot::plotscale f{};
     pc98::gcls();
-    pc98::gpset(5, 5, 4);      // cleared (rows 0 to 299)
-    pc98::gpset(5, 395, 4);    // stays
+    pc98::gpset(5, 5, 4);    // cleared (rows 0 to 299)
+    pc98::gpset(5, 395, 4);  // stays
     pc98::pcstate pc;
     pc98::mson(pc);
     mouse.calls.clear();
@@ -203,7 +206,7 @@ TEST(Lightcurve, DrawlcClearsTheUpperScreenDrawsFrameAxesAndSymbols)
     plot::drawaxes(&g);
     pc98::gpset(plot::jdtox(&g, records::str2jd("19990103")), plot::magtoy(&g, 10.0), 3);
     EXPECT_EQ(got, s.setpixels());
-    EXPECT_EQ(s.pixel(39, 40), 7);    // the frame's corners
+    EXPECT_EQ(s.pixel(39, 40), 7);  // the frame's corners
     EXPECT_EQ(s.pixel(600, 358), 7);
 
     plot::plotrange bad{jd0, jd1, -100.0, 14.0};
@@ -217,9 +220,12 @@ TEST(Lightcurve, RecmagAndJdrange)
     struct {
         const char* line;
         double mag;
-    } cases[] = {{"CYGSS 19990101 <11.5 ABC", 11.5}, {"CYGSS 19990101 115 ABC", 11.5},
-                 {"CYGSS 19990101 -0.5 ABC", -0.5}, {"CYGSS 19990101 115", -10000.0},
-                 {"CYGSS 19990101 x15 ABC", -10000.0}, {"CYGSS 19990101 115 ABC E", -10000.0},
+    } cases[] = {{"CYGSS 19990101 <11.5 ABC", 11.5},
+                 {"CYGSS 19990101 115 ABC", 11.5},
+                 {"CYGSS 19990101 -0.5 ABC", -0.5},
+                 {"CYGSS 19990101 115", -10000.0},
+                 {"CYGSS 19990101 x15 ABC", -10000.0},
+                 {"CYGSS 19990101 115 ABC E", -10000.0},
                  {"CYGSS", -10000.0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(plot::recmag(c.line), c.mag) << c.line;
 

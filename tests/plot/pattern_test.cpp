@@ -101,7 +101,8 @@ TEST_F(Pattern, DefaultPathJoinsSys2AndPatWithoutASeparator)
 
 TEST_F(Pattern, LoadpatReadsGoodLinesAndLaterCodesReplaceEarlierOnes)
 {
-    file("ABC 1 1\nbad line\nXYZ 2 22\r\nABC 1 3\nTOOLONGCODE 1 1\n" + std::string(120, 'x') + "\nQ 1 4");
+    file("ABC 1 1\nbad line\nXYZ 2 22\r\nABC 1 3\nTOOLONGCODE 1 1\n" + std::string(120, 'x') +
+         "\nQ 1 4");
     kittest::mapenv env({{"SYS2", dir.path() + "/"}});
     EXPECT_EQ(plot::findpat(&pl, "ABC")->cells[0], '3');
     EXPECT_EQ(plot::patcount(&pl), 3);
@@ -190,16 +191,18 @@ TEST_F(Pattern, DeletedEntriesFreeTheirBlockForTheNextPattern)
 TEST_F(Pattern, TallyCountsWhatThePlotDraws)
 {
     file("ABC 1 3\nHID 1 0\n* 2 6666\n");
-    memobs db({
-        "CYGSS 19990101 100 ABC",   // before the span
-        "CYGSS 19990103 100 ABC",
-        "CYGSS 19990104 <110 ABC",  // fainter than: only with fntflag 1
-        "CYGSS 19990105 110 HID",   // hidden
-        "CYGSS 19990106 110 NEW",   // "*" symbol, listed under its own code
-        "CYGSS 19990107 110 ABC E", // mark E
-        "CYGSS 19990108 1x0 ABC",   // does not parse
-        "CYGSSX 19990105 100 ZZZ",  // another star
-    }, {{"SYS2", dir.path() + "/"}});
+    memobs db(
+        {
+            "CYGSS 19990101 100 ABC",  // before the span
+            "CYGSS 19990103 100 ABC",
+            "CYGSS 19990104 <110 ABC",   // fainter than: only with fntflag 1
+            "CYGSS 19990105 110 HID",    // hidden
+            "CYGSS 19990106 110 NEW",    // "*" symbol, listed under its own code
+            "CYGSS 19990107 110 ABC E",  // mark E
+            "CYGSS 19990108 1x0 ABC",    // does not parse
+            "CYGSSX 19990105 100 ZZZ",   // another star
+        },
+        {{"SYS2", dir.path() + "/"}});
     plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
     char* buf = nullptr;
@@ -219,8 +222,10 @@ TEST_F(Pattern, AStarPatternOfOneBlankCellHidesEveryOtherObserver)
     memobs db({"CYGSS 19990103 100 ABC", "CYGSS 19990104 110 NEW"}, {{"SYS2", dir.path() + "/"}});
     plot::plotscale f =
         frameof(LCWIN, records::str2jd("19990102"), records::str2jd("19990112"), 8.0, 14.0);
-    EXPECT_EQ(s.drawn([&] { plot::plotobs(&pl, db.h, &f, "CYGSS", 1); }), (std::vector<std::string>{std::to_string(plot::jdtox(&f, records::str2jd("19990103"))) +
-                                                       "," + std::to_string(plot::magtoy(&f, 10.0)) + "=3"}));
+    EXPECT_EQ(
+        s.drawn([&] { plot::plotobs(&pl, db.h, &f, "CYGSS", 1); }),
+        (std::vector<std::string>{std::to_string(plot::jdtox(&f, records::str2jd("19990103"))) +
+                                  "," + std::to_string(plot::magtoy(&f, 10.0)) + "=3"}));
     EXPECT_EQ(plot::lookpat(&pl, "NEW"), nullptr);
     plot::tallyobs(&pl, db.h, &f, "CYGSS", 1, nullptr);
     EXPECT_EQ(plot::lookpat(&pl, "NEW"), nullptr);

@@ -50,13 +50,9 @@ inline gifimage readgif(const std::string& path)
 // pattern.lst in its SYS subdirectory.
 inline const std::vector<std::string> KEYS = {
     "AQLV1234+5 20000105 100 ABC",
-    "CYGSS 19991231 90 ABC",        // before the dates: only the magnitude span sees it
-    "CYGSS 20000103 100 ABC",
-    "CYGSS 20000110 <120 ABC",
-    "CYGSS 20000115 110 XYZ",
-    "CYGSS 20000120 115 NEW",
-    "CYGSS 20000125 105 HID",
-    "SGR+1234 20000110 80 ABC",
+    "CYGSS 19991231 90 ABC",  // before the dates: only the magnitude span sees it
+    "CYGSS 20000103 100 ABC",      "CYGSS 20000110 <120 ABC", "CYGSS 20000115 110 XYZ",
+    "CYGSS 20000120 115 NEW",      "CYGSS 20000125 105 HID",  "SGR+1234 20000110 80 ABC",
     "SGR+1234 20000111 81 ABC",
 };
 inline const char* PATTERNS = "ABC 3 303030303\nXYZ 2 5555\nHID 1 0\n* 1 6\n";
@@ -157,7 +153,8 @@ inline std::vector<uint8_t> dumped(const std::string& bytes)
     };
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++)
-            out[size_t(y * 640 + x)] = uint8_t(bit(0, x, y) | bit(1, x, y) << 1 | bit(2, x, y) << 2);
+            out[size_t(y * 640 + x)] =
+                uint8_t(bit(0, x, y) | bit(1, x, y) << 1 | bit(2, x, y) << 2);
     return out;
 }
 

@@ -15,9 +15,9 @@ using records::DTDAY;
 using records::DTHOUR;
 using records::DTMINUTE;
 using records::DTMONTH;
+using records::dtrec;
 using records::DTSECOND;
 using records::DTYEAR;
-using records::dtrec;
 
 namespace {
 
@@ -36,12 +36,9 @@ TEST(Scale, MkscaleRefusesNonPositiveDatesAndMagnitudesOfMinus100)
         plot::plotrange r;
         int result;
     } cases[] = {
-        {{2451180.0, 2451210.0, -100.0, 12.0}, -1},
-        {{2451180.0, 2451210.0, -99.9, 12.0}, 0},
-        {{2451180.0, 2451210.0, 8.0, -100.0}, -1},
-        {{0.0, 2451210.0, 8.0, 12.0}, -1},
-        {{2451180.0, -1.0, 8.0, 12.0}, -1},
-        {{2451180.0, 2451180.0, 8.0, 12.0}, -1},
+        {{2451180.0, 2451210.0, -100.0, 12.0}, -1}, {{2451180.0, 2451210.0, -99.9, 12.0}, 0},
+        {{2451180.0, 2451210.0, 8.0, -100.0}, -1},  {{0.0, 2451210.0, 8.0, 12.0}, -1},
+        {{2451180.0, -1.0, 8.0, 12.0}, -1},         {{2451180.0, 2451180.0, 8.0, 12.0}, -1},
     };
     for (const auto& c : cases) {
         plot::plotscale f{};
@@ -95,8 +92,8 @@ TEST(Scale, Decomp10)
     struct {
         double x, m;
         int e;
-    } cases[] = {{0.0, 0.0, 0}, {32.09, 3.209, 1}, {1.0, 1.0, 0}, {0.05, 5.0, -2},
-                 {-250.0, -2.5, 2}, {999.0, 9.99, 2}};
+    } cases[] = {{0.0, 0.0, 0},   {32.09, 3.209, 1}, {1.0, 1.0, 0},
+                 {0.05, 5.0, -2}, {-250.0, -2.5, 2}, {999.0, 9.99, 2}};
     for (const auto& c : cases) {
         int e = 99;
         EXPECT_NEAR(plot::decomp10(c.x, &e), c.m, 1e-9) << c.x;
@@ -136,14 +133,12 @@ TEST(Scale, CalendarStepTableUsesStrictlyBelow)
         double v;
         int unit, step;
     } cases[] = {
-        {0.0007, DTSECOND, 10}, {0.0008, DTSECOND, 30}, {0.004, DTMINUTE, 1},
-        {0.039, DTMINUTE, 5},   {0.08, DTMINUTE, 30},   {0.3, DTHOUR, 1},
-        {0.5, DTHOUR, 2},       {2.0, DTHOUR, 6},       {5.0, DTHOUR, 12},
-        {6.0, DTDAY, 1},        {12.0, DTDAY, 2},       {24.0, DTDAY, 5},
-        {60.0, DTDAY, 10},      {120.0, DTDAY, 15},     {180.0, DTMONTH, 1},
-        {366.0, DTMONTH, 2},    {732.0, DTMONTH, 6},    {2160.0, DTYEAR, 1},
-        {4400.0, DTYEAR, 2},    {8800.0, DTYEAR, 5},    {22000.0, DTYEAR, 10},
-        {44000.0, DTYEAR, 20},  {90000.0, DTYEAR, 20},
+        {0.0007, DTSECOND, 10}, {0.0008, DTSECOND, 30}, {0.004, DTMINUTE, 1},  {0.039, DTMINUTE, 5},
+        {0.08, DTMINUTE, 30},   {0.3, DTHOUR, 1},       {0.5, DTHOUR, 2},      {2.0, DTHOUR, 6},
+        {5.0, DTHOUR, 12},      {6.0, DTDAY, 1},        {12.0, DTDAY, 2},      {24.0, DTDAY, 5},
+        {60.0, DTDAY, 10},      {120.0, DTDAY, 15},     {180.0, DTMONTH, 1},   {366.0, DTMONTH, 2},
+        {732.0, DTMONTH, 6},    {2160.0, DTYEAR, 1},    {4400.0, DTYEAR, 2},   {8800.0, DTYEAR, 5},
+        {22000.0, DTYEAR, 10},  {44000.0, DTYEAR, 20},  {90000.0, DTYEAR, 20},
     };
     for (const auto& c : cases) {
         plot::plotscale f{};
@@ -185,7 +180,9 @@ TEST(Scale, JdLabelsWholeDatesByFiveDigitsAndFractionsByTheirDecimals)
         double jd;
         const char* text;
         int dx;
-    } cases[] = {{2451180.0, "51180", -20}, {2451180.25, ".250", -16}, {2400123.0, "00123", -20},
+    } cases[] = {{2451180.0, "51180", -20},
+                 {2451180.25, ".250", -16},
+                 {2400123.0, "00123", -20},
                  {2451180.9999, "51181", -20}};
     for (const auto& c : cases) {
         pixels got = s.drawn([&] { plot::jdlabel(300, 100, c.jd); });
@@ -224,11 +221,11 @@ TEST(Scale, JdAxisClearsItsStripsOnly)
     for (int y = 350; y <= 390; y++)
         for (int x = 0; x < 640; x++) pc98::gpset(int16_t(x), int16_t(y), 4);
     plot::clrjdaxis(&f);
-    EXPECT_EQ(s.pixel(15, 367), 0);   // x0 - 24, label strip
+    EXPECT_EQ(s.pixel(15, 367), 0);  // x0 - 24, label strip
     EXPECT_EQ(s.pixel(14, 367), 4);
     EXPECT_EQ(s.pixel(624, 383), 0);  // x1 + 24, y1 + 25
     EXPECT_EQ(s.pixel(624, 384), 4);
-    EXPECT_EQ(s.pixel(39, 359), 0);   // tick strip from x0
+    EXPECT_EQ(s.pixel(39, 359), 0);  // tick strip from x0
     EXPECT_EQ(s.pixel(38, 359), 4);
     EXPECT_EQ(s.pixel(600, 366), 0);
     EXPECT_EQ(s.pixel(601, 366), 4);
@@ -307,8 +304,8 @@ TEST(Scale, CalendarLabelLevels)
 TEST(Scale, ContextTextHoldsTheFieldsCoarserThanTheLevel)
 {
     dtrec r{1999, 3, 5, 7, 8, 9};
-    const char* want[6] = {"1999 Mar  5  7h 8m", "1999 Mar  5  7h", "1999 Mar  5 ", "1999 Mar ",
-                           "1999 ", ""};
+    const char* want[6] = {"1999 Mar  5  7h 8m", "1999 Mar  5  7h", "1999 Mar  5 ",
+                           "1999 Mar ",          "1999 ",           ""};
     for (int level = 0; level <= 5; level++) {
         char text[96];
         plot::dtctext(text, r, level);
@@ -326,8 +323,8 @@ TEST(Scale, CalendarAxisOverThirtyDaysPutsTheMarchTickOnFebruary28)
         double jd;
         const char* text;
         int dx;
-    } majors[] = {{2451234.5, "25", 8},  {2451237.5, "Mar", 12}, {2451242.5, " 5", 8},
-                  {2451247.5, "10", 8},  {2451252.5, "15", 8},   {2451257.5, "20", 8}};
+    } majors[] = {{2451234.5, "25", 8}, {2451237.5, "Mar", 12}, {2451242.5, " 5", 8},
+                  {2451247.5, "10", 8}, {2451252.5, "15", 8},   {2451257.5, "20", 8}};
     pixels want = s.drawn([&] {
         for (const auto& m : majors) {
             int x = plot::jdtox(&f, m.jd);
@@ -368,7 +365,8 @@ TEST(Scale, CalendarAxisStopsAfter2099)
     for (int x = 0; x < 640; x++)
         if (s.pixel(x, 34) == 7) majors.push_back(x);
     std::vector<int> want;
-    for (int y = 2092; y <= 2098; y += 2) want.push_back(plot::jdtox(&f, plot::caljd(dtrec{int16_t(y), 1, 0, 0, 0, 0})));
+    for (int y = 2092; y <= 2098; y += 2)
+        want.push_back(plot::jdtox(&f, plot::caljd(dtrec{int16_t(y), 1, 0, 0, 0, 0})));
     EXPECT_EQ(majors, want);
     // Minor ticks (every year) end at 2099 too.
     int last = plot::jdtox(&f, plot::caljd(dtrec{2099, 1, 0, 0, 0, 0}));

@@ -33,21 +33,27 @@ class Window : public progtest {};
 
 TEST_F(Window, PersonStepsThroughTwoStarsAndEndsWithEsc)
 {
-    if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    if (!installed("Xvfb") || !installed("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool not installed";
     kittest::xserver x;
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     std::string display = "DISPLAY=" + x.display;
 
     kittest::writefile(dir.path() + "/answers", "CYG\n\n20000101\n20000131\n\nn\nn\n\n\n\n\n");
     std::string out = dir.path() + "/out.txt";
-    std::vector<std::string> env = {display, "DB2=" + dir.path() + "/OBS", "SYS2=" + dir.path() + "/SYS/",
-                                    "PC98_VRAM=" + dir.path() + "/screen", "SDL_VIDEODRIVER=x11",
+    std::vector<std::string> env = {display,
+                                    "DB2=" + dir.path() + "/OBS",
+                                    "SYS2=" + dir.path() + "/SYS/",
+                                    "PC98_VRAM=" + dir.path() + "/screen",
+                                    "SDL_VIDEODRIVER=x11",
                                     "ASAN_OPTIONS=detect_leaks=0"};
-    pid_t run = kittest::startproc({kittest::binpath("pc98run"), "lcshot"}, env, dir.path() + "/answers", out);
+    pid_t run = kittest::startproc({kittest::binpath("pc98run"), "lcshot"}, env,
+                                   dir.path() + "/answers", out);
 
     auto hits = [&] { return count(kittest::readfile(out), "Hit space or cursor (ESC to end)"); };
     auto key = [&](const char* k) {
-        return x.xdotool("search --sync --name pc98view windowfocus --sync %1 key " + std::string(k));
+        return x.xdotool("search --sync --name pc98view windowfocus --sync %1 key " +
+                         std::string(k));
     };
     bool ok = waitfor([&] { return hits() == 1; });
     EXPECT_TRUE(ok) << kittest::readfile(out);
@@ -61,8 +67,10 @@ TEST_F(Window, PersonStepsThroughTwoStarsAndEndsWithEsc)
     int status = -1;
     bool ended = waitfor([&] { return waitpid(run, &status, WNOHANG) == run; });
     EXPECT_TRUE(ended);
-    if (!ended) kittest::stopproc(run);
-    else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!ended)
+        kittest::stopproc(run);
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::string text = kittest::readfile(out);
     size_t cyg = text.find("ABC     2 NEW     1 XYZ     1 \n");
     size_t sgr = text.find("ABC     2 \n", cyg + 1);

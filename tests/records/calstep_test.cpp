@@ -5,14 +5,14 @@
 
 #include "records/calstep.h"
 
+using records::adddays;
 using records::DTDAY;
 using records::DTHOUR;
 using records::DTMINUTE;
 using records::DTMONTH;
+using records::dtrec;
 using records::DTSECOND;
 using records::DTYEAR;
-using records::adddays;
-using records::dtrec;
 
 namespace {
 
@@ -36,8 +36,8 @@ bool same(const dtrec& a, const dtrec& b)
 std::string show(const dtrec& d)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%d-%d %d:%d:%d", d.year, d.month, d.day, d.hour,
-                  d.minute, d.second);
+    std::snprintf(buf, sizeof buf, "%d-%d-%d %d:%d:%d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
     return buf;
 }
 

@@ -132,8 +132,7 @@ TEST(Calendar, EveryDayFrom1800To2999RoundTrips)
                 ASSERT_EQ(records::str2jd(text), n) << text;
                 records::dtrec dt{};
                 records::jd2ymd(n, &dt);
-                ASSERT_EQ(dt.year * 10000 + dt.month * 100 + dt.day, y * 10000 + m * 100 + d)
-                    << n;
+                ASSERT_EQ(dt.year * 10000 + dt.month * 100 + dt.day, y * 10000 + m * 100 + d) << n;
                 ASSERT_EQ(dt.hour, 21);
                 ASSERT_EQ(records::dt2jd(dt, nullptr), n);
             }
@@ -168,8 +167,7 @@ TEST(Calendar, DayNumberHelpers)
         int year, leap;
     } leaps[] = {{1800, 0}, {1804, 1}, {1900, 0}, {1996, 1}, {1999, 0}, {2000, 1},
                  {2096, 1}, {2100, 0}, {2104, 1}, {2200, 0}, {2400, 1}};
-    for (const auto& l : leaps)
-        EXPECT_EQ(records::isleap(l.year), l.leap) << l.year;
+    for (const auto& l : leaps) EXPECT_EQ(records::isleap(l.year), l.leap) << l.year;
 
     records::dtrec dt{9, 9, 9, 9, 9, 9};
     records::jd2ymd(2378496, &dt);
@@ -261,9 +259,11 @@ TEST(Rjd, OlderCountBothWays)
     } times[] = {
         {"rounded to the nearest second", 51180.0 + 59.6 / 86400, {1999, 1, 1, 21, 1, 0}},
         {"0.6 s before UT midnight", 51180.5 - 0.6 / 86400, {1999, 1, 1, 32, 59, 59}},
-        {"0.25 s before UT midnight: hour 09 of the next day", 51180.5 - 0.25 / 86400,
+        {"0.25 s before UT midnight: hour 09 of the next day",
+         51180.5 - 0.25 / 86400,
          {1999, 1, 2, 9, 0, 0}},
-        {"0.25 s before the end of 2099: out of the range", 88069.5 - 0.25 / 86400,
+        {"0.25 s before the end of 2099: out of the range",
+         88069.5 - 0.25 / 86400,
          {0, 0, 0, 9, 0, 0}},
         {"1900 December 31: out of the range", 15385.0, {0, 0, 0, 21, 0, 0}},
         {"not a number", std::nan(""), {0, 0, 0, 21, 0, 0}},

@@ -128,14 +128,14 @@ TEST(Parseobs, LeavesTheDateAndTakesAShortLine)
     const linecase cases[] = {
         {"plain", "CYGSS 19990101 123 ABC", 0, "CYGSS", 7.0, ' ', ' ', "", 12.3, "ABC", 0},
         {"marked", "CYGSS 19990101 <145: ABC V", 0, "CYGSS", 7.0, '<', ':', "", 14.5, "ABC", 'V'},
-        {"ends after the magnitude", "CYGSS 19990101 123", 0, "CYGSS", 7.0, ' ', ' ', "", 12.3,
-         "", 0},
+        {"ends after the magnitude", "CYGSS 19990101 123", 0, "CYGSS", 7.0, ' ', ' ', "", 12.3, "",
+         0},
         {"ends after a mode", "CYGSS x 123V", 0, "CYGSS", 7.0, ' ', ' ', "V", 12.3, "", 0},
         {"two words", "CYGSS 19990101", -1, "CYGSS", 7.0, 'q', 'q', "", 3.5, "", 0},
         {"one word", "CYGSS", -1, "", 7.0, 'q', 'q', "", 3.5, "", 0},
         {"refused magnitude", "CYGSS 19990101 -0", -1, "CYGSS", 7.0, '*', ' ', "", 0.0, "", 0},
-        {"magnitude without a number", "CYGSS 19990101 x ABC", -1, "CYGSS", 7.0, '*', ' ', "",
-         3.5, "", 0},
+        {"magnitude without a number", "CYGSS 19990101 x ABC", -1, "CYGSS", 7.0, '*', ' ', "", 3.5,
+         "", 0},
     };
     for (const auto& c : cases) {
         records::obsrec r;

@@ -12,16 +12,15 @@
 
 namespace {
 
-const char* const stars[] = {"AQLeta",  "AURepsilon", "CAMZ",  "CAReta",   "CASAA",
-                             "CASTU",   "CEPdelta",   "CYGCH", "CYGSS",    "CYGchi",
-                             "DORR",    "ORIS",       "ORIalpha", "SCOU",  "UMIT"};
+const char* const stars[] = {"AQLeta", "AURepsilon", "CAMZ",     "CAReta", "CASAA",
+                             "CASTU",  "CEPdelta",   "CYGCH",    "CYGSS",  "CYGchi",
+                             "DORR",   "ORIS",       "ORIalpha", "SCOU",   "UMIT"};
 
 // Every real observation line passes the check, parses, and its date comes back from its
 // Julian Date as the same 14 digits (a missing hour written as 21, missing minutes as 00).
 TEST(RealData, EveryLineChecksParsesAndRoundTrips)
 {
-    if (kittest::shareddata("aavso/CYGSS.std").empty())
-        GTEST_SKIP() << "no shared data";
+    if (kittest::shareddata("aavso/CYGSS.std").empty()) GTEST_SKIP() << "no shared data";
     long lines = 0;
     for (const char* star : stars) {
         std::string path = kittest::shareddata(std::string("aavso/") + star + ".std");
@@ -38,8 +37,7 @@ TEST(RealData, EveryLineChecksParsesAndRoundTrips)
             std::string date = line.substr(line.find(' ') + 1);
             date = date.substr(0, date.find(' '));
             std::string full = date.size() == 8 ? date + "210000" : date;
-            while (full.size() < 14)
-                full += "00";
+            while (full.size() < 14) full += "00";
             char back[15];
             records::jd2str(back, r.m.jd);
             if (code != 0 || parsed != 0 || std::string(r.name) != star || full != back) {

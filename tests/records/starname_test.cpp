@@ -64,8 +64,7 @@ TEST(Dispname, AllConstellationsInTheirMixedCase)
     int n = 0;
     while (in >> abbr) {
         std::string upper = abbr;
-        for (auto& ch : upper)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         char out[records::DISPLEN];
         records::dispplain(out, (upper + "RR").c_str());
         EXPECT_EQ(std::string(out), "RR " + abbr);
@@ -78,10 +77,10 @@ TEST(Dispname, AllConstellationsInTheirMixedCase)
 
 TEST(Dispname, AllGreekLetters)
 {
-    const char* letters[] = {"alpha", "beta",  "gamma",   "delta", "epsilon", "zeta",
-                             "eta",   "theta", "iota",    "kappa", "lambda",  "mu",
-                             "nu",    "xi",    "omicron", "pi",    "rho",     "sigma",
-                             "tau",   "upsilon", "phi",   "chi",   "psi",     "omega"};
+    const char* letters[] = {"alpha", "beta",    "gamma",   "delta", "epsilon", "zeta",
+                             "eta",   "theta",   "iota",    "kappa", "lambda",  "mu",
+                             "nu",    "xi",      "omicron", "pi",    "rho",     "sigma",
+                             "tau",   "upsilon", "phi",     "chi",   "psi",     "omega"};
     for (int g = 1; g <= 24; ++g) {
         char out[records::DISPLEN];
         records::dispname(out, (std::string("TAU") + letters[g - 1] + "2").c_str());
@@ -92,9 +91,7 @@ TEST(Dispname, AllGreekLetters)
 TEST(Dispname, LongNamesNeverOverrunTheBuffer)
 {
     const std::string longs[] = {
-        "CYG" + std::string(120, 'V'),
-        "LYRalpha" + std::string(120, '1'),
-        std::string(150, 'X'),
+        "CYG" + std::string(120, 'V'), "LYRalpha" + std::string(120, '1'), std::string(150, 'X'),
         "CYG" + std::string(56, 'V'),  // a name of key length fits whole
     };
     for (const auto& name : longs) {
@@ -119,11 +116,10 @@ TEST(Magwidth, LeadingDigitsAndSigns)
         const char* text;
         int width;
     } cases[] = {
-        {"123", 3}, {"85", 2}, {"<140:", 4}, {"-5", 2}, {"<-12V", 4}, {"12.34", 2},
-        {"123 ABC", 3}, {":12", 0}, {"V123", 0}, {"", 0},
+        {"123", 3},   {"85", 2},      {"<140:", 4}, {"-5", 2},   {"<-12V", 4},
+        {"12.34", 2}, {"123 ABC", 3}, {":12", 0},   {"V123", 0}, {"", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(records::magwidth(c.text), c.width) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(records::magwidth(c.text), c.width) << c.text;
 }
 
 TEST(Fmtline, ListingLines)
@@ -140,8 +136,7 @@ TEST(Fmtline, ListingLines)
         {"three-digit magnitude: one blank of padding", "19990105 123 ABC", "0105  123"},
         {"two digits: two blanks", "19990105 85 ABC", "0105   85"},
         {"fainter-than: the '<' counts", "19990105 <140 ABC", "0105 <140"},
-        {"a magnitude with a point aligns its integer part", "19990105 12.34 ABC",
-         "0105   12.34"},
+        {"a magnitude with a point aligns its integer part", "19990105 12.34 ABC", "0105   12.34"},
         {"five wide: no padding", "19990105 <-123 ABC", "0105 <-123"},
         {"the line ends after the magnitude", "19990105 123", "0105  123"},
         {"no word after the first", "19990105", "0105     "},

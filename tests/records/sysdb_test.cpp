@@ -22,8 +22,7 @@ void makedb(const std::string& dir, const char* name, const std::vector<std::str
     }
     db::dbhandle* h = db::opendb(base.c_str(), 100);
     ASSERT_NE(h, nullptr);
-    for (const auto& k : keys)
-        ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
+    for (const auto& k : keys) ASSERT_EQ(db::dbinsert(h, k.c_str()), 0) << k;
     db::closedb(h);
 }
 
@@ -50,8 +49,7 @@ TEST(Syspath, Sys2Rule)
     };
     for (const auto& c : cases) {
         kittest::mapenv env;
-        if (c.sys2)
-            env.vars["SYS2"] = c.sys2;
+        if (c.sys2) env.vars["SYS2"] = c.sys2;
         EXPECT_EQ(records::syspath("VARTYPE"), c.path) << c.what;
     }
 }
@@ -86,16 +84,13 @@ TEST(Getvartype, LooksUpTheFirstKeyOfTheStar)
         int result;
         const char* type;
     } cases[] = {
-        {"CYGSS", 0, "UGSS"},
-        {"CYGSS", 0, "UGSS"},  // answered again from the cache
-        {"CYGS", -1, ""},      // a prefix of a star is no star
-        {"CYGSSX", 0, "M"},
-        {"LYRX", 0, "UGSS+ZAND"},
+        {"CYGSS", 0, "UGSS"}, {"CYGSS", 0, "UGSS"},  // answered again from the cache
+        {"CYGS", -1, ""},                            // a prefix of a star is no star
+        {"CYGSSX", 0, "M"},   {"LYRX", 0, "UGSS+ZAND"},
         {"AQLV", 0, "UG"},  // the first key in key order gives the type
         {"ORIU", -1, ""},   // a key without a type is not found as its own entry
         {"ZZZ", -1, ""},    // after every key
-        {"", -1, ""},
-        {"AQLV", 0, "UG"},
+        {"", -1, ""},         {"AQLV", 0, "UG"},
     };
     records::vartypedb vt;
     for (const auto& c : cases) {
@@ -172,8 +167,7 @@ TEST(Starexist, FirstWordOfSomeKey)
     } cases[] = {
         {"CYGSS", 1}, {"CYGSSX", 1}, {"CYGS", 0}, {"LEOR", 1}, {"LEO", 0}, {"ZZ", 0}, {"", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(records::starexist(h, c.name), c.found) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(records::starexist(h, c.name), c.found) << c.name;
     EXPECT_EQ(records::starexist(h, std::string(60, 'C').c_str()), 0);
     EXPECT_EQ(records::starexist(h, std::string(300, 'C').c_str()), 0);
     EXPECT_EQ(records::starexist(nullptr, "CYGSS"), 0);
@@ -197,8 +191,7 @@ TEST(Aliasname, FollowsRenamings)
 {
     const std::string a = "    renamed  A\n";
     std::string ten;
-    for (int i = 0; i < 10; ++i)
-        ten += a;
+    for (int i = 0; i < 10; ++i) ten += a;
     // clang-format off
     const aliascase cases[] = {
         {"a chain of two", {"A B", "B C"}, "A", 0, "C", a + a},
@@ -269,8 +262,7 @@ TEST(Aliasline, RenamesTheFirstWord)
     } cases[] = {
         {"renamed", "CYGOLD 19990101 123 ABC", 0, "CYGSS 19990101 123 ABC",
          "    renamed  CYGOLD\n"},
-        {"no entry", "LEOR 19990101 123 ABC", 0, "LEOR 19990101 123 ABC",
-         "    original  LEOR\n"},
+        {"no entry", "LEOR 19990101 123 ABC", 0, "LEOR 19990101 123 ABC", "    original  LEOR\n"},
         {"a line of one word", "CYGOLD", 0, "CYGSS", "    renamed  CYGOLD\n"},
         {"renamed to exactly 59", old + tail47, 0, longer + tail47, "    renamed  OLDNAME\n"},
         {"renamed to 60 or more", old + tail52, -1, old + tail52,
@@ -315,8 +307,8 @@ TEST(Replname, FirstWordReplacedWithinTheKeyLength)
     } cases[] = {
         {"shorter name", "CYGOLDNAME" + tail, "CYGSS", 0, "CYGSS" + tail},
         {"longer name", "CYGSS" + tail, "CYGOLDNAME", 0, "CYGOLDNAME" + tail},
-        {"a 59-character line, longer name", std::string(42, 'N') + tail,
-         std::string(43, 'M'), -1, std::string(42, 'N') + tail},
+        {"a 59-character line, longer name", std::string(42, 'N') + tail, std::string(43, 'M'), -1,
+         std::string(42, 'N') + tail},
         {"a 59-character line, shorter name", std::string(42, 'N') + tail, "CYGSS", 0,
          "CYGSS" + tail},
         {"exactly 59 after", "CYGSS" + tail, std::string(42, 'M'), 0, std::string(42, 'M') + tail},

@@ -42,8 +42,8 @@ TEST(TextHelpers, ChopnlAndCountch)
     const struct {
         std::string in, out;
     } chops[] = {
-        {"line\n", "line"}, {"line\r\n", "line"}, {"li\rne\n", "li"},
-        {"li\nne\r", "li"}, {"line", "line"},     {"", ""},
+        {"line\n", "line"},         {"line\r\n", "line"}, {"li\rne\n", "li"},
+        {"li\nne\r", "li"},         {"line", "line"},     {"", ""},
         {"KEY\rrest\nmore", "KEY"},
     };
     for (const auto& c : chops) {
@@ -108,7 +108,9 @@ TEST(TextHelpers, DecimalReadsWrapOrSaturate)
         {"\t 25", 1, 0},
         {"  7x", 3, 7},
         {"123", 0, 0},
-        {"12\0" "9", 4, 12},
+        {"12\0"
+         "9",
+         4, 12},
     };
     for (const auto& c : bounded)
         EXPECT_EQ(records::atoi16(c.text, c.len), c.value) << c.text << " " << c.len;

@@ -45,10 +45,11 @@ TEST(Olderthan, SelectsLinesOlderThanTheDays)
                  {"year 1799", "X 17991231\n", ""},
                  {"CR LF and end mark", "X 19991231\r\n\x1aY 19991231\n", "X 19991231\n"},
              });
-    runcases("olderthan", {"20000301", "1"}, {{"leap day", "X 20000229\nY 20000228\n", "Y 20000228\n"}});
+    runcases("olderthan", {"20000301", "1"},
+             {{"leap day", "X 20000229\nY 20000228\n", "Y 20000228\n"}});
     runcases("olderthan", {"20000211", "10"},
-             {{"day 00 counts as the last day of the month before",
-               "X 20000200\nY 20000201\n", "X 20000200\n"}});
+             {{"day 00 counts as the last day of the month before", "X 20000200\nY 20000201\n",
+               "X 20000200\n"}});
     runcases("olderthan", {"20000300", "1"},
              {{"a reference date of day 00", "X 20000227\nY 20000228\n", "X 20000227\n"}});
 }
@@ -64,7 +65,8 @@ TEST(Olderthan, ArgumentErrors)
         {{"20000131"}, "usage: olderthan YYYYMMDD days\n"},
         {{"2000013", "10"}, "YYYYMMDD argument error\n"},
         {{"200001310", "10"}, "YYYYMMDD argument error\n"},
-        {{"20001301", "10"}, "YYYYMMDD argument error\n"},   // not a date: no table is indexed with it
+        {{"20001301", "10"},
+         "YYYYMMDD argument error\n"},  // not a date: no table is indexed with it
         {{"2000ab31", "10"}, "YYYYMMDD argument error\n"},
         {{"20000230", "10"}, "YYYYMMDD argument error\n"},
         {{"20000001", "10"}, "YYYYMMDD argument error\n"},  // month 0 passes only with day 00

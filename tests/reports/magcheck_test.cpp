@@ -53,8 +53,10 @@ TEST(Magcheck, TypeTableRows)
          "AQLeta 20000101 <19 Abc", 1},
         {"cepheid at 2.0 is not too bright", "DCEP", "AQLeta", "AQLeta 20000101 20 Abc",
          "AQLeta 20000101 20 Abc", 0},
-        {"exempt LYRalpha", "DSCTC", "LYRalpha", "LYRalpha 20000101 0 Abc", "LYRalpha 20000101 0 Abc", 0},
-        {"exempt CYGalpha", "ACYG", "CYGalpha", "CYGalpha 20000101 12 Abc", "CYGalpha 20000101 12 Abc", 0},
+        {"exempt LYRalpha", "DSCTC", "LYRalpha", "LYRalpha 20000101 0 Abc",
+         "LYRalpha 20000101 0 Abc", 0},
+        {"exempt CYGalpha", "ACYG", "CYGalpha", "CYGalpha 20000101 12 Abc",
+         "CYGalpha 20000101 12 Abc", 0},
         {"CEP takes row 4", "CEP", "X", "X 20000101 19 Abc", "X 20000101 19 Abc", 1},
         {"CW takes row 4", "CW", "X", "X 20000101 19 Abc", "X 20000101 19 Abc", 1},
         {"CST takes row 4", "CST", "X", "X 20000101 19 Abc", "X 20000101 19 Abc", 1},
@@ -68,11 +70,14 @@ TEST(Magcheck, TypeTableRows)
         {"eclipsing 3.0", "EA", "X", "X 20000101 70 Abc", "X 20000101 40 Abc", 0},
         {"irregular 3.1 a year apart", "IA", "X", "X 20010101 71 Abc", "X 20000101 40 Abc", 2},
         // Row 6, RCB: 6.5, CRBR and SGRRY exempt but still jump-tested.
-        {"R CrB at 6.0, small change", "RCB", "CRBR", "CRBR 20000102 60 Abc", "CRBR 20000101 60 Abc", 0},
-        {"R CrB at 6.0 after a jump", "RCB", "CRBR", "CRBR 20000102 60 Abc", "CRBR 20000101 75 Abc", 2},
+        {"R CrB at 6.0, small change", "RCB", "CRBR", "CRBR 20000102 60 Abc",
+         "CRBR 20000101 60 Abc", 0},
+        {"R CrB at 6.0 after a jump", "RCB", "CRBR", "CRBR 20000102 60 Abc", "CRBR 20000101 75 Abc",
+         2},
         {"other RCB star at 6.0", "RCB", "CRBX", "CRBX 20000102 60 Abc", "CRBX 20000101 75 Abc", 1},
         {"RCB at 6.5", "RCB", "CRBX", "CRBX 20000102 65 Abc", "CRBX 20000101 65 Abc", 0},
-        {"RCB limit not for fainter-than", "RCB", "CRBX", "CRBX 20000102 <60 Abc", "CRBX 20000101 <60 Abc", 0},
+        {"RCB limit not for fainter-than", "RCB", "CRBX", "CRBX 20000102 <60 Abc",
+         "CRBX 20000101 <60 Abc", 0},
         // Row 7, NL and CV: 10.0; jump 2.0 at any interval.
         {"CV at 9.9", "CV", "X", "X 20000101 99 Abc", "X 20000101 99 Abc", 1},
         {"type beginning CV at 9.9", "CVX", "X", "X 20000101 99 Abc", "X 20000101 99 Abc", 1},
@@ -91,13 +96,16 @@ TEST(Magcheck, TypeTableRows)
         {"Seyfert at 10.9", "Seyfert", "X", "X 20000101 109 Abc", "X 20000101 109 Abc", 1},
         {"GAL at 10.9", "GAL", "X", "X 20000101 109 Abc", "X 20000101 109 Abc", 1},
         {"BLLAC at 11.0", "BLLAC", "X", "X 20000101 110 Abc", "X 20000101 110 Abc", 0},
-        {"seyfert is case sensitive", "SEYFERT", "X", "X 20000101 -20 Abc", "X 20000101 -20 Abc", 0},
+        {"seyfert is case sensitive", "SEYFERT", "X", "X 20000101 -20 Abc", "X 20000101 -20 Abc",
+         0},
         // Row 11: any other type, as row 3.
         {"other type, 1.5 in a day", "XYZ", "X", "X 20000102 95 Abc", "X 20000101 80 Abc", 2},
         {"empty type", "", "X", "X 20000102 95 Abc", "X 20000101 80 Abc", 2},
         // The jump test with fainter-than observations (row 11: 1.0 magnitude, 10 days).
-        {"'<' 2.0 fainter than positive", "XYZ", "X", "X 20000102 <140 Abc", "X 20000101 120 Abc", 2},
-        {"'<' fainter, outside the window", "XYZ", "X", "X 20000116 <140 Abc", "X 20000101 120 Abc", 0},
+        {"'<' 2.0 fainter than positive", "XYZ", "X", "X 20000102 <140 Abc", "X 20000101 120 Abc",
+         2},
+        {"'<' fainter, outside the window", "XYZ", "X", "X 20000116 <140 Abc", "X 20000101 120 Abc",
+         0},
         {"'<' brighter than positive", "XYZ", "X", "X 20000102 <100 Abc", "X 20000101 120 Abc", 0},
         {"positive 2.0 above a '<'", "XYZ", "X", "X 20000102 120 Abc", "X 20000101 <140 Abc", 2},
         {"positive 0.5 above a '<'", "XYZ", "X", "X 20000102 135 Abc", "X 20000101 <140 Abc", 0},
@@ -118,25 +126,31 @@ TEST(Magcheck, DwarfNovaRules)
     const char* jump = "line 7 mag jump: ";
     const char* outburst = "line 7 possible new outburst: ";
     const mcase cases[] = {
-        {"non-exempt at 9.9", "UGSU", "UMASU", "UMASU 20000102 99 Abc", "UMASU 20000101 150 Abc", 1},
-        {"non-exempt at 10.0", "UGSU", "UMASU", "UMASU 20000102 100 Abc", "UMASU 20000101 150 Abc", 0},
+        {"non-exempt at 9.9", "UGSU", "UMASU", "UMASU 20000102 99 Abc", "UMASU 20000101 150 Abc",
+         1},
+        {"non-exempt at 10.0", "UGSU", "UMASU", "UMASU 20000102 100 Abc", "UMASU 20000101 150 Abc",
+         0},
         {"exempt at 9.9 after a large change", "UGSS", "CYGSS", "CYGSS 20000102 99 Abc",
          "CYGSS 20000101 <230 Abc", 0},
-        {"UG with alternatives", "UGSS+E", "GEMX", "GEMX 20000102 99 Abc", "GEMX 20000101 99 Abc", 1},
-        {"seen at the last limit", "UGSS", "CYGSS", "CYGSS 20000102 140 Abc", "CYGSS 20000101 <140 Abc",
-         0, outburst},
+        {"UG with alternatives", "UGSS+E", "GEMX", "GEMX 20000102 99 Abc", "GEMX 20000101 99 Abc",
+         1},
+        {"seen at the last limit", "UGSS", "CYGSS", "CYGSS 20000102 140 Abc",
+         "CYGSS 20000101 <140 Abc", 0, outburst},
         {"seen above the last limit", "UGSS", "CYGSS", "CYGSS 20000102 135 Abc",
          "CYGSS 20000101 <140 Abc", 0, outburst},
         {"seen below the last limit", "UGSS", "CYGSS", "CYGSS 20000102 141 Abc",
          "CYGSS 20000101 <140 Abc", 0},
-        {"12.0 to 23.0", "UGSS", "CYGSS", "CYGSS 20000102 230 Abc", "CYGSS 20000101 120 Abc", 0, jump},
+        {"12.0 to 23.0", "UGSS", "CYGSS", "CYGSS 20000102 230 Abc", "CYGSS 20000101 120 Abc", 0,
+         jump},
         {"12.0 to 22.9", "UGSS", "CYGSS", "CYGSS 20000102 229 Abc", "CYGSS 20000101 120 Abc", 0},
-        {"23.0 to 12.0", "UGSS", "CYGSS", "CYGSS 20000102 120 Abc", "CYGSS 20000101 230 Abc", 0, jump},
+        {"23.0 to 12.0", "UGSS", "CYGSS", "CYGSS 20000102 120 Abc", "CYGSS 20000101 230 Abc", 0,
+         jump},
         {"fainter than 23.0 after 12.0", "UGSS", "CYGSS", "CYGSS 20000102 <230 Abc",
          "CYGSS 20000101 120 Abc", 0, jump},
         {"fainter than 22.9 after 12.0", "UGSS", "CYGSS", "CYGSS 20000102 <229 Abc",
          "CYGSS 20000101 120 Abc", 0},
-        {"two fainter-than", "UGSS", "CYGSS", "CYGSS 20000102 <250 Abc", "CYGSS 20000101 <120 Abc", 0},
+        {"two fainter-than", "UGSS", "CYGSS", "CYGSS 20000102 <250 Abc", "CYGSS 20000101 <120 Abc",
+         0},
     };
     for (const mcase& c : cases) {
         std::string out;
@@ -162,14 +176,14 @@ TEST(Magcheck, MagjumpRateBetweenPositives)
     records::magrec b = a;
     b.mag = 9.5;
     b.jd = a.jd + 3;
-    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);   // 0.5 a day against 0.2
+    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);  // 0.5 a day against 0.2
     b.jd = a.jd + 10;
-    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 0);   // 0.15 a day
-    b.jd = a.jd - 3;                        // the rate uses the time's size
+    EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 0);  // 0.15 a day
+    b.jd = a.jd - 3;                               // the rate uses the time's size
     EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);
-    b.jd = a.jd;                            // equal times count as 0.001 day
+    b.jd = a.jd;  // equal times count as 0.001 day
     EXPECT_EQ(reports::magjump(b, a, 1.0, 5), 2);
-    EXPECT_EQ(reports::magjump(b, a, 1.5, 5), 0);    // change not above the limit
+    EXPECT_EQ(reports::magjump(b, a, 1.5, 5), 0);  // change not above the limit
 }
 
 struct m2case {
@@ -188,14 +202,18 @@ TEST(Magcheck, EarlierCheckerVariant)
         {"same time", "M", "X", "X 20000101210000 80 Abc", "X 20000101210000 80 Abc", 1, -1},
         {"earlier", "M", "X", "X 20000101200000 80 Abc", "X 20000101210000 80 Abc", 1, -1},
         {"one second later", "M", "X", "X 20000101210001 80 Abc", "X 20000101210000 80 Abc", 1, 0},
-        {"one second later, jump", "M", "X", "X 20000101210001 95 Abc", "X 20000101210000 80 Abc", 1, 2},
-        {"first line: bright limit only", "DCEP", "X", "X 20000101 19 Abc", "X 20000101 19 Abc", 0, 1},
+        {"one second later, jump", "M", "X", "X 20000101210001 95 Abc", "X 20000101210000 80 Abc",
+         1, 2},
+        {"first line: bright limit only", "DCEP", "X", "X 20000101 19 Abc", "X 20000101 19 Abc", 0,
+         1},
         {"first line: no time rule", "M", "X", "X 20000101 80 Abc", "X 20000101 80 Abc", 0, 0},
         {"BE has no row", "BE", "X", "X 20000102 19 Abc", "X 20000101 90 Abc", 1, 0},
         {"other type has no row", "XYZ", "X", "X 20000102 190 Abc", "X 20000101 20 Abc", 1, 0},
-        {"UG bright limit", "UGSU", "UMASU", "UMASU 20000102 99 Abc", "UMASU 20000101 150 Abc", 1, 1},
+        {"UG bright limit", "UGSU", "UMASU", "UMASU 20000102 99 Abc", "UMASU 20000101 150 Abc", 1,
+         1},
         {"UG exempt", "UGSS", "CYGSS", "CYGSS 20000102 99 Abc", "CYGSS 20000101 150 Abc", 1, 0},
-        {"UG large change, no note", "UGSS", "CYGSS", "CYGSS 20000102 240 Abc", "CYGSS 20000101 120 Abc", 1, 0},
+        {"UG large change, no note", "UGSS", "CYGSS", "CYGSS 20000102 240 Abc",
+         "CYGSS 20000101 120 Abc", 1, 0},
         {"row 4 without BE still", "DCEP", "X", "X 20000102 19 Abc", "X 20000101 90 Abc", 1, 1},
         {"unparsable", "M", "X", "X 20000102 12.3 Abc", "X 20000101 90 Abc", 1, 20},
     };

@@ -21,11 +21,9 @@ std::vector<std::string> realfiles()
 {
     std::vector<std::string> v;
     std::string dir = kittest::shareddata("aavso");
-    if (dir.empty() || !std::filesystem::is_directory(dir))
-        return v;
+    if (dir.empty() || !std::filesystem::is_directory(dir)) return v;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".std")
-            v.push_back(e.path().string());
+        if (e.path().extension() == ".std") v.push_back(e.path().string());
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -33,8 +31,7 @@ std::vector<std::string> realfiles()
 TEST(RealData, IngestEveryObservation)
 {
     auto files = realfiles();
-    if (files.empty())
-        GTEST_SKIP() << "shared data not found";
+    if (files.empty()) GTEST_SKIP() << "shared data not found";
     std::string dir = kittest::mktempdir();
     runprog("newdb", {{"OBS"}, {}, "", {}, "", dir});
     std::vector<std::string> expect;
@@ -45,8 +42,7 @@ TEST(RealData, IngestEveryObservation)
         EXPECT_EQ(r.out.find("err data"), std::string::npos) << f;
         for (std::string& l : kittest::lines(readfile(f))) {
             ++total;
-            if (reports::chkstd(l) == 0)
-                expect.push_back(l);
+            if (reports::chkstd(l) == 0) expect.push_back(l);
         }
     }
     std::sort(expect.begin(), expect.end());
@@ -56,13 +52,12 @@ TEST(RealData, IngestEveryObservation)
     EXPECT_EQ(check.keys.size(), expect.size());
     EXPECT_TRUE(check.keys == expect);
     EXPECT_GT(total, 140000u);
-    std::printf("real data: %zu lines, %zu keys, tree depth %d, %d pages\n", total, check.keys.size(), check.depth,
-                check.treepages);
+    std::printf("real data: %zu lines, %zu keys, tree depth %d, %d pages\n", total,
+                check.keys.size(), check.depth, check.treepages);
 
     // The checker at level 3 over all of them, against that database: no syntax error.
     std::string all;
-    for (const std::string& f : files)
-        all += readfile(f);
+    for (const std::string& f : files) all += readfile(f);
     auto r = runprog("repval", {{"-W3"}, {{"DB2", "OBS"}}, all, {}, "", dir}, 600);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find(" error "), std::string::npos);

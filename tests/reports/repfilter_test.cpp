@@ -20,12 +20,12 @@ TEST(Repfilter, EachLineWithAndWithoutWarnings)
 {
     const fcase cases[] = {
         {"CYGSS 20000101 123 Abc", "", ""},
-        {"CYGSS 20000101 123 Abc V", "", ""},                 // 8-digit date, a mark
-        {"CYGSS 2000010116 123 Abc", "", "warning 2"},        // hour 16
+        {"CYGSS 20000101 123 Abc V", "", ""},           // 8-digit date, a mark
+        {"CYGSS 2000010116 123 Abc", "", "warning 2"},  // hour 16
         {"CYGSS 2000010131 123 Abc", "", "warning 2"},
         {"CYGSS 2000010117 123 Abc", "", ""},
         {"SGR/N 20000101 123 Abc", "", "warning 1"},
-        {"CYGSS 20000101 123 ABC", "", "warning 3"},          // capitals
+        {"CYGSS 20000101 123 ABC", "", "warning 3"},  // capitals
         {"CYGSS 20000101 123 abc", "", "warning 3"},
         {"CYGSS 20000101 123 aBc", "", "warning 3"},
         {"CYGSS 20000101 123 Ab", "", "warning 3"},
@@ -49,8 +49,7 @@ TEST(Repfilter, EachLineWithAndWithoutWarnings)
             ++n;
         }
         kittest::progcase pc;
-        if (*opt)
-            pc.args = {opt};
+        if (*opt) pc.args = {opt};
         pc.input = in;
         auto r = runprog("repfilter", pc);
         EXPECT_EQ(r.out, out) << opt;

@@ -16,8 +16,7 @@ filemap makedb(const std::string& name, const std::vector<std::string>& keys)
         db::createdb(name.c_str());
     }
     db::dbhandle* h = db::opendb(name.c_str(), 100);
-    for (const std::string& k : keys)
-        db::dbinsert(h, k.c_str());
+    for (const std::string& k : keys) db::dbinsert(h, k.c_str());
     db::closedb(h);
     return {{name + ".DBF", dir.file(name + ".DBF")}, {name + ".CTL", dir.file(name + ".CTL")}};
 }
@@ -25,15 +24,13 @@ filemap makedb(const std::string& name, const std::vector<std::string>& keys)
 filemap under(const std::string& dir, const filemap& m)
 {
     filemap out;
-    for (const auto& [k, v] : m)
-        out[dir + "/" + k] = v;
+    for (const auto& [k, v] : m) out[dir + "/" + k] = v;
     return out;
 }
 
 filemap operator+(filemap a, const filemap& b)
 {
-    for (const auto& [k, v] : b)
-        a[k] = v;
+    for (const auto& [k, v] : b) a[k] = v;
     return a;
 }
 

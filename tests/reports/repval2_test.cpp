@@ -17,7 +17,8 @@ using kittest::runprog;
 
 namespace {
 
-kittest::progrun repval2(const std::vector<std::string>& args, const std::string& input, const filemap& files = {})
+kittest::progrun repval2(const std::vector<std::string>& args, const std::string& input,
+                         const filemap& files = {})
 {
     progcase c;
     c.args = args;
@@ -27,13 +28,20 @@ kittest::progrun repval2(const std::vector<std::string>& args, const std::string
     return runprog("repval2", c);
 }
 
-filemap vartype() { return makedb("VARTYPE", {"AQLeta DCEP", "CETomicron M", "CYGSS UGSS", "UMASU UGSU", "XBE BE", "XOTH XYZ"}); }
+filemap vartype()
+{
+    return makedb("VARTYPE", {"AQLeta DCEP", "CETomicron M", "CYGSS UGSS", "UMASU UGSU", "XBE BE",
+                              "XOTH XYZ"});
+}
 
 TEST(Repval2, KnowsStarsThroughVartypeOnly)
 {
     // The observation database holds NOTYPED; repval2 never opens it.
     auto files = vartype() + makedb("OBS", {"NOTYPED 20000101 80 Abc"});
-    auto r = repval2({"-W2"}, joined({"NOTYPED 20000102 80 Abc", "CYGSS 20000102 80 Abc", "CYGSS 20000102 80 Con"}), files);
+    auto r = repval2(
+        {"-W2"},
+        joined({"NOTYPED 20000102 80 Abc", "CYGSS 20000102 80 Abc", "CYGSS 20000102 80 Con"}),
+        files);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "line 1 new star: NOTYPED 20000102 80 Abc\n"
@@ -86,13 +94,18 @@ TEST(Repval2, OptionsHelpAndMonth)
     EXPECT_EQ(r.out, "line 2 other month: CYGSS 20000201 80 Abc\n");
     EXPECT_EQ(r.status, 0);
     // CR LF and the end mark.
-    r = repval2({"-W"}, "CYGSS 20000101 80 Abc\r\nCYGSS 20000101 80 Aux\r\n\x1a" "CYGSS 1 2 3\r\n");
+    r = repval2({"-W"},
+                "CYGSS 20000101 80 Abc\r\nCYGSS 20000101 80 Aux\r\n\x1a"
+                "CYGSS 1 2 3\r\n");
     EXPECT_EQ(r.out, "line 2 warning 3: CYGSS 20000101 80 Aux\n");
     EXPECT_EQ(r.status, 0);
     // Only '-' or '/' followed by a letter is an option; other such arguments pass silently.
     const std::string aux = joined({"CYGSS 20000101 80 Aux"});
-    for (std::vector<std::string> args : {std::vector<std::string>{"-1", "-W"}, {"--W3", "-W"}, {"-", "-W"},
-                                          {"/3", "-W"}, {"-W", "/"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"-1", "-W"},
+                                          {"--W3", "-W"},
+                                          {"-", "-W"},
+                                          {"/3", "-W"},
+                                          {"-W", "/"}}) {
         r = repval2(args, aux);
         EXPECT_EQ(r.out, "line 1 warning 3: CYGSS 20000101 80 Aux\n") << args[0];
         EXPECT_EQ(r.err, "") << args[0];

@@ -18,14 +18,13 @@ const std::string SAMPLE = std::string(KIT_SOURCE_DIR) + "/sample/reports/";
 TEST(Sample, GeneratorRewritesTheCommittedReports)
 {
     // The command of sample/reports/README.md, run in a fresh directory.
-    auto r = runprog("obsgen", {{"-s", "20261101", "-f", "20260901", "-n", "100", "-b", "0.008", "-o", "RP", "-t",
-                                 "TYPES.LST"}});
+    auto r = runprog("obsgen", {{"-s", "20261101", "-f", "20260901", "-n", "100", "-b", "0.008",
+                                 "-o", "RP", "-t", "TYPES.LST"}});
     ASSERT_EQ(r.status, 0) << r.err;
     int reports = 0;
     for (const auto& e : std::filesystem::directory_iterator(SAMPLE)) {
         std::string name = e.path().filename().string();
-        if (name == "README.md")
-            continue;
+        if (name == "README.md") continue;
         ++reports;
         EXPECT_TRUE(r.files.count(name)) << name;
         EXPECT_EQ(r.files[name], readfile(e.path().string())) << name;
@@ -56,8 +55,12 @@ TEST(Sample, GeneratorScalesAndRefusesBadArguments)
     for (size_t nl; (nl = r.out.find('\n', p)) != std::string::npos; p = nl + 1, ++n)
         ASSERT_EQ(records::chkline(r.out.substr(p, nl - p).c_str()), 0) << r.out.substr(p, nl - p);
     EXPECT_GT(n, 2000u);
-    for (std::vector<std::string> args : {std::vector<std::string>{"-f", "20261301"}, {"-n", "0"}, {"-q", "1"},
-                                          {"-s"}, {"-b", "2"}, {"-n", "5x"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"-f", "20261301"},
+                                          {"-n", "0"},
+                                          {"-q", "1"},
+                                          {"-s"},
+                                          {"-b", "2"},
+                                          {"-n", "5x"}}) {
         r = runprog("obsgen", {args});
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err.rfind("usage: obsgen", 0), 0u) << args[0];

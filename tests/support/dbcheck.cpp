@@ -16,8 +16,7 @@ int32_t le32(const std::string& b, size_t at)
 }
 int16_t le16(const std::string& b, size_t at)
 {
-    return static_cast<int16_t>(static_cast<uint8_t>(b[at]) |
-                                static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
 
 const std::string high = "\x7f" + std::string(58, '\xff');
@@ -109,7 +108,8 @@ dbcheckresult dbcheck(const std::string& dbf, const std::string& ctl, bool stric
                 int32_t lowptr = le32(dbf, e + 60);
                 bool first = idx == 0 && i == 0;
                 if (first) {
-                    if (!key.empty() || lowptr != -1) bad(ei + "the level does not start with lowkey");
+                    if (!key.empty() || lowptr != -1)
+                        bad(ei + "the level does not start with lowkey");
                 } else {
                     if (key.empty()) bad(ei + "empty key inside the level");
                     if (havelast && !(lastkey < key))  // std::string compares as unsigned bytes
@@ -130,7 +130,8 @@ dbcheckresult dbcheck(const std::string& dbf, const std::string& ctl, bool stric
                     bad(at + "highest key differs from the parent's entry");
             }
         }
-        if (!havelast || lastkey != high) bad("level " + std::to_string(r.depth) + " does not end with highkey");
+        if (!havelast || lastkey != high)
+            bad("level " + std::to_string(r.depth) + " does not end with highkey");
         if (atr != 0) break;
         if (below.empty()) {
             bad("index level without children");

@@ -12,7 +12,7 @@ struct dbcheckresult {
     std::vector<std::string> keys;      // the real keys in order (no sentinels)
     int depth = 0;                      // levels of the tree
     int treepages = 0, freepages = 0;
-    std::string text() const;           // the problems, one a line
+    std::string text() const;  // the problems, one a line
 };
 
 // Checks the tree (uniform depth, level chains, key order, index keys, ROOT links, fill,

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "platform/printer.h"
-#include "platform/vram.h"
 #include "platform/progexit.h"
+#include "platform/vram.h"
 #include "tests/support/files.h"
 
 namespace kittest {
@@ -39,8 +39,9 @@ int32_t memfiles::seek(int fd, int32_t pos, platform::whence from)
     auto it = handles_.find(fd);
     if (it == handles_.end() || failseek) return -1;
     int64_t base = from == platform::whence::set ? 0
-                   : from == platform::whence::cur ? it->second.pos
-                                                   : static_cast<int64_t>(data[it->second.path].size());
+                   : from == platform::whence::cur
+                       ? it->second.pos
+                       : static_cast<int64_t>(data[it->second.path].size());
     int64_t p = base + pos;
     if (p < 0 || p > INT32_MAX) return -1;
     it->second.pos = static_cast<int32_t>(p);
@@ -234,7 +235,8 @@ std::vector<std::string> memscreen::setpixels(int fromrow, int torow)
     for (int y = fromrow; y <= torow; y++)
         for (int x = 0; x < 640; x++)
             if (int c = pixel(x, y))
-                out.push_back(std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(c));
+                out.push_back(std::to_string(x) + "," + std::to_string(y) + "=" +
+                              std::to_string(c));
     return out;
 }
 

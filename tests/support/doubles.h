@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dosfile.h"
-#include "platform/env.h"
 #include "platform/console.h"
 #include "platform/crtbios.h"
 #include "platform/device.h"
+#include "platform/dosfile.h"
+#include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/mousedrv.h"
 #include "platform/spawn.h"
@@ -33,9 +33,9 @@ public:
     int readsleft = -1;   // the same for reads
     bool failseek = false;
     std::set<std::string> failwrite;  // every write to these files fails
-    bool failsync = false;  // every sync and syncdir fails
-    int syncs = 0;          // syncs and syncdirs that succeeded
-    int writes = 0;         // writes that succeeded
+    bool failsync = false;            // every sync and syncdir fails
+    int syncs = 0;                    // syncs and syncdirs that succeeded
+    int writes = 0;                   // writes that succeeded
 
     int open(const std::string& dospath, platform::openmode mode) override;
     int create(const std::string& dospath) override;

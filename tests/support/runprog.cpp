@@ -39,11 +39,12 @@ namespace {
 void collect(const std::string& dir, std::map<std::string, std::string>& out, bool bytes = true)
 {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         if (it->is_regular_file(ec))
-            out[fs::relative(it->path(), dir, ec).string()] = bytes ? readfile(it->path().string()) : "";
+            out[fs::relative(it->path(), dir, ec).string()] =
+                bytes ? readfile(it->path().string()) : "";
     }
 }
 
@@ -109,13 +110,15 @@ std::string dbfaults(const progrun& r, const std::map<std::string, std::string>&
         if (f.wal && endedbyrunner) continue;
         if (f.wal) t += base + ".WAL: side file left by a run that ended\n";
         if (f.dbf && f.ctl) {
-            for (const std::string& p : dbcheck(*f.dbf, *f.ctl).problems) t += f.dbfpath + ": " + p + "\n";
+            for (const std::string& p : dbcheck(*f.dbf, *f.ctl).problems)
+                t += f.dbfpath + ": " + p + "\n";
             continue;
         }
         if (!f.dbf && !f.ctl) continue;
         auto was = lone.find(f.lonepath());
         if (was == lone.end() || was->second != *(f.dbf ? f.dbf : f.ctl))
-            t += f.lonepath() + (f.dbf ? ": without its control file\n" : ": without its page file\n");
+            t += f.lonepath() +
+                 (f.dbf ? ": without its control file\n" : ": without its page file\n");
     }
     return t;
 }
@@ -290,7 +293,8 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
             double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     r.seconds = std::chrono::duration<double>(clock::now() - start).count();
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-    r.killed = sentkill && !r.timedout && !r.overflowed && WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
+    r.killed =
+        sentkill && !r.timedout && !r.overflowed && WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
     if (r.timedout) r.err += "\n[killed after timeout]\n";
 
     if (c.terminal)
@@ -302,8 +306,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         if (!r.dbfaults.empty()) {
             std::string cmd = program;
             for (const auto& a : c.args) cmd += " " + a;
-            ADD_FAILURE() << "the databases left by " << cmd << " (a case that breaks one on purpose says "
-                          << "damaged):\n" << r.dbfaults;
+            ADD_FAILURE() << "the databases left by " << cmd
+                          << " (a case that breaks one on purpose says "
+                          << "damaged):\n"
+                          << r.dbfaults;
         }
     }
     if (fresh && !std::getenv("KIT_KEEP")) rmtree(r.dir);

@@ -11,18 +11,18 @@
 namespace kittest {
 
 struct progcase {
-    std::vector<std::string> args;               // after the program name
-    std::map<std::string, std::string> env;      // the whole environment besides PATH
-    std::string input;                           // standard input
-    std::map<std::string, std::string> files;    // placed in the directory first (path -> bytes)
-    std::string faketime;                        // "YYYY-MM-DD hh:mm:ss": run under faketime
-    std::string cwd;                             // run in this directory instead of a fresh one
+    std::vector<std::string> args;             // after the program name
+    std::map<std::string, std::string> env;    // the whole environment besides PATH
+    std::string input;                         // standard input
+    std::map<std::string, std::string> files;  // placed in the directory first (path -> bytes)
+    std::string faketime;                      // "YYYY-MM-DD hh:mm:ss": run under faketime
+    std::string cwd;                           // run in this directory instead of a fresh one
     // Further standard input, each part after a pause of pausems: the input stays open through
     // the pauses, as when a person types, and ends after the last part (an empty part is a
     // pause alone).
     std::vector<std::string> laterinput;
     int pausems = 0;
-    std::string outpath;  // standard output to this file (in the run directory, or /dev/full)
+    std::string outpath;    // standard output to this file (in the run directory, or /dev/full)
     double killafter = -1;  // >= 0: SIGKILL this many seconds after the start
     size_t outcap = 0;      // > 0: SIGKILL once the outputs hold more bytes
     // Standard input, output and error are one pseudo-terminal instead of pipes: the input is
@@ -35,15 +35,15 @@ struct progcase {
 };
 
 struct progrun {
-    int status = -1;                             // exit status; 128 + signal when killed
-    std::string out, err;                        // out stays empty with outpath
-    double cpu = 0;                              // processor seconds, user and system
-    std::map<std::string, std::string> files;    // every regular file left (relative path -> bytes)
-    std::string dir;                             // the directory (removed unless KIT_KEEP is set)
-    double seconds = 0;                          // wall time from the start to the end
-    bool timedout = false;                       // killed after timeout seconds
-    bool killed = false;                         // ended by the SIGKILL of killafter
-    bool overflowed = false;                     // killed for more output than outcap
+    int status = -1;                           // exit status; 128 + signal when killed
+    std::string out, err;                      // out stays empty with outpath
+    double cpu = 0;                            // processor seconds, user and system
+    std::map<std::string, std::string> files;  // every regular file left (relative path -> bytes)
+    std::string dir;                           // the directory (removed unless KIT_KEEP is set)
+    double seconds = 0;                        // wall time from the start to the end
+    bool timedout = false;                     // killed after timeout seconds
+    bool killed = false;                       // ended by the SIGKILL of killafter
+    bool overflowed = false;                   // killed for more output than outcap
     // What the check found in the databases left, one problem a line ("NAME.DBF: ..."); empty
     // when all are sound or the case is damaged. A non-empty one has failed the test already.
     std::string dbfaults;

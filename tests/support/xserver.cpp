@@ -1,11 +1,11 @@
 #include "tests/support/xserver.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdlib>
 
@@ -63,8 +63,9 @@ xserver::xserver(int width, int height)
     // -noreset: by default the server starts afresh whenever its last client leaves, and
     // drops a connection that comes in meanwhile. A grab or an xdotool run that ends before
     // the program under test has connected would then make the program's connection fail.
-    pid_ = startproc({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                     {}, "", "", fds[1]);
+    pid_ = startproc(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, "",
+        "", fds[1]);
     close(fds[1]);
     char c;
     std::string number;
@@ -134,11 +135,14 @@ bool xserver::grab(const std::string& name, windowimage* image) const
         image->width = a.width;
         image->height = a.height;
         image->px.assign(size_t(a.width) * size_t(a.height), OFFSCREEN);
-        XImage* img = x1 > x0 && y1 > y0 ? XGetImage(d, w, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0), AllPlanes, ZPixmap) : nullptr;
+        XImage* img = x1 > x0 && y1 > y0 ? XGetImage(d, w, x0, y0, unsigned(x1 - x0),
+                                                     unsigned(y1 - y0), AllPlanes, ZPixmap)
+                                         : nullptr;
         if (img) {
             for (int y = y0; y < y1; y++)
                 for (int x = x0; x < x1; x++)
-                    image->px[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(img, x - x0, y - y0) & 0xFFFFFF);
+                    image->px[size_t(y) * size_t(a.width) + size_t(x)] =
+                        uint32_t(XGetPixel(img, x - x0, y - y0) & 0xFFFFFF);
             XDestroyImage(img);
             ok = true;
         }
