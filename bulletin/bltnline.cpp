@@ -124,6 +124,23 @@ bool below(const db::cursor& c, const std::string& upper)
     return std::strcmp(c.key, upper.c_str()) < 0;
 }
 
+int eachmonthrec(db::dbhandle* h, const char* name, const char* month,
+                 const std::function<void(const records::obsrec& rec, const char* key)>& each)
+{
+    std::string key = monthkey(name, month);
+    std::string upper = upperof(key);
+    db::cursor c;
+    if (seekabove(h, c, key) != 0) return 0;
+    while (below(c, upper)) {
+        records::obsrec rec;
+        rec.m.mag = 0;
+        rec.m.jd = 0;
+        if (records::parseobs(rec, c.key) == 0) each(rec, c.key);
+        if (db::getnext(h, &c) != 0) break;
+    }
+    return 1;
+}
+
 int keyday(const char* key)
 {
     const char* blank = std::strchr(key, ' ');

@@ -12,6 +12,7 @@
 
 #include "db/db.h"
 #include "platform/textio.h"
+#include "records/obsrec.h"
 
 namespace bulletin {
 
@@ -81,6 +82,10 @@ int seekabove(db::dbhandle* h, db::cursor& c, const std::string& text);
 int nextday(db::dbhandle* h, db::cursor& c);
 // Whether the cursor's key sorts below upper (bytes compared unsigned).
 bool below(const db::cursor& c, const std::string& upper);
+// Walks a star's records of a month in key order and calls each with every record that
+// parses (the record and its key). 0 when the first step found the end of the data, else 1.
+int eachmonthrec(db::dbhandle* h, const char* name, const char* month,
+                 const std::function<void(const records::obsrec& rec, const char* key)>& each);
 // The day of the month of a key: dig2 of the characters 7 and 8 of its date word, 0 when the
 // key has no blank or ends before them.
 int keyday(const char* key);

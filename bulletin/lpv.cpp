@@ -53,28 +53,18 @@ void startcell(cellrec& cell)
 template <typename F>
 int walkmonth(lpvcodes* lc, db::dbhandle* h, const char* name, const char* month, F cellof)
 {
-    std::string key = monthkey(name, month);
-    std::string upper = upperof(key);
-    db::cursor c;
-    if (seekabove(h, c, key) != 0) return 0;
-    while (below(c, upper)) {
-        records::obsrec rec;
-        rec.m.mag = 0;
-        rec.m.jd = 0;
-        if (records::parseobs(rec, c.key) == 0 && rec.mark != 'E' && visband(rec.m)) {
-            cellrec& cell = cellof(keyday(c.key));
-            addcode4(lc, rec.obs);
-            if (rec.m.flag == ' ') {
-                cell.sum += rec.m.mag;
-                ++cell.npos;
-            } else if (rec.m.flag == '<') {
-                if (rec.m.mag > cell.maxlim) cell.maxlim = rec.m.mag;
-                ++cell.nlim;
-            }
+    return eachmonthrec(h, name, month, [&](const records::obsrec& rec, const char* key) {
+        if (rec.mark == 'E' || !visband(rec.m)) return;
+        cellrec& cell = cellof(keyday(key));
+        addcode4(lc, rec.obs);
+        if (rec.m.flag == ' ') {
+            cell.sum += rec.m.mag;
+            ++cell.npos;
+        } else if (rec.m.flag == '<') {
+            if (rec.m.mag > cell.maxlim) cell.maxlim = rec.m.mag;
+            ++cell.nlim;
         }
-        if (db::getnext(h, &c) != 0) break;
-    }
-    return 1;
+    });
 }
 
 // The display name in 11 columns, with a blank after one of 11 or more characters.

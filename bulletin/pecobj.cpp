@@ -30,33 +30,24 @@ int pecsummary(obscodes* codes, db::dbhandle* h, const char* name, const char* m
     mr.mpos = '?';
     mr.mlim = '?';
     clearcodes(codes->obslist);
-    std::string key = monthkey(name, month);
-    std::string upper = upperof(key);
-    db::cursor c;
-    if (seekabove(h, c, key) != 0) return 0;
-    while (below(c, upper)) {
-        records::obsrec rec;
-        rec.m.mag = 0;
-        rec.m.jd = 0;
-        if (records::parseobs(rec, c.key) == 0 && counted(rec)) {
-            if (rec.m.flag == ' ') {
-                if (rec.m.mag < mr.minpos) mr.minpos = rec.m.mag;
-                if (rec.m.mag > mr.maxpos) mr.maxpos = rec.m.mag;
-                markunc(mr.mpos, rec.m.unc);
-                mr.posday = static_cast<int16_t>(keyday(c.key));
-                ++mr.npos;
-                addcode(codes, rec.obs);
-            } else if (rec.m.flag == '<') {
-                if (rec.m.mag < mr.minlim) mr.minlim = rec.m.mag;
-                if (rec.m.mag > mr.maxlim) mr.maxlim = rec.m.mag;
-                markunc(mr.mlim, rec.m.unc);
-                mr.limday = static_cast<int16_t>(keyday(c.key));
-                ++mr.nlim;
-                addcode(codes, rec.obs);
-            }
+    eachmonthrec(h, name, month, [&](const records::obsrec& rec, const char* key) {
+        if (!counted(rec)) return;
+        if (rec.m.flag == ' ') {
+            if (rec.m.mag < mr.minpos) mr.minpos = rec.m.mag;
+            if (rec.m.mag > mr.maxpos) mr.maxpos = rec.m.mag;
+            markunc(mr.mpos, rec.m.unc);
+            mr.posday = static_cast<int16_t>(keyday(key));
+            ++mr.npos;
+            addcode(codes, rec.obs);
+        } else if (rec.m.flag == '<') {
+            if (rec.m.mag < mr.minlim) mr.minlim = rec.m.mag;
+            if (rec.m.mag > mr.maxlim) mr.maxlim = rec.m.mag;
+            markunc(mr.mlim, rec.m.unc);
+            mr.limday = static_cast<int16_t>(keyday(key));
+            ++mr.nlim;
+            addcode(codes, rec.obs);
         }
-        if (db::getnext(h, &c) != 0) break;
-    }
+    });
     return mr.npos + mr.nlim;
 }
 
