@@ -153,8 +153,8 @@ private:
     struct mapping {
         static constexpr int64_t BLOCK = 16384;
         static constexpr uint8_t AFTER = 2;  // reads of a block by read call before the mapping
-        static constexpr uint8_t TOUCHED =
-            AFTER + 1;  // read through the mapping since the last letting go
+        // read through the mapping since the last letting go
+        static constexpr uint8_t TOUCHED = AFTER + 1;
         static constexpr size_t SPAN = size_t{1} << 31;
         static constexpr int RESIDENT = 1024;  // 16 MiB
         int64_t stable = 0;
