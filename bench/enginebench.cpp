@@ -88,7 +88,6 @@ public:
     int64_t size(int fd) override { return h_.size(fd); }
     int truncate(int fd, int64_t n) override { return h_.truncate(fd, n); }
     int sync(int) override { return 0; }
-    void startsync(int, int64_t, int32_t) override {}
     int syncdir(const std::string&) override { return 0; }
     int lock(int fd, int64_t off, platform::lockmode m, int w) override
     {

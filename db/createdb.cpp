@@ -61,8 +61,7 @@ void createdb(const char* name)
         (void)fs.close(dbf);  // the run ends with its message
         platform::progexit(1);
     }
-    std::string wal = names.dbfname.substr(0, names.dbfname.size() - 4) + ".WAL";
-    bool ok = !fs.exists(wal) || fs.remove(wal) == 0;
+    bool ok = !fs.exists(names.walname) || fs.remove(names.walname) == 0;
     ok = ok && writenew(dbf, page.data(), PAGESIZE) == 0;
     int ctlfd = ok ? openorcreate(names.ctlname) : -1;
     if (ctlfd >= 0) {

@@ -21,6 +21,7 @@ int setdbname(const char* name, dbnames& out)
     if (dot != std::string::npos) text.resize(dot);
     out.dbfname = text + ".DBF";
     out.ctlname = text + ".CTL";
+    out.walname = text + ".WAL";
     return 0;
 }
 

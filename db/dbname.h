@@ -4,10 +4,12 @@
 
 namespace db {
 
-// The two paths of a database: the base name + ".DBF" and + ".CTL".
+// The paths of a database: the base name + ".DBF", + ".CTL" and + ".WAL" (the side file of a
+// run that changes it).
 struct dbnames {
     std::string dbfname;
     std::string ctlname;
+    std::string walname;
 };
 
 // The name rule: name when given and not empty, else the value of DB2; the last path component

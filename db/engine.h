@@ -41,11 +41,10 @@ struct dbhandle {
     int16_t nused;        // slots in use; slot 0 holds the root
     pagebuf* work;        // the new page of a split, the sibling during a deletion
     pagebuf* cache[MAXCACHE];
-    int16_t victim;    // the slot reused next when none is free; 1 after opening, never 0
-    int16_t changed;   // 1 when the control block must be written at close
-    journal wal;       // the side file of the session's writes
-    int64_t basesize;  // size of the page file as committed, at open; -1 once open is done
-    bool damaged;      // damage or an I/O failure was reported: nothing of the session commits
+    int16_t victim;   // the slot reused next when none is free; 1 after opening, never 0
+    int16_t changed;  // 1 when the control block must be written at close
+    journal wal;      // the side file of the session's writes
+    bool damaged;     // damage or an I/O failure was reported: nothing of the session commits
     std::vector<bool> keyschecked;  // by page: its keys were found in order in this session
 };
 
@@ -69,8 +68,12 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf);
 int writepage(dbhandle* h, pagebuf* buf);
 int alloccache(dbhandle* h, int n);
 void freecache(dbhandle* h);
-int loadfcb(dbhandle* h);
-void chkfcb(dbhandle* h);
+// Reads the control block and checks it (chkfcb) against basesize, the size of the page file
+// as committed at open.
+int loadfcb(dbhandle* h, int64_t basesize);
+// Checks the control block; at open, a page file that reaches beyond nextpos (basesize) breaks
+// it too. A broken one is reported and ends the program.
+void chkfcb(dbhandle* h, int64_t basesize = -1);
 // Writes the control block into the control file and flushes it: 0, or -1 after
 // "fatal error - .CTL file open failure: %s\n" or "write error - savefcb\n".
 int savefcb(const std::string& ctlname, const fcb& f);

@@ -138,13 +138,12 @@ int putinplace(platform::FileSystem& fs, int dbf, int wal, const std::vector<int
     return savefcb(ctlname, newfcb);
 }
 
-// Cuts the page file back to the size it had before a run that did not commit.
-int cutback(platform::FileSystem& fs, int dbf, const sidefile& s)
+// Cuts the page file back to origsize, the size it had before a run that did not commit.
+int cutback(platform::FileSystem& fs, int dbf, int64_t origsize)
 {
-    if (!s.headok) return 0;  // the run wrote nothing before its header was whole
     int64_t size = fs.size(dbf);
     if (size < 0) return -1;
-    if (size > s.origsize && fs.truncate(dbf, s.origsize) != 0) return -1;
+    if (size > origsize && fs.truncate(dbf, origsize) != 0) return -1;
     return 0;
 }
 
@@ -193,7 +192,8 @@ int walopen(dbhandle* h, int64_t* basesize)
         // The side file was left behind by a run that ended without finishing.
         int r;
         if (!s.committed) {
-            r = cutback(fs, h->fd, s);
+            // A run whose header is not whole wrote nothing before it.
+            r = s.headok ? cutback(fs, h->fd, s.origsize) : 0;
         } else if (fs.lock(h->fd, LOCKREAD, platform::lockmode::exclusive, LOCKWAITMS) == 0) {
             r = putinplace(fs, h->fd, wal, s.positions, s.newsize, h->ctlname, s.newfcb);
             setlock(fs, h->fd, LOCKREAD, platform::lockmode::shared);
@@ -232,7 +232,8 @@ void walbegin(dbhandle* h)
     // without committing (a commit would have waited for this session): forget it.
     if (fs.exists(j.path)) {
         int old = fs.open(j.path, platform::openmode::readwrite);
-        ok = old >= 0 && cutback(fs, h->fd, readside(fs, old)) == 0;
+        sidefile s = old >= 0 ? readside(fs, old) : sidefile{};
+        ok = old >= 0 && (!s.headok || cutback(fs, h->fd, s.origsize) == 0);
         if (old >= 0) closeside(fs, old);
         ok = ok && fs.remove(j.path) == 0;
     }
@@ -363,10 +364,7 @@ void waldiscard(dbhandle* h)
     journal& j = h->wal;
     if (!walactive(j)) return;
     platform::FileSystem& fs = platform::files();
-    sidefile s;
-    s.headok = true;
-    s.origsize = j.origsize;
-    bool cut = cutback(fs, h->fd, s) == 0;
+    bool cut = cutback(fs, h->fd, j.origsize) == 0;
     closeside(fs, j.fd);
     j.fd = -1;
     // A page file that could not be cut back keeps the side file: the next open tries again.

@@ -115,8 +115,7 @@ void pagereport(const uint8_t* page, const char* routine)
 [[noreturn]] void fcbbroken(const db::fcb& fc)
 {
     std::fputs("fatal error - fcb broken\n", stderr);
-    FILE* f = errfile("chkfcb", "w", false);
-    if (f) {
+    ownreport(nullptr, "chkfcb", nullptr, [&fc](FILE* f) {
         // Hexadecimal as the 32-bit field holds it, so -1 shows as ffffffff.
         auto line = [f](const char* label, int32_t v) {
             std::fprintf(f, "%s = %10ld %10lx\n", label, static_cast<long>(v),
@@ -125,8 +124,7 @@ void pagereport(const uint8_t* page, const char* routine)
         line("rootpos", fc.rootpos);
         line("nextpos", fc.nextpos);
         line("delpos ", fc.delpos);
-        closeerr(f);
-    }
+    });
     platform::progexit(1);
 }
 

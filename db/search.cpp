@@ -140,10 +140,7 @@ bool cursorvalid(dbhandle* h, const cursor* c)
 int research(dbhandle* h, const cursor* c, int* index, int* found)
 {
     entry e;
-    // The text only, zero-padded as every key field the engine compares whole.
-    std::strncpy(e.key, c->key, KEYLEN - 1);
-    e.key[KEYLEN - 1] = 0;
-    e.lowptr = -1;
+    mkentry(e, c->key);  // the text only, zero-padded as every key field compared whole
     int s = srcdown(h, 0, e);
     if (s < 0) return -1;
     *found = dsearch(e, slotpage(h, s), index) == 0;

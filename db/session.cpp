@@ -34,7 +34,7 @@ dbhandle* opendb(const char* name, int kb)
     }
     h->dbfname = names.dbfname;
     h->ctlname = names.ctlname;
-    h->wal.path = names.dbfname.substr(0, names.dbfname.size() - 4) + ".WAL";
+    h->wal.path = names.walname;
     h->fd = platform::files().open(h->dbfname, platform::openmode::readwrite);
     if (h->fd < 0) {
         std::fputs("Database open failure\n", stderr);
@@ -44,13 +44,13 @@ dbhandle* opendb(const char* name, int kb)
     }
     // The read lock, and a run left unfinished by another program settled, before anything
     // of the database is read.
-    if (walopen(h, &h->basesize) != 0 || loadfcb(h) != 0) {
+    int64_t basesize = -1;
+    if (walopen(h, &basesize) != 0 || loadfcb(h, basesize) != 0) {
         dropdb(h);
         return nullptr;
     }
     // The page file as committed cannot be cut while the read lock is held.
-    platform::files().setstable(h->fd, h->basesize);
-    h->basesize = -1;
+    platform::files().setstable(h->fd, basesize);
     h->work = new (std::nothrow) pagebuf();
     if (!h->work) {
         std::fputs("No memory\n", stderr);
@@ -148,7 +148,7 @@ void freecache(dbhandle* h)
     h->ncache = 0;
 }
 
-int loadfcb(dbhandle* h)
+int loadfcb(dbhandle* h, int64_t basesize)
 {
     platform::FileSystem& fs = platform::files();
     int fd = fs.open(h->ctlname, platform::openmode::readwrite);
@@ -162,11 +162,11 @@ int loadfcb(dbhandle* h)
     getfcb(bytes, h->fcb);
     h->wal.origfcb = h->fcb;
     h->changed = 0;
-    chkfcb(h);
+    chkfcb(h, basesize);
     return 0;
 }
 
-void chkfcb(dbhandle* h)
+void chkfcb(dbhandle* h, int64_t basesize)
 {
     const db::fcb& f = h->fcb;
     // delpos names a page that exists, so it lies below nextpos; and at open, a page file
@@ -176,7 +176,7 @@ void chkfcb(dbhandle* h)
         f.rootpos >= 0 && f.rootpos % PAGESIZE == 0 && f.rootpos < f.nextpos && f.nextpos >= 0 &&
         f.nextpos % PAGESIZE == 0 &&
         (f.delpos == -1 || (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos < f.nextpos)) &&
-        h->basesize <= f.nextpos;
+        basesize <= f.nextpos;
     if (sound) return;
     // Nothing is written back: the memory goes, the files stay as they are.
     db::fcb copy = f;

@@ -98,11 +98,6 @@ public:
     // The data and what is needed to read it back (the size); not the times of the file.
     int sync(int fd) override { return ::fdatasync(fd) == 0 ? 0 : -1; }
 
-    void startsync(int fd, int64_t pos, int32_t n) override
-    {
-        (void)::sync_file_range(fd, static_cast<off_t>(pos), n, SYNC_FILE_RANGE_WRITE);  // a hint
-    }
-
     int syncdir(const std::string& dospath) override
     {
         std::string path = hostpath(dospath);

@@ -42,9 +42,6 @@ public:
     virtual int truncate(int fd, int64_t size) = 0;
     // Makes what was written to the file durable on the disk itself: 0 or -1.
     virtual int sync(int fd) = 0;
-    // Starts writing n bytes at pos out to the disk without waiting for it, so that a later
-    // sync has less left to wait for. A hint only: nothing is promised before sync.
-    virtual void startsync(int fd, int64_t pos, int32_t n) = 0;
     // Makes the creation or removal of the file named durable in its directory: 0 or -1.
     virtual int syncdir(const std::string& dospath) = 0;
     // Sets the advisory lock on the byte at offset of an open file to mode (none releases it),

@@ -130,6 +130,7 @@ TEST(NameRule, CutsTheLastComponentAtItsFirstDot)
         EXPECT_EQ(rc, 0) << c.name;
         EXPECT_EQ(n.dbfname, c.dbf);
         EXPECT_EQ(n.ctlname, std::string(c.dbf, strlen(c.dbf) - 4) + ".CTL");
+        EXPECT_EQ(n.walname, std::string(c.dbf, strlen(c.dbf) - 4) + ".WAL");
     }
 }
 

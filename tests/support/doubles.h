@@ -48,7 +48,6 @@ public:
     int64_t size(int fd) override;
     int truncate(int fd, int64_t size) override;  // growing counts as a write
     int sync(int fd) override;
-    void startsync(int, int64_t, int32_t) override {}
     int syncdir(const std::string& dospath) override;
     // Locks conflict between handles at once: waitms is not waited.
     int lock(int fd, int64_t offset, platform::lockmode mode, int waitms) override;
