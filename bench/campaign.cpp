@@ -328,7 +328,7 @@ bool makedamage(const std::string& kind, std::mt19937& rng, const std::string& d
         out.detail = posname(a) + " and " + std::to_string(b);
     } else if (kind == "selfroot" || kind == "selfprev" || kind == "selfnext") {
         int32_t pos = pick(rng, tree);
-        int at = kind == "selfroot" ? 2 : kind == "selfprev" ? 6 : 10;
+        int at = kind == "selfroot" ? db::ROOTOFF : kind == "selfprev" ? db::PREVOFF : db::NEXTOFF;
         db::put32(page(pos) + at, pos);
         out.detail = posname(pos);
     } else if (kind == "leafloop") {
@@ -442,7 +442,6 @@ finding runone(const world& w, const program& p, const damaged& d, int copy)
         fs[dbname + ".DBF"] = d.dbf;
         fs[dbname + ".CTL"] = d.ctl;
     } else {
-        for (const auto& [k, v] : w.obs) fs[k] = v;
         for (const auto& [k, v] : w.vartype) fs[k] = v;
         fs["OBS.DBF"] = d.dbf;
         fs["OBS.CTL"] = d.ctl;

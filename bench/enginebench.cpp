@@ -194,10 +194,10 @@ void makeengine(const std::string& base)
     close(saved);
 }
 
-// Loads lines into a new engine database at base; seconds, close included.
-double engineload(const std::string& base, const std::vector<std::string>& lines, bool nosync)
+// Inserts lines into the engine database at base in one session; seconds, open and close
+// included.
+double timedinsert(const std::string& base, const std::vector<std::string>& lines, bool nosync)
 {
-    makeengine(base);
     return withsync(nosync, [&] {
         auto t0 = clk::now();
         db::dbhandle* h = db::opendb(base.c_str(), 640);
@@ -205,6 +205,13 @@ double engineload(const std::string& base, const std::vector<std::string>& lines
         db::closedb(h);
         return since(t0);
     });
+}
+
+// Loads lines into a new engine database at base; seconds, close included.
+double engineload(const std::string& base, const std::vector<std::string>& lines, bool nosync)
+{
+    makeengine(base);
+    return timedinsert(base, lines, nosync);
 }
 
 double sqliteload(const std::string& path, const std::vector<std::string>& lines, bool safe)
@@ -235,13 +242,7 @@ double merge(way w, const std::string& dir, const std::vector<std::string>& repo
         for (const char* ext : {".DBF", ".CTL"})
             fs::copy_file(dir + "/BASE" + ext, dir + "/MERGE" + ext,
                           fs::copy_options::overwrite_existing);
-        return withsync(w == KITNOSYNC, [&] {
-            auto t0 = clk::now();
-            db::dbhandle* h = db::opendb((dir + "/MERGE").c_str(), 640);
-            for (const auto& l : report) db::dbinsert(h, l.c_str());
-            db::closedb(h);
-            return since(t0);
-        });
+        return timedinsert(dir + "/MERGE", report, w == KITNOSYNC);
     }
     fs::copy_file(dir + "/base.sqlite", dir + "/merge.sqlite",
                   fs::copy_options::overwrite_existing);
@@ -293,14 +294,9 @@ int main(int argc, char** argv)
     auto t2 = alternate(reps, [&](way w) { return load(w, dir, lines); });
     writerow("2 bulk load, random order", n, t2);
 
-    // The databases the report is merged into and the reads run on: the sorted load.
-    makeengine(dir + "/BASE");
-    {
-        db::dbhandle* h = db::opendb((dir + "/BASE").c_str(), 640);
-        for (const auto& l : sorted) db::dbinsert(h, l.c_str());
-        db::closedb(h);
-        sqliteload(dir + "/base.sqlite", sorted, false);
-    }
+    // The databases the report is merged into and the reads run on: the sorted load, untimed.
+    engineload(dir + "/BASE", sorted, false);
+    sqliteload(dir + "/base.sqlite", sorted, false);
     auto t3 = alternate(reps, [&](way w) { return merge(w, dir, report); });
     writerow("3 report merge", static_cast<long>(report.size()), t3);
 
