@@ -44,16 +44,6 @@ int main(int argc, char** argv)
 
 namespace {
 
-// One answer line from standard input, without its line end.
-std::string answer(const char* question)
-{
-    std::fputs(question, stdout);
-    std::fflush(stdout);
-    std::string line;
-    platform::readanswer(line);
-    return line;
-}
-
 // Opens an output file for writing (on the console, an empty name is standard output). A
 // name of a file already in use is refused before anything is emptied. nullptr after
 // "file open error" on standard error.
@@ -73,17 +63,17 @@ FILE* openout(const std::string& name, const std::string& source, const std::str
 int openfiles(runfiles& f, int argc, char** argv)
 {
     bool console = argc == 1;
-    f.source = console ? answer("input file name:") : argv[1];
+    f.source = console ? platform::askline("input file name:") : argv[1];
     f.in = platform::dosfopen(f.source, "r");
     if (!f.in) {
         std::fprintf(stderr, console ? "file not exist %s\n" : "file open error %s\n",
                      f.source.c_str());
         return 1;
     }
-    f.dest = console ? answer("output file name:") : argv[2];
+    f.dest = console ? platform::askline("output file name:") : argv[2];
     f.out = openout(f.dest, f.source, "", console);
     if (!f.out) return 1;
-    f.corr = console ? answer("difference file:") : argv[3];
+    f.corr = console ? platform::askline("difference file:") : argv[3];
     f.table = openout(f.corr, f.source, f.dest, console);
     return f.table ? 0 : 1;
 }

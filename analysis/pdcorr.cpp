@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "records/obsrec.h"
 #include "records/text.h"
 
 namespace analysis {
@@ -53,7 +54,8 @@ int pdalloc(pdstate& pd)
     for (int i = 0; i < PDSLOTS; i++) pd.rhs[i] = 0.0;
     std::memset(pd.pdent, 0, sizeof(pdentry) * PDSLOTS);
     pd.nent = 0;
-    pd.seen = false;
+    pd.prevk = -1;
+    pd.prevmag = 0.0;
     pd.prevent = -1;
     pd.prevcm = 0.0;
     return 0;
@@ -91,11 +93,11 @@ int scanline(pdstate& pd, const std::string& whole)
         return -1;
     }
     mat(pd, 0, k) += 1;
-    const records::obsrec& prev = pd.prevrec;
-    if (pd.seen &&
-        (std::strcmp(prev.obs, rec.obs) != 0 || std::strcmp(prev.m.mode, rec.m.mode) != 0)) {
-        int16_t p = findobs(pd, prev.obs, prev.m.mode);
-        double d = rec.m.mag - prev.m.mag;
+    // Entries are unique per (observer, mode): a pair of lines of two entries closes an
+    // equation.
+    if (pd.prevk >= 0 && pd.prevk != k) {
+        int16_t p = pd.prevk;
+        double d = rec.m.mag - pd.prevmag;
         // The equation corr[p] - corr[k] = d in the rows of both entries; row 0 keeps the
         // count condition instead.
         if (p != 0) {
@@ -109,8 +111,8 @@ int scanline(pdstate& pd, const std::string& whole)
             pd.rhs[k] += d;
         }
     }
-    pd.prevrec = rec;
-    pd.seen = true;
+    pd.prevk = k;
+    pd.prevmag = rec.m.mag;
     return 0;
 }
 

@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <string>
 
-#include "records/obsrec.h"
-
 namespace analysis {
 
 struct pdentry {
@@ -34,9 +32,9 @@ struct pdstate {
     int16_t nent = 0;
     double* nmat = nullptr;  // PDSLOTS x PDSLOTS, row r column c at PDSLOTS * r + c
     double* rhs = nullptr;   // PDSLOTS; the corrections after gjsolve
-    // Pass 1: whether an accepted line was seen, and that line.
-    bool seen = false;
-    records::obsrec prevrec{};
+    // Pass 1: the entry and magnitude of the previous accepted line.
+    int16_t prevk = -1;
+    double prevmag = 0.0;
     // Pass 2: the entry and corrected magnitude of the previous accepted line.
     int16_t prevent = -1;
     double prevcm = 0.0;

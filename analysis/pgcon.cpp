@@ -31,8 +31,7 @@ char askyn(const char* question)
 
 int asknum(const char* prompt, double* v)
 {
-    std::fputs(prompt, stdout);
-    std::fflush(stdout);
+    platform::putprompt(prompt);
     int r = platform::readnumber(v);
     if (r == 0) {
         std::string rest;

@@ -18,10 +18,7 @@ int main()
     pc98::pcstate pc;
     if (analysis::pgalloc(pg) != 0) return platform::endrun(1);
 
-    std::fputs("file name=", stdout);
-    std::fflush(stdout);
-    std::string name;
-    platform::readanswer(name);
+    std::string name = platform::askline("file name=");
     FILE* in = platform::dosfopen(name, "r");
     if (!in) {
         std::fputs("file open failure\n", stderr);

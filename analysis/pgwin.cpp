@@ -28,16 +28,6 @@ const char askmax[] = "\x8d\xc5\x91\xe5\x8e\xfc\x8a\xfa[day]=";    // 最大周�
 const char askstep[] = "\x8c\x76\x8e\x5a\x8a\xd4\x8a\x75[day]=";   // 計算間隔[day]=
 const char asksens[] = "\x8a\xb4\x93\x78 (\x8b\x4b\x92\xe8\x92\x6c 1.0) =";  // 感度 (規定値 1.0) =
 
-// One answer line from standard input, without its line end.
-std::string readline(const char* prompt)
-{
-    std::fputs(prompt, stdout);
-    std::fflush(stdout);
-    std::string line;
-    platform::readanswer(line);
-    return line;
-}
-
 // "%f" of v cut to n characters.
 std::string fcut(double v, size_t n)
 {
@@ -54,7 +44,7 @@ void save(pc98::pcstate& pc, const pgsession& ps)
     std::printf("\nOutput file [%s]:", name.c_str());
     std::fflush(stdout);
     pc98::kbflush();
-    std::string answer = readline("");
+    std::string answer = platform::askline("");
     if (!answer.empty()) name = answer;
     pc98::msoff(pc);
     pc98::savescrn(name.c_str(), 20, 399);
@@ -66,14 +56,14 @@ void newstar(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h, pgsession& ps)
 {
     pc98::kbflush();
     // The answer is the star as last typed, also when it is empty (Save's default name).
-    ps.star = readline("\nStar = ");
+    ps.star = platform::askline("\nStar = ");
     platform::termanswer(ps.star);
     if (ps.star.empty()) {
         pc98::scrclear();
         return;
     }
-    ps.start = readline("Start YMD =");
-    ps.end = readline("End   YMD =");
+    ps.start = platform::askline("Start YMD =");
+    ps.end = platform::askline("End   YMD =");
     ps.plot = loadstar(pg, h, ps.star, ps.start, ps.end);
     if (ps.plot != 0) return;
     ps.sens = 0.0;
@@ -163,8 +153,7 @@ void askrange(double& s, double& e, double& t, double& sens)
     const char* prompts[] = {askmin, askmax, askstep};
     bool ok = true;
     for (int i = 0; i < 3; i++) {
-        std::fputs(prompts[i], stdout);
-        std::fflush(stdout);
+        platform::putprompt(prompts[i]);
         double v;
         if (ok && platform::readnumber(&v) == 1)
             *values[i] = v;
@@ -172,8 +161,7 @@ void askrange(double& s, double& e, double& t, double& sens)
             ok = false;
     }
     if (sens == 0.0) {
-        std::fputs(asksens, stdout);
-        std::fflush(stdout);
+        platform::putprompt(asksens);
         double v = 0.0;
         if (!ok || platform::readnumber(&v) != 1 || !(v > 0)) v = 1.0;
         sens = v;

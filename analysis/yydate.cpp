@@ -79,10 +79,7 @@ void rjd2yydt(double rjd, records::dtrec* dt)
     int32_t n, s;
     records::daysec(rjd, &n, &s);
     rjd2yymd(n, dt);
-    int hour = s / 3600;
-    dt->hour = static_cast<int16_t>(hour);
-    dt->minute = static_cast<int16_t>((s - 3600 * hour) / 60);
-    dt->second = static_cast<int16_t>((s - 3600 * hour) % 60);
+    records::settime(dt, s);
 }
 
 int yyparseline(records::obsrec& rec, const char* line)

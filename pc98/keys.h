@@ -2,15 +2,17 @@
 // PC-98 sends them: cursor up 0Bh, down 0Ah, left 08h, right 0Ch, ESC 1Bh, return 0Dh.
 #pragma once
 
+#include "platform/keys.h"
+
 namespace pc98 {
 
 // The codes of the keys the programs tell apart.
-constexpr int KEYUP = 0x0B;
-constexpr int KEYDOWN = 0x0A;
-constexpr int KEYLEFT = 0x08;
-constexpr int KEYRIGHT = 0x0C;
-constexpr int KEYSPACE = 0x20;
-constexpr int KEYESC = 0x1B;
+using platform::KEYDOWN;
+using platform::KEYESC;
+using platform::KEYLEFT;
+using platform::KEYRIGHT;
+using platform::KEYSPACE;
+using platform::KEYUP;
 
 // Nonzero when a key is waiting; never blocks.
 int kbhit();

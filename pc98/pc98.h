@@ -9,5 +9,3 @@
 #include "pc98/pcstate.h"
 #include "pc98/scrnfile.h"
 #include "pc98/text.h"
-
-namespace pc98 {}  // namespace pc98

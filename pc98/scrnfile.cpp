@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/dosfile.h"
 #include "platform/textio.h"
 #include "platform/vram.h"
@@ -10,8 +11,9 @@ namespace pc98 {
 
 void putword(uint16_t value, FILE* stream)
 {
-    std::fputc(value & 0xFF, stream);
-    std::fputc(value >> 8, stream);
+    uint8_t bytes[2];
+    platform::put16(bytes, static_cast<int16_t>(value));
+    std::fwrite(bytes, 1, 2, stream);
 }
 
 void flushrun(scrnrun& run)
@@ -89,7 +91,7 @@ int16_t savescrn(const char* name, uint16_t first, uint16_t last)
 int16_t readscrn(const uint8_t* data, size_t size, uint16_t* first, uint16_t* last, uint8_t* image)
 {
     if (size < 4) return -1;
-    uint16_t f = uint16_t(data[0] | (data[1] << 8)), l = uint16_t(data[2] | (data[3] << 8));
+    uint16_t f = uint16_t(platform::get16(data)), l = uint16_t(platform::get16(data + 2));
     if (l > 399 || f > l) return -1;
     size_t want = size_t(l - f + 1) * 80, have = 0;
     for (size_t i = 4; i < size;) {
@@ -106,7 +108,7 @@ int16_t readscrn(const uint8_t* data, size_t size, uint16_t* first, uint16_t* la
         } else if (b == 254 && left >= 4) {
             len = 4;
             b = data[i + 1];
-            n = size_t(data[i + 2] | (data[i + 3] << 8));
+            n = uint16_t(platform::get16(data + i + 2));
         } else if (b >= 252 && b <= 254) {
             return -1;  // an item cut short by the end of the file
         }

@@ -1,5 +1,6 @@
 #include "platform/answer.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/keys.h"
@@ -93,6 +94,20 @@ bool readanswer(std::string& line)
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
+}
+
+void putprompt(const char* prompt)
+{
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+}
+
+std::string askline(const char* prompt)
+{
+    putprompt(prompt);
+    std::string line;
+    readanswer(line);
+    return line;
 }
 
 int readnumber(double* v)

@@ -15,6 +15,14 @@ namespace platform {
 // cut by the end of the input or by 0x1A is a line.
 bool readanswer(std::string& line);
 
+// Writes a question's prompt on standard output and flushes it, so that it shows before the
+// answer is typed.
+void putprompt(const char* prompt);
+
+// Writes the prompt (putprompt) and reads one answer line (readanswer). The line is empty when
+// the input had already ended, as for an empty answer.
+std::string askline(const char* prompt);
+
 // Reads one number as the C library's "%lf" conversion does: white space, line ends too, is
 // skipped, then the longest text that begins a decimal or hexadecimal floating-point number,
 // "inf", "infinity" or "nan" (in either case, after an optional sign) is taken and converted

@@ -215,7 +215,7 @@ private:
                 continue;
             }
             if (i + 1 >= n) {
-                keys_.push_back(0x1B);
+                keys_.push_back(KEYESC);
                 i++;
                 continue;
             }
@@ -228,10 +228,10 @@ private:
             while (j < n && !(buf[j] >= 0x40 && buf[j] <= 0x7E)) j++;
             if (j < n && j == i + 2) {
                 switch (buf[j]) {
-                case 'A': keys_.push_back(0x0B); break;
-                case 'B': keys_.push_back(0x0A); break;
-                case 'C': keys_.push_back(0x0C); break;
-                case 'D': keys_.push_back(0x08); break;
+                case 'A': keys_.push_back(KEYUP); break;
+                case 'B': keys_.push_back(KEYDOWN); break;
+                case 'C': keys_.push_back(KEYRIGHT); break;
+                case 'D': keys_.push_back(KEYLEFT); break;
                 default: break;
                 }
             }

@@ -16,6 +16,15 @@
 
 namespace platform {
 
+// The codes the PC-98 sends for the keys the programs tell apart.
+constexpr int KEYUP = 0x0B;
+constexpr int KEYDOWN = 0x0A;
+constexpr int KEYLEFT = 0x08;
+constexpr int KEYRIGHT = 0x0C;
+constexpr int KEYSPACE = 0x20;
+constexpr int KEYENTER = 0x0D;
+constexpr int KEYESC = 0x1B;
+
 class Keyboard {
 public:
     virtual ~Keyboard() = default;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/keys.h"
 #include "platform/progexit.h"
 #include "platform/textio.h"
 #include "platform/vram.h"
@@ -55,8 +56,8 @@ int keycode(const std::string& w)
     static const struct {
         const char* name;
         int code;
-    } names[] = {{"ESC", 0x1B},  {"SPACE", 0x20}, {"ENTER", 0x0D}, {"UP", 0x0B},
-                 {"DOWN", 0x0A}, {"LEFT", 0x08},  {"RIGHT", 0x0C}};
+    } names[] = {{"ESC", KEYESC},   {"SPACE", KEYSPACE}, {"ENTER", KEYENTER}, {"UP", KEYUP},
+                 {"DOWN", KEYDOWN}, {"LEFT", KEYLEFT},   {"RIGHT", KEYRIGHT}};
     for (const auto& n : names)
         if (w == n.name) return n.code;
     if (w.size() == 1 && w[0] > 0x20 && w[0] < 0x7F) return static_cast<unsigned char>(w[0]);

@@ -43,10 +43,7 @@ using records::copycut;
 // empty at the end of input). A star name typed in UTF-8 on a terminal comes as Shift-JIS.
 void ask(const char* prompt, char* answer, size_t size)
 {
-    std::fputs(prompt, stdout);
-    std::fflush(stdout);
-    std::string line;
-    platform::readanswer(line);
+    std::string line = platform::askline(prompt);
     platform::termanswer(line);
     size_t n = line.size() < size - 1 ? line.size() : size - 1;
     std::memcpy(answer, line.data(), n);

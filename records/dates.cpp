@@ -191,9 +191,6 @@ void daysec(double jd, int32_t* daynum, int32_t* secs)
     *secs = s;
 }
 
-namespace {
-
-// Hour, minute and second of the seconds that daysec gives.
 void settime(dtrec* dt, int32_t s)
 {
     int hour = s / 3600;
@@ -201,8 +198,6 @@ void settime(dtrec* dt, int32_t s)
     dt->minute = static_cast<int16_t>((s - 3600 * hour) / 60);
     dt->second = static_cast<int16_t>((s - 3600 * hour) % 60);
 }
-
-}  // namespace
 
 void jd2dt(double jd, dtrec* dt)
 {

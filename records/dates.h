@@ -78,6 +78,9 @@ double dt2jd(const dtrec& dt, jdsplit* split);
 // can have (not finite, or beyond any 16-bit year) is read as 0.0. jd2dt, rjd2dt and the
 // two-digit-year module split a day count this way.
 void daysec(double jd, int32_t* daynum, int32_t* secs);
+// Sets the hour (s / 3600, of the convention above), minute and second of dt from the time of
+// day s in seconds as daysec gives it; the date fields are left as they are.
+void settime(dtrec* dt, int32_t s);
 
 // The older day count of the bulletins, Julian Date - 2400000, for the years 1901 to 2099:
 // 365 * (year - 1900) + (year - 1901) / 4 + days before the month + day + 15020, plus 1 when

@@ -4,20 +4,21 @@
 // The row of the type table is chosen by the start of the VARTYPE type, byte for byte, from
 // the top; the first row one of whose prefixes begins the type decides:
 //
-//   row  prefixes                                   test      too bright below  exempt       limit
-//   window 1    M                                          chkmira
-//   -                              1.0    5 2    UG chkug     10.0              seven stars  own
-//   rules 3    L SR RV                                    chkslow
-//   -                              1.0    10 4    RR D C(not CV) SX RS PV UV A GCAS BE
-//   chkpuls   2.0 (also '<')    LYRalpha     2.0    0
+// clang-format off
+//   row  prefixes                                   test      too bright below  exempt       limit  window
+//   1    M                                          chkmira   -                              1.0    5
+//   2    UG                                         chkug     10.0              seven stars  own rules
+//   3    L SR RV                                    chkslow   -                              1.0    10
+//   4    RR D C(not CV) SX RS PV UV A GCAS BE       chkpuls   2.0 (also '<')    LYRalpha     2.0    0
 //                                                                               CYGalpha
-//   5    E I                                        chkecl    -                              3.0 0
-//   6    RCB                                        chkrcb    6.5               CRBR SGRRY   1.0 5
-//   7    NL CV                                      chknl     10.0                           2.0 0
-//   8    SDOR                                       chksdor   7.0               CYGP         1.0
-//   100 9    ZAND                                       chkzand   5.0 LEPSS        1.0    10 10 QSO
-//   Seyfert GAL BLLAC                      chkagn    11.0                           1.0    100 11
-//   any other type                             chkslow   -                              1.0    10
+//   5    E I                                        chkecl    -                              3.0    0
+//   6    RCB                                        chkrcb    6.5               CRBR SGRRY   1.0    5
+//   7    NL CV                                      chknl     10.0                           2.0    0
+//   8    SDOR                                       chksdor   7.0               CYGP         1.0    100
+//   9    ZAND                                       chkzand   5.0               LEPSS        1.0    10
+//   10   QSO Seyfert GAL BLLAC                      chkagn    11.0                           1.0    100
+//   11   any other type                             chkslow   -                              1.0    10
+// clang-format on
 //
 // The bright limits are strict (a magnitude equal to the limit is not too bright) and apply to
 // positive observations only, except in row 4. A window of 0 means that the time between the

@@ -21,6 +21,7 @@
 
 #include "pc98/scrnfile.h"
 #include "platform/env.h"
+#include "platform/keys.h"
 #include "platform/runstatus.h"
 #include "platform/vram.h"
 
@@ -94,12 +95,12 @@ int keycode(SDL_Keycode k)
 {
     switch (k) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_UP: return 0x0B;
-    case SDLK_DOWN: return 0x0A;
-    case SDLK_LEFT: return 0x08;
-    case SDLK_RIGHT: return 0x0C;
+    case SDLK_KP_ENTER: return platform::KEYENTER;
+    case SDLK_ESCAPE: return platform::KEYESC;
+    case SDLK_UP: return platform::KEYUP;
+    case SDLK_DOWN: return platform::KEYDOWN;
+    case SDLK_LEFT: return platform::KEYLEFT;
+    case SDLK_RIGHT: return platform::KEYRIGHT;
     case SDLK_BACKSPACE: return 0x08;
     case SDLK_TAB: return 0x09;
     default: return -1;

@@ -20,6 +20,14 @@ void makedb(const std::string& path, const std::vector<std::string>& keys)
     db::closedb(h);
 }
 
+tinydb::tinydb(const std::vector<std::string>& keys)
+{
+    makedb(dir.path() + "/T", keys);
+    h = db::opendb((dir.path() + "/T").c_str(), 100);
+}
+
+tinydb::~tinydb() { db::closedb(h); }
+
 kittest::progrun runbltn(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& keys,
                          const std::map<std::string, std::string>& files,

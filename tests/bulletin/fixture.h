@@ -5,12 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "db/db.h"
+#include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
 namespace bltntest {
 
 // Creates the database at path (base name, no extension) holding exactly keys.
 void makedb(const std::string& path, const std::vector<std::string>& keys);
+
+// A database of its own in a scoped directory, opened for the test.
+struct tinydb {
+    kittest::scopeddir dir;
+    db::dbhandle* h = nullptr;
+    explicit tinydb(const std::vector<std::string>& keys);
+    ~tinydb();
+};
 
 // Runs program with args in a fresh directory that holds the database OBS made of keys and
 // the files given (paths relative to the directory, e.g. "SYS/BLTNUG.LST"). The environment

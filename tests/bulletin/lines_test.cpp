@@ -21,17 +21,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-// A database of its own in a scoped directory, opened for the test.
-struct tinydb {
-    kittest::scopeddir dir;
-    db::dbhandle* h = nullptr;
-    explicit tinydb(const std::vector<std::string>& keys)
-    {
-        bltntest::makedb(dir.path() + "/T", keys);
-        h = db::opendb((dir.path() + "/T").c_str(), 100);
-    }
-    ~tinydb() { db::closedb(h); }
-};
+using bltntest::tinydb;
 
 TEST(Lines, NameAndTypeFields)
 {

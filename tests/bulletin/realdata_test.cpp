@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ TEST(RealData, SSCygOutburst)
     std::vector<std::string> keys = sscyg();
     if (keys.empty()) GTEST_SKIP() << "the shared observations are not here";
     ASSERT_GT(keys.size(), 300u);
-    std::string line;
 
     auto r = bltntest::runbltn("bltn", {"200909"}, keys,
                                {{"SYS/BLTNUG.LST", "CYGSS UGSS 1\n"}, {"SYS/BLTNPEC.LST", ""}});
@@ -50,8 +48,7 @@ TEST(RealData, SSCygOutburst)
     std::string starline = r.out.substr(start, end - start);
 
     // Every printed line of the star stays within 77 columns.
-    std::istringstream lines(starline);
-    while (std::getline(lines, line)) EXPECT_LE(line.size(), 77u) << line;
+    for (const std::string& line : kittest::lines(starline)) EXPECT_LE(line.size(), 77u) << line;
 
     // The entries: value in tenths, marks, day.
     std::regex entry("(<?)(\\d+)[:?]?\\((\\d+)\\)[!*]* ");
@@ -73,14 +70,11 @@ TEST(RealData, SSCygOutburstListing)
 {
     std::vector<std::string> keys = sscyg();
     if (keys.empty()) GTEST_SKIP() << "the shared observations are not here";
-    kittest::scopeddir dir;
-    bltntest::makedb(dir.path() + "/T", keys);
-    db::dbhandle* h = db::opendb((dir.path() + "/T").c_str(), 100);
-    ASSERT_NE(h, nullptr);
+    bltntest::tinydb db(keys);
+    ASSERT_NE(db.h, nullptr);
     CaptureStdout();
-    bulletin::ugburst(h, "CYGSS", "200909", 100);  // brighter than 10.0
+    bulletin::ugburst(db.h, "CYGSS", "200909", 100);  // brighter than 10.0
     std::string out = GetCapturedStdout();
-    db::closedb(h);
 
     // The first record brighter than 10.0 is of the 21st; from it every day to the 30th, with
     // no look-back, since every day before had a positive observation.
@@ -95,9 +89,7 @@ TEST(RealData, SSCygOutburstListing)
         }
     }
     EXPECT_EQ(days, (std::vector<int>{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) EXPECT_LE(line.size(), 77u) << line;
+    for (const std::string& line : kittest::lines(out)) EXPECT_LE(line.size(), 77u) << line;
     EXPECT_EQ(out.back(), '\n');
 }
 

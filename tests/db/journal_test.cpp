@@ -37,10 +37,16 @@ struct sweep {
         afterkeys.assign(after.begin(), after.end());
     }
 
-    static void session(db::dbhandle* h)
+    // The changes of the session: the odd keys in, every fourth even key out.
+    static void change(db::dbhandle* h)
     {
         for (int i = 1; i < 3000; i += 2) db::dbinsert(h, knum(i).c_str());
         for (int i = 0; i < 6000; i += 8) db::dbdelete(h, knum(i).c_str());
+    }
+
+    static void session(db::dbhandle* h)
+    {
+        change(h);
         db::closedb(h);
     }
 
@@ -163,8 +169,7 @@ TEST(Atomic, SideFileLeftBehind)
         // Run until closedb has written the commit record (or all slots), then take the files
         // as they are at that moment: the failing writes stand for the kill.
         db::dbhandle* h = s.db.open(sweep::kbfor3());
-        for (int i = 1; i < 3000; i += 2) db::dbinsert(h, knum(i).c_str());
-        for (int i = 0; i < 6000; i += 8) db::dbdelete(h, knum(i).c_str());
+        sweep::change(h);
         for (int k = 0; k < h->nused; k++) db::writepage(h, h->cache[k]);
         if (c.committed) {
             s.db.fs.failwrite.insert("T.CTL");
@@ -192,7 +197,6 @@ TEST(Locks, OneWriterAtATimeAndACommitWaitsForReaders)
 {
     memdb db;
     kittest::twoleaves(db);
-    auto before = db.fs.data;
     kittest::capturefd err(stderr);
 
     // A second writer while the first holds the write lock: it ends, changing nothing.
@@ -222,7 +226,6 @@ TEST(Locks, OneWriterAtATimeAndACommitWaitsForReaders)
               std::string::npos);
     db::closedb(reader);
     EXPECT_EQ(db.fs.data, committed);
-    (void)before;
 }
 
 TEST(Locks, OnTheHostASecondWriterWaitsThenGivesUp)
@@ -367,14 +370,17 @@ TEST(Getnext, AWalkThatCannotGoOnIsDamage)
         {"the middle leaf's NEXT leads back to the first",
          [](uint8_t* f) { db::pg::setnext(f + 16384, 0); }, 253, "level chain broken - getnext\n",
          "getnext.err"},
-        {"a key's first byte became 0x80", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x80; },
+        {"a key's first byte became 0x80",
+         [](uint8_t* f) { *db::pg::entryat(f + 16384, 5) = 0x80; }, 126, "broken page - readpage\n",
+         "readpage.err"},
+        {"a key's first byte became 0x00",
+         [](uint8_t* f) { *db::pg::entryat(f + 16384, 5) = 0x00; }, 126, "broken page - readpage\n",
+         "readpage.err"},
+        {"a key's first byte became 0x7F",
+         [](uint8_t* f) { *db::pg::entryat(f + 16384, 5) = 0x7F; }, 126, "broken page - readpage\n",
+         "readpage.err"},
+        {"a key without its NUL", [](uint8_t* f) { *(db::pg::entryat(f + 16384, 5) + 59) = 'x'; },
          126, "broken page - readpage\n", "readpage.err"},
-        {"a key's first byte became 0x00", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x00; },
-         126, "broken page - readpage\n", "readpage.err"},
-        {"a key's first byte became 0x7F", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5) = 0x7F; },
-         126, "broken page - readpage\n", "readpage.err"},
-        {"a key without its NUL", [](uint8_t* f) { *(f + 16384 + 16 + 64 * 5 + 59) = 'x'; }, 126,
-         "broken page - readpage\n", "readpage.err"},
     };
     for (const auto& c : cases) {
         kittest::scopeddir dir;

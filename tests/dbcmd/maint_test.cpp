@@ -7,6 +7,7 @@
 
 #include "db/db.h"
 #include "db/dbname.h"
+#include "db/page.h"
 #include "dbcmd/maint.h"
 #include "tests/dbcmd/fixture.h"
 #include "tests/support/dbcheck.h"
@@ -283,9 +284,9 @@ TEST(Replkey, ADeletionThatFailsHalfWayChangesNothing)
     db::closedb(db);
     std::string dbf = kittest::readfile("T.DBF");
     ASSERT_EQ(dbf.size(), 4u * db::PAGESIZE);
-    ASSERT_EQ(db::get32(reinterpret_cast<const uint8_t*>(dbf.data()) + 32768 + 16 + 2 * 64 + 60),
-              16384);
-    db::put32(reinterpret_cast<uint8_t*>(&dbf[32768 + 16 + 2 * 64 + 60]), 20 * db::PAGESIZE);
+    uint8_t* page2 = reinterpret_cast<uint8_t*>(&dbf[2 * db::PAGESIZE]);
+    ASSERT_EQ(db::pg::lowptr(page2, 2), 16384);
+    db::pg::setlowptr(page2, 2, 20 * db::PAGESIZE);
     kittest::writefile("T.DBF", dbf);
     std::string ctl = kittest::readfile("T.CTL");
 

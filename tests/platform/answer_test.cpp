@@ -141,4 +141,13 @@ TEST(Readanswer, LinesByTheTextRules)
     }
 }
 
+TEST(Askline, PromptThenTheLineThenEmptyAtTheEnd)
+{
+    kittest::keyqueue in("star\r\n");
+    kittest::capturefd out(stdout);
+    EXPECT_EQ(platform::askline("Star = "), "star");
+    EXPECT_EQ(platform::askline("again = "), "");
+    EXPECT_EQ(out.text(), "Star = again = ");
+}
+
 }  // namespace
