@@ -93,9 +93,21 @@ public:
     {
         return h_.lock(fd, off, m, w);
     }
-    void setstable(int fd, int64_t n) override { h_.setstable(fd, n); }
     bool exists(const std::string& p) override { return h_.exists(p); }
     int remove(const std::string& p) override { return h_.remove(p); }
+    std::string found(const std::string& p) override { return h_.found(p); }
+    platform::filekind kind(const std::string& p) override { return h_.kind(p); }
+    int openexact(const std::string& p, platform::openmode m) override
+    {
+        return h_.openexact(p, m);
+    }
+    int createexact(const std::string& p) override { return h_.createexact(p); }
+    int removeexact(const std::string& p) override { return h_.removeexact(p); }
+    int renameexact(const std::string& a, const std::string& b) override
+    {
+        return h_.renameexact(a, b);
+    }
+    platform::fault lastfault() override { return h_.lastfault(); }
 
 private:
     platform::FileSystem& h_;

@@ -295,7 +295,6 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
         // Beyond the old end of the file lies nothing of the database as committed; what the
         // session writes there only the session cuts again.
         r = fs.writeat(h->fd, pos, buf, n);
-        if (r == n) fs.setstable(h->fd, pos + n);
     } else {
         auto it = j.slots.find(static_cast<int32_t>(page));
         if (it != j.slots.end()) {
@@ -307,7 +306,6 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
             std::memcpy(whole.data() + (pos - page), buf, static_cast<size_t>(n));
             int32_t slot = static_cast<int32_t>(j.order.size());
             if (fs.writeat(j.fd, slotoffset(slot), whole.data(), PAGESIZE) != PAGESIZE) return -1;
-            fs.setstable(j.fd, slotoffset(slot + 1));
             j.slots[static_cast<int32_t>(page)] = slot;
             j.order.push_back(static_cast<int32_t>(page));
             r = n;

@@ -49,8 +49,6 @@ dbhandle* opendb(const char* name, int kb)
         dropdb(h);
         return nullptr;
     }
-    // The page file as committed cannot be cut while the read lock is held.
-    platform::files().setstable(h->fd, basesize);
     h->work = new (std::nothrow) pagebuf();
     if (!h->work) {
         std::fputs("No memory\n", stderr);

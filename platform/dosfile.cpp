@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <unordered_map>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -23,33 +20,23 @@ public:
     int open(const std::string& dospath, openmode mode) override
     {
         std::string path = hostpath(dospath);
-        if (mode == openmode::readwrite) {
-            struct stat st;
-            if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
-                errno = EACCES;  // the DOS read-only attribute holds for root too
-                return -1;
-            }
-        }
+        if (mode == openmode::readwrite && !ownerwritable(path)) return -1;
         int flags = (mode == openmode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-        return ::open(path.c_str(), flags);
+        return note(::open(path.c_str(), flags));
     }
 
     int create(const std::string& dospath) override
     {
         std::string path = hostpath(dospath);
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
-            errno = EACCES;
-            return -1;
-        }
-        return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (!ownerwritable(path)) return -1;
+        return note(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, NEWMODE));
     }
 
     int32_t seek(int fd, int32_t pos, whence from) override
     {
         int w = from == whence::set ? SEEK_SET : from == whence::cur ? SEEK_CUR : SEEK_END;
         off_t r = ::lseek(fd, pos, w);
-        if (r < 0 || r > INT32_MAX) return -1;
+        if (r < 0 || r > INT32_MAX) return fail(r < 0 ? errno : EINVAL);
         return static_cast<int32_t>(r);
     }
 
@@ -57,46 +44,33 @@ public:
     int32_t write(int fd, const void* buf, int32_t n) override { return fullw(fd, buf, n, -1); }
     int32_t readat(int fd, int64_t pos, void* buf, int32_t n) override
     {
-        if (pos < 0) return -1;
-        if (!maps_.empty()) {
-            auto it = maps_.find(fd);
-            if (it != maps_.end() && n > 0 && pos + n <= it->second.stable &&
-                it->second.mapfor(fd, pos)) {
-                std::memcpy(buf, it->second.base + pos, static_cast<size_t>(n));
-                return n;
-            }
-        }
+        if (pos < 0) return fail(EINVAL);
         return full(fd, buf, n, pos);
     }
     int32_t writeat(int fd, int64_t pos, const void* buf, int32_t n) override
     {
-        if (pos < 0) return -1;
+        if (pos < 0) return fail(EINVAL);
         return fullw(fd, buf, n, pos);
     }
-    int close(int fd) override
-    {
-        maps_.erase(fd);
-        return ::close(fd);
-    }
+    int close(int fd) override { return note(::close(fd)); }
 
     int64_t size(int fd) override
     {
         struct stat st;
-        return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+        if (::fstat(fd, &st) != 0) return fail(errno);
+        return static_cast<int64_t>(st.st_size);
     }
 
     int truncate(int fd, int64_t size) override
     {
-        auto it = maps_.find(fd);
-        if (it != maps_.end() && it->second.stable > size) it->second.stable = size;
         int r;
         do r = ::ftruncate(fd, static_cast<off_t>(size));
         while (r < 0 && errno == EINTR);
-        return r == 0 ? 0 : -1;
+        return note(r);
     }
 
     // The data and what is needed to read it back (the size); not the times of the file.
-    int sync(int fd) override { return ::fdatasync(fd) == 0 ? 0 : -1; }
+    int sync(int fd) override { return note(::fdatasync(fd)); }
 
     int syncdir(const std::string& dospath) override
     {
@@ -104,10 +78,11 @@ public:
         size_t slash = path.rfind('/');
         std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
         int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return -1;
+        if (fd < 0) return fail(errno);
         int r = ::fsync(fd);
+        int e = errno;
         ::close(fd);
-        return r == 0 ? 0 : -1;
+        return r == 0 ? 0 : fail(e);
     }
 
     int lock(int fd, int64_t offset, lockmode mode, int waitms) override
@@ -121,82 +96,125 @@ public:
         fl.l_len = 1;
         for (int waited = 0;; waited += LOCKPOLLMS) {
             if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
-            if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
-            if (waited >= waitms) return -1;
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR) return fail(errno);
+            if (waited >= waitms) return fail(errno);
             struct timespec ts = {0, LOCKPOLLMS * 1000000L};
             ::nanosleep(&ts, nullptr);
         }
     }
 
-    void setstable(int fd, int64_t bytes) override
-    {
-        mapping& m = maps_[fd];
-        if (bytes > m.stable) m.stable = bytes;
-    }
-
     bool exists(const std::string& dospath) override { return dosexists(dospath); }
     int remove(const std::string& dospath) override { return dosremove(dospath); }
 
+    std::string found(const std::string& dospath) override { return hostpath(dospath); }
+
+    filekind kind(const std::string& path) override
+    {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return filekind::none;
+            fail(errno);
+            return filekind::other;
+        }
+        return S_ISREG(st.st_mode)   ? filekind::regular
+               : S_ISLNK(st.st_mode) ? filekind::link
+               : S_ISDIR(st.st_mode) ? filekind::directory
+                                     : filekind::other;
+    }
+
+    int openexact(const std::string& path, openmode mode) override
+    {
+        if (mode == openmode::readwrite && !ownerwritable(path)) return -1;
+        int flags = (mode == openmode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
+        return regular(::open(path.c_str(), flags | O_NONBLOCK));
+    }
+
+    int createexact(const std::string& path) override
+    {
+        if (!ownerwritable(path)) return -1;
+        int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        int fd = regular(::open(path.c_str(), flags, NEWMODE));
+        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+            int e = errno;
+            ::close(fd);
+            return fail(e);
+        }
+        return fd;
+    }
+
+    int removeexact(const std::string& path) override
+    {
+        switch (kind(path)) {
+        case filekind::regular: return note(::unlink(path.c_str()));
+        case filekind::none: return fail(ENOENT);
+        case filekind::link: return fail(ELOOP);
+        case filekind::directory: return fail(EISDIR);
+        case filekind::other: break;
+        }
+        last_ = fault::notregular;
+        return -1;
+    }
+
+    int renameexact(const std::string& from, const std::string& to) override
+    {
+        return note(::rename(from.c_str(), to.c_str()));
+    }
+
+    fault lastfault() override { return last_; }
+
 private:
     static constexpr int LOCKPOLLMS = 10;
+    static constexpr mode_t NEWMODE = 0666;  // less the umask
+    fault last_ = fault::none;
 
-    // A file's stable bytes and their mapping, made when a block is read the third time. The
-    // mapping spans the largest page file there can be, so it never has to grow; where the
-    // address space cannot take it, every read stays a read call. The blocks the mapping holds
-    // in memory count to the program's size, so once it has touched RESIDENT blocks it lets
-    // them all go (they stay in the system's file cache) and starts over.
-    struct mapping {
-        static constexpr int64_t BLOCK = 16384;
-        static constexpr uint8_t AFTER = 2;  // reads of a block by read call before the mapping
-        // read through the mapping since the last letting go
-        static constexpr uint8_t TOUCHED = AFTER + 1;
-        static constexpr size_t SPAN = size_t{1} << 31;
-        static constexpr int RESIDENT = 1024;  // 16 MiB
-        int64_t stable = 0;
-        const uint8_t* base = nullptr;
-        bool failed = false;
-        int touched = 0;
-        std::vector<uint8_t> reads;  // by block, up to TOUCHED
+    int fail(int err)
+    {
+        last_ = err == ENOENT || err == ENOTDIR  ? fault::missing
+                : err == EACCES || err == EPERM  ? fault::permission
+                : err == EROFS                   ? fault::readonlyfs
+                : err == ELOOP                   ? fault::link
+                : err == EISDIR                  ? fault::directory
+                : err == EIO                     ? fault::io
+                : err == ENOSPC || err == EDQUOT ? fault::nospace
+                                                 : fault::other;
+        return -1;
+    }
+    int note(int r) { return r < 0 ? fail(errno) : r; }
 
-        mapping() = default;
-        mapping(const mapping&) = delete;
-        mapping& operator=(const mapping&) = delete;
-        ~mapping()
-        {
-            if (base) ::munmap(const_cast<uint8_t*>(base), SPAN);
+    // The DOS read-only attribute: the owner-write bit clear forbids writing, also for root.
+    bool ownerwritable(const std::string& path)
+    {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+            fail(EACCES);
+            return false;
         }
-        // Whether the read at pos is served from the mapping (made now if need be).
-        bool mapfor(int fd, int64_t pos)
-        {
-            if (failed || pos >= static_cast<int64_t>(SPAN)) return false;
-            size_t block = static_cast<size_t>(pos / BLOCK);
-            if (block >= reads.size()) reads.resize(block + 1 + reads.size() / 2, 0);
-            if (reads[block] < AFTER) {
-                reads[block]++;
-                return false;
-            }
-            if (reads[block] == AFTER && base && ++touched > RESIDENT) {
-                ::madvise(const_cast<uint8_t*>(base), SPAN, MADV_DONTNEED);
-                for (uint8_t& r : reads)
-                    if (r == TOUCHED) r = AFTER;
-                touched = 1;
-            }
-            reads[block] = TOUCHED;
-            if (!base) {
-                void* p = ::mmap(nullptr, SPAN, PROT_READ, MAP_SHARED, fd, 0);
-                if (p == MAP_FAILED) {
-                    failed = true;
-                    return false;
-                }
-                base = static_cast<const uint8_t*>(p);
-            }
-            return true;
+        return true;
+    }
+
+    // A handle just opened, kept only when it is a regular file (the open did not wait on a
+    // device or a pipe: O_NONBLOCK, cleared again here).
+    int regular(int fd)
+    {
+        if (fd < 0) return fail(errno);
+        struct stat st = {};
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (!ok) {
+            bool dir = S_ISDIR(st.st_mode);
+            ::close(fd);
+            if (dir) return fail(EISDIR);
+            last_ = fault::notregular;
+            return -1;
         }
-    };
-    std::unordered_map<int, mapping> maps_;
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        return fd;
+    }
 
     // Reads until n bytes, the end of the file or an error; pos < 0 reads at the position.
-    static int32_t full(int fd, void* buf, int32_t n, int64_t pos)
+    // An error after some bytes still fails the read: bytes that stop short of what was asked
+    // must mean the end of the file.
+    int32_t full(int fd, void* buf, int32_t n, int64_t pos)
     {
         char* p = static_cast<char*>(buf);
         int32_t done = 0;
@@ -205,7 +223,7 @@ private:
                                 : ::pread(fd, p + done, n - done, static_cast<off_t>(pos) + done);
             if (r < 0) {
                 if (errno == EINTR) continue;
-                return done > 0 ? done : -1;
+                return fail(errno);
             }
             if (r == 0) break;
             done += static_cast<int32_t>(r);
@@ -213,7 +231,7 @@ private:
         return done;
     }
 
-    static int32_t fullw(int fd, const void* buf, int32_t n, int64_t pos)
+    int32_t fullw(int fd, const void* buf, int32_t n, int64_t pos)
     {
         const char* p = static_cast<const char*>(buf);
         int32_t done = 0;
@@ -222,7 +240,7 @@ private:
                                 : ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos) + done);
             if (r < 0) {
                 if (errno == EINTR) continue;
-                return -1;
+                return fail(errno);
             }
             done += static_cast<int32_t>(r);
         }
@@ -240,6 +258,23 @@ bool exists(const std::string& path)
 }
 
 }  // namespace
+
+const char* faulttext(fault f)
+{
+    switch (f) {
+    case fault::none: return "no error";
+    case fault::missing: return "no such file";
+    case fault::permission: return "permission denied";
+    case fault::readonlyfs: return "read-only file system";
+    case fault::link: return "a symbolic link";
+    case fault::directory: return "a directory";
+    case fault::notregular: return "not a regular file";
+    case fault::io: return "input/output error";
+    case fault::nospace: return "no space left on the disk";
+    case fault::other: break;
+    }
+    return "cannot be used";
+}
 
 FileSystem& files() { return *current; }
 void setfiles(FileSystem* fs) { current = fs ? fs : &hostfiles; }

@@ -44,7 +44,9 @@ TEST(HostFiles, CreateReadWriteSeek)
 
     struct stat st;
     ASSERT_EQ(stat("A.DBF", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u) << "created with owner read and write";
+    mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "created as the user's umask says";
     EXPECT_EQ(fs.open("a.dbf", platform::openmode::read) >= 0, true) << "case-blind open";
 }
 
@@ -93,43 +95,5 @@ TEST(DosNames, ExistsRemoveRenameSameFile)
 }  // namespace
 
 namespace {
-
-// Blocks read again and again come from a mapping of the file: what they give must be what a
-// read call gives, also after writes through the handle and after the file was cut.
-TEST(HostFiles, StableBytesReadAgainAndAgain)
-{
-    scopeddir d;
-    auto& fs = platform::files();
-    int fd = fs.create("M.DBF");
-    ASSERT_GE(fd, 0);
-    std::vector<char> block(16384);
-    for (int b = 0; b < 4; b++) {
-        std::fill(block.begin(), block.end(), static_cast<char>('a' + b));
-        ASSERT_EQ(fs.writeat(fd, 16384 * b, block.data(), 16384), 16384);
-    }
-    fs.setstable(fd, 4 * 16384);
-    char buf[16] = {};
-    for (int i = 0; i < 5; i++) {
-        ASSERT_EQ(fs.readat(fd, 3 * 16384 + 100, buf, 4), 4) << i;
-        EXPECT_EQ(std::string(buf, 4), "dddd") << i;
-    }
-    EXPECT_EQ(fs.writeat(fd, 3 * 16384 + 100, "WXYZ", 4), 4);
-    ASSERT_EQ(fs.readat(fd, 3 * 16384 + 98, buf, 8), 8);
-    EXPECT_EQ(std::string(buf, 8), "ddWXYZdd") << "a write shows at once";
-    // Cut below the stable bytes through the handle: the cut-off block reads as the end of
-    // the file, never through the mapping.
-    ASSERT_EQ(fs.truncate(fd, 2 * 16384), 0);
-    EXPECT_EQ(fs.readat(fd, 3 * 16384, buf, 8), 0);
-    ASSERT_EQ(fs.readat(fd, 16384, buf, 4), 4);
-    EXPECT_EQ(std::string(buf, 4), "bbbb");
-    // Bytes beyond the stable ones are read by read calls however often.
-    std::fill(block.begin(), block.end(), 'e');
-    ASSERT_EQ(fs.writeat(fd, 2 * 16384, block.data(), 16384), 16384);
-    for (int i = 0; i < 4; i++) {
-        ASSERT_EQ(fs.readat(fd, 2 * 16384, buf, 4), 4);
-        EXPECT_EQ(std::string(buf, 4), "eeee");
-    }
-    EXPECT_EQ(fs.close(fd), 0);
-}
 
 }  // namespace

@@ -19,19 +19,60 @@ memfiles::~memfiles() { platform::setfiles(nullptr); }
 
 int memfiles::open(const std::string& path, platform::openmode mode)
 {
-    if (!data.count(path)) return -1;
+    if (kinds.count(path)) return fail(platform::fault::notregular);
+    if (!data.count(path)) return fail(platform::fault::missing);
     bool w = mode == platform::openmode::readwrite;
-    if (w && readonly[path]) return -1;
+    if (w && readonly[path]) return fail(platform::fault::permission);
     handles_[nextfd_] = {path, 0, w};
     return nextfd_++;
 }
 
 int memfiles::create(const std::string& path)
 {
-    if (readonly[path]) return -1;
+    if (kinds.count(path)) return fail(platform::fault::notregular);
+    if (readonly[path]) return fail(platform::fault::permission);
     data[path].clear();
     handles_[nextfd_] = {path, 0, true};
     return nextfd_++;
+}
+
+platform::filekind memfiles::kind(const std::string& path)
+{
+    auto it = kinds.find(path);
+    if (it != kinds.end()) return it->second;
+    return data.count(path) ? platform::filekind::regular : platform::filekind::none;
+}
+
+int memfiles::openexact(const std::string& path, platform::openmode mode)
+{
+    auto it = kinds.find(path);
+    if (it != kinds.end())
+        return fail(it->second == platform::filekind::link        ? platform::fault::link
+                    : it->second == platform::filekind::directory ? platform::fault::directory
+                                                                  : platform::fault::notregular);
+    return open(path, mode);
+}
+
+int memfiles::createexact(const std::string& path)
+{
+    return kinds.count(path) ? openexact(path, platform::openmode::readwrite) : create(path);
+}
+
+int memfiles::removeexact(const std::string& path)
+{
+    if (kinds.count(path)) return fail(platform::fault::notregular);
+    return data.erase(path) ? 0 : fail(platform::fault::missing);
+}
+
+int memfiles::renameexact(const std::string& from, const std::string& to)
+{
+    auto it = data.find(from);
+    if (it == data.end() || kinds.count(to)) return fail(platform::fault::missing);
+    data[to] = std::move(it->second);
+    data.erase(from);
+    for (auto& h : handles_)
+        if (h.second.path == from) h.second.path = to;
+    return 0;
 }
 
 int32_t memfiles::seek(int fd, int32_t pos, platform::whence from)
@@ -52,7 +93,8 @@ int32_t memfiles::readat(int fd, int64_t pos, void* buf, int32_t n)
 {
     auto it = handles_.find(fd);
     if (it == handles_.end() || pos < 0) return -1;
-    if (readsleft == 0) return -1;
+    if (failread.count(it->second.path)) return fail(platform::fault::io);
+    if (readsleft == 0) return fail(platform::fault::io);
     if (readsleft > 0) --readsleft;
     const auto& bytes = data[it->second.path];
     if (static_cast<size_t>(pos) >= bytes.size()) return 0;
@@ -65,8 +107,8 @@ int32_t memfiles::writeat(int fd, int64_t pos, const void* buf, int32_t n)
 {
     auto it = handles_.find(fd);
     if (it == handles_.end() || pos < 0 || !it->second.writable) return -1;
-    if (failwrite.count(it->second.path)) return -1;
-    if (writesleft == 0) return -1;
+    if (failwrite.count(it->second.path)) return fail(platform::fault::io);
+    if (writesleft == 0) return fail(platform::fault::nospace);
     if (writesleft > 0) --writesleft;
     auto& bytes = data[it->second.path];
     if (bytes.size() < static_cast<size_t>(pos) + n) bytes.resize(static_cast<size_t>(pos) + n);
@@ -140,6 +182,7 @@ int memfiles::lock(int fd, int64_t offset, platform::lockmode mode, int)
     auto it = handles_.find(fd);
     if (it == handles_.end()) return -1;
     auto& holders = locks_[{it->second.path, offset}];
+    if (mode == platform::lockmode::exclusive && !it->second.writable) return -1;
     if (mode == platform::lockmode::none) {
         holders.erase(fd);
         return 0;

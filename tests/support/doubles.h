@@ -50,10 +50,24 @@ public:
     int sync(int fd) override;
     int syncdir(const std::string& dospath) override;
     // Locks conflict between handles at once: waitms is not waited.
+    // An exclusive lock needs a handle open for writing.
     int lock(int fd, int64_t offset, platform::lockmode mode, int waitms) override;
-    void setstable(int, int64_t) override {}
-    bool exists(const std::string& dospath) override { return data.count(dospath) != 0; }
+    bool exists(const std::string& dospath) override
+    {
+        return data.count(dospath) != 0 || kinds.count(dospath) != 0;
+    }
     int remove(const std::string& dospath) override { return data.erase(dospath) ? 0 : -1; }
+    std::string found(const std::string& dospath) override { return dospath; }
+    platform::filekind kind(const std::string& path) override;
+    int openexact(const std::string& path, platform::openmode mode) override;
+    int createexact(const std::string& path) override;
+    int removeexact(const std::string& path) override;
+    int renameexact(const std::string& from, const std::string& to) override;
+    platform::fault lastfault() override { return fault_; }
+
+    // Names that are not regular files (links, directories), which data must not hold.
+    std::map<std::string, platform::filekind> kinds;
+    std::set<std::string> failread;  // every read of these files fails
 
 private:
     struct handle {
@@ -65,6 +79,12 @@ private:
     // Locks by file and byte: the handles holding them and how.
     std::map<std::pair<std::string, int64_t>, std::map<int, platform::lockmode>> locks_;
     int nextfd_ = 3;
+    platform::fault fault_ = platform::fault::none;
+    int fail(platform::fault f)
+    {
+        fault_ = f;
+        return -1;
+    }
 };
 
 // A fixed environment.
