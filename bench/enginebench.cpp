@@ -107,6 +107,7 @@ public:
     {
         return h_.renameexact(a, b);
     }
+    int reopen(int fd, platform::openmode m) override { return h_.reopen(fd, m); }
     platform::fault lastfault() override { return h_.lastfault(); }
 
 private:

@@ -74,8 +74,9 @@ int loadfcb(dbhandle* h, int64_t basesize);
 // Checks the control block; at open, a page file that reaches beyond nextpos (basesize) breaks
 // it too. A broken one is reported and ends the program.
 void chkfcb(dbhandle* h, int64_t basesize = -1);
-// Writes the control block into the control file and flushes it: 0, or -1 after
-// "fatal error - .CTL file open failure: %s\n" or "write error - savefcb\n".
+// Writes the control block into the control file and flushes it (a control file it creates,
+// its name too): 0, or -1 after "fatal error - .CTL file open failure: %s\n" or
+// "write error - savefcb\n".
 int savefcb(const std::string& ctlname, const fcb& f);
 // The number of cache slots opendb asks for with kb kilobytes (negative: 100), at most 39.
 int wantedslots(int kb);

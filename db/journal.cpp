@@ -1,100 +1,435 @@
-// The side file: where a session's changed pages wait until the run commits, and the locks.
+// The side file: where a session's changes wait until the run commits, and the locks.
+//
+// A run that changes a database is all or nothing. While it runs no byte of the page file as
+// it was when the run began is overwritten: a changed page that lies within the old file goes
+// to a slot of the side file NAME.WAL (NAME the page file's name as found), pages beyond the
+// old end are written in place, where nothing of the database as committed lies. The commit
+// record, appended to the side file at the end, holds every change to the old pages as
+// pieces: a changed byte range within one 4 KB block of the page file, the CRC-32 of the
+// bytes it replaces and its new bytes. Putting the run in place writes the pieces.
+//
+// "Flush" is FileSystem::sync of one file (its bytes and size on the disk), "flush the
+// directory" syncdir (its names on the disk). A kill keeps everything written; a power cut
+// keeps what was flushed and, of names, what the directory's flush made durable.
+//
+// Begin: the session's first write, with the write lock held.
+//   B1. Create NAME.WAL (emptying one a writer that died left) and write its header: its
+//       nonce, the page file's size, the control file's bytes and the CRC of the root page.
+//   B2. Flush it; flush the directory. Only then is anything written to the page file.
+//   Crash before B2 is done: no side file, or one cut within its header; the page file as
+//   committed, perhaps with pages beyond nextpos of a writer that died before: the next
+//   program cuts the page file to nextpos and removes the side file (T1 to T4).
+//   Crash after B2: an uncommitted side file: the next program discards it (D1 to D4).
+// Run: a changed page that existed goes to its slot (re-evicted, it overwrites its slot), a
+//   page beyond the old end is written in place; none of it is flushed. A crash: discard.
+// Commit (closedb), with the write lock held:
+//   C1. Standard output is flushed and checked: output lost discards the run instead.
+//   C2. The pieces: each page in a slot compared with the page file. Flush the page file
+//       when pages were written in place.
+//   C3. Append the commit record: the pieces' new bytes, the piece table, the new size and
+//       control block, and a trailer with the nonce, the body's place and CRC-32.
+//   C4. Flush the side file. The run counts from the moment this flush is done.
+//   Crash before C4 is done: the trailer or the body fails its check: discard.
+//   Crash after C4: a committed side file: the next program settles it (S1 to S6).
+//   C5. Take the read lock exclusively, at once or not at all. While readers hold the
+//       database the run stays committed in its side file: the writer ends with success,
+//       every program reads through the side file, and the first program that gets the lock
+//       settles it. Otherwise C6.
+//   C6. Put it in place: S2 to S6.
+// Settle a committed side file, with both locks held exclusively:
+//   S1. Flush the side file (a writer killed in C4 may not have flushed the record).
+//   S2. Write every piece in full (never trusting the page cache to hold one already: after
+//       a failed flush the system may have dropped it).
+//   S3. Cut the page file to the new size; flush it.
+//   S4. Write the control block into the control file and flush it (a control file created
+//       here: flush the directory too).
+//   S5. Remove the side file.  S6. Flush the directory.
+//   Crash anywhere before S6 is done: the side file is still there, committed, with each
+//   piece's block holding its old bytes or its new ones and the control file old or new:
+//   the next program settles it again.
+// Discard an uncommitted side file, with both locks held exclusively:
+//   D1. Cut the page file back to the size in the header.  D2. Flush it.
+//   D3. Remove the side file.  D4. Flush the directory.
+//   Crash before D4 is done: the side file is still there: discard again.
+// A side file cut within its header (its writer died in B1), no writer at work, both locks:
+//   T1. Cut the page file to the control block's nextpos (nothing beyond it is in use).
+//   T2. Flush it.  T3. Remove the side file.  T4. Flush the directory.
+// Empty a database (newdb), with both locks held exclusively:
+//   E1. A side file there is settled, discarded or cut as above.
+//   E2. A side file of the empty database: a header as in B1, a commit record whose pieces
+//       make page 0 an empty root leaf, size 16384, control block 0 16384 -1.
+//   E3. Flush it; flush the directory: the emptying counts.  E4. Settle it: S2 to S6.
+//   Crash before E3 is done: the old database (an uncommitted side file, discarded).
+// A new database (newdb where no page file is):
+//   N1. The page file and the control file under temporary names, each flushed.
+//   N2. The control file renamed into place; flush the directory.
+//   N3. The page file renamed into place; flush the directory.
+//   Crash: no page file (no database: a control file alone is none) or the whole database.
+//
+// A side file is settled or discarded only against the state it was made for: its control
+// file bytes, the page file at least as long as it was, the root page as it was (its CRC),
+// and each piece's block holding the bytes it replaces (their CRC) or its new ones. Any other
+// side file is left as it is, with a message naming it and why; the program then fails.
+//
+// Locks (advisory, on two bytes of the page file beyond any page): every session holds the
+// read byte shared from open to close; a writer holds the write byte exclusively from its
+// first write to its end; settling and putting in place take the read byte exclusively too.
+// A program that looks at a side file holds the write byte shared meanwhile, so that no writer
+// begins under it and a writer at work is seen. Readers therefore share a database with each
+// other and with a writer; they see the database as committed when they opened, before or
+// after a run, never a mix.
+//
+// Side file layout (little-endian):
+//
+//   offset             width     field
+//   0                  8         "DBWAL\0\0\2"
+//   8                  64-bit    nonce
+//   16                 64-bit    size of the page file when the run began to write
+//   24                 12        the control file's first 12 bytes then
+//   36                 32-bit    1 when the control file held 12 bytes, else 0
+//   40                 32-bit    CRC-32 of the root page then (see rootcrc)
+//   44                 32-bit    0
+//   48                 32-bit    CRC-32 of bytes 0 to 47
+//   16384 * (k + 1)    16384     slot k: a page as the run changed it (the run's own)
+//   B                  L         the commit record's body:
+//                                  the new bytes of every piece, one after the other
+//                                  12 bytes a piece: position, length, CRC-32 of the old bytes
+//                                  32-bit piece count, 64-bit new size, new control block
+//   B + L              40        trailer: "DBCOMMIT", the nonce, B (64-bit), L (64-bit),
+//                                CRC-32 of the body, CRC-32 of the trailer's first 36 bytes
 #include "db/journal.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <random>
 
 #include "db/engine.h"
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
+#include "platform/runstatus.h"
 
 namespace db {
 
 namespace {
 
-constexpr char HEADMAGIC[8] = {'D', 'B', 'W', 'A', 'L', 0, 0, 1};
+using platform::FileSystem;
+using platform::lockmode;
+using platform::openmode;
+
+constexpr char HEADMAGIC[8] = {'D', 'B', 'W', 'A', 'L', 0, 0, 2};
 constexpr char COMMITMAGIC[8] = {'D', 'B', 'C', 'O', 'M', 'M', 'I', 'T'};
-constexpr int HEADBYTES = 28;
-constexpr int COMMITHEAD = 28;  // magic, n, size, control block; then positions and the CRC
+constexpr int HEADBYTES = 52;
+constexpr int TRAILBYTES = 40;
+constexpr int PIECEBYTES = 12;
+constexpr int FIXEDBYTES = 4 + 8 + FCBSIZE;
+constexpr int BLOCK = 4096;
+// The most bytes of the side file read or written at once while a record is made or applied.
+constexpr int32_t WINDOW = 1 << 20;
 
 int64_t slotoffset(int32_t slot) { return static_cast<int64_t>(PAGESIZE) * (slot + 1); }
 
-// A page goes into place a disk block at a time, only the blocks in which it differs from the
-// page there: the fewer blocks written, the less the flush waits.
-constexpr int CHUNK = 4096;
-
-uint32_t crc32(const uint8_t* p, size_t n)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; i++) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
+struct crc32 {
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; i++) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    void add(const uint8_t* p, size_t n)
+    {
+        static const std::array<uint32_t, 256> table = [] {
+            std::array<uint32_t, 256> t{};
+            for (uint32_t i = 0; i < 256; i++) {
+                uint32_t v = i;
+                for (int k = 0; k < 8; k++) v = v & 1 ? 0xEDB88320u ^ (v >> 1) : v >> 1;
+                t[i] = v;
+            }
+            return t;
+        }();
+        for (size_t i = 0; i < n; i++) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+    }
+    uint32_t value() const { return c ^ 0xFFFFFFFFu; }
+};
+uint32_t crcof(const uint8_t* p, size_t n)
+{
+    crc32 c;
+    c.add(p, n);
+    return c.value();
 }
 
 void put32u(uint8_t* p, uint32_t v) { put32(p, static_cast<int32_t>(v)); }
 uint32_t get32u(const uint8_t* p) { return static_cast<uint32_t>(get32(p)); }
-
-// What a side file found at open holds.
-struct sidefile {
-    bool headok = false;  // the header is whole
-    int64_t origsize = 0;
-    bool committed = false;  // a whole commit record follows the slots
-    int64_t newsize = 0;
-    fcb newfcb = {};
-    std::vector<int32_t> positions;
-};
-
-sidefile readside(platform::FileSystem& fs, int fd)
+void put64(uint8_t* p, uint64_t v)
 {
-    sidefile s;
-    uint8_t head[HEADBYTES];
-    if (fs.readat(fd, 0, head, HEADBYTES) != HEADBYTES) return s;
-    if (std::memcmp(head, HEADMAGIC, 8) != 0 || crc32(head, 24) != get32u(head + 24)) return s;
-    s.headok = true;
-    s.origsize = get32(head + 8);
-    // The commit record is the file's tail: 16384 * (n + 1) + 32 + 4n bytes in all.
-    int64_t size = fs.size(fd);
-    int64_t rest = size - PAGESIZE - COMMITHEAD - 4;
-    if (rest < 0 || rest % (PAGESIZE + 4) != 0) return s;
-    int64_t n = rest / (PAGESIZE + 4);
-    std::vector<uint8_t> rec(static_cast<size_t>(COMMITHEAD + 4 * n + 4));
-    if (fs.readat(fd, slotoffset(static_cast<int32_t>(n)), rec.data(),
-                  static_cast<int32_t>(rec.size())) != static_cast<int32_t>(rec.size()))
-        return s;
-    size_t body = rec.size() - 4;
-    if (std::memcmp(rec.data(), COMMITMAGIC, 8) != 0 || get32(rec.data() + 8) != n ||
-        crc32(rec.data(), body) != get32u(rec.data() + body))
-        return s;
-    s.newsize = get32(rec.data() + 12);
-    getfcb(rec.data() + 16, s.newfcb);
-    for (int64_t k = 0; k < n; k++) s.positions.push_back(get32(rec.data() + COMMITHEAD + 4 * k));
-    s.committed = true;
-    return s;
+    put32u(p, static_cast<uint32_t>(v));
+    put32u(p + 4, static_cast<uint32_t>(v >> 32));
+}
+uint64_t get64(const uint8_t* p) { return get32u(p) | static_cast<uint64_t>(get32u(p + 4)) << 32; }
+
+// A failure while settling or committing: the file it concerns and why.
+struct trouble {
+    std::string file;
+    platform::fault cause = platform::fault::none;
+};
+int failed(trouble* t, const std::string& file)
+{
+    if (t) {
+        t->file = file;
+        t->cause = platform::files().lastfault();
+    }
+    return -1;
 }
 
-}  // namespace
+// The control file's first 12 bytes, as far as it has them.
+struct ctlbytes {
+    bool whole = false;  // it exists and holds 12 bytes
+    uint8_t b[FCBSIZE] = {};
+    bool same(const ctlbytes& o) const
+    {
+        return whole == o.whole && (!whole || std::memcmp(b, o.b, FCBSIZE) == 0);
+    }
+    bool is(const fcb& f) const
+    {
+        uint8_t x[FCBSIZE];
+        putfcb(x, f);
+        return whole && std::memcmp(b, x, FCBSIZE) == 0;
+    }
+};
 
-int savefcb(const std::string& ctlname, const fcb& f)
+// Reads the control file: 0, or -1 on a read error (a missing or short file is no error).
+int readctl(const std::string& ctlname, ctlbytes* out)
 {
-    platform::FileSystem& fs = platform::files();
-    int fd = fs.open(ctlname, platform::openmode::readwrite);
+    FileSystem& fs = platform::files();
+    *out = ctlbytes{};
+    int fd = fs.open(ctlname, openmode::read);
+    if (fd < 0) return fs.lastfault() == platform::fault::missing ? 0 : -1;
+    int32_t got = fs.readat(fd, 0, out->b, FCBSIZE);
+    (void)fs.close(fd);  // only read
+    if (got < 0) return -1;
+    out->whole = got == FCBSIZE;
+    return 0;
+}
+
+bool soundfcb(const fcb& f)
+{
+    return f.rootpos >= 0 && f.rootpos % PAGESIZE == 0 && f.rootpos < f.nextpos &&
+           f.nextpos % PAGESIZE == 0 &&
+           (f.delpos == -1 || (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos < f.nextpos));
+}
+
+// The CRC-32 of the root page as the control file names it (page 0 when it names none): the
+// bytes the page file holds there, as many as it holds. 0, or -1 on a read error.
+int rootcrc(int dbf, const ctlbytes& ctl, uint32_t* crc)
+{
+    int64_t at = 0;
+    if (ctl.whole) {
+        fcb f;
+        getfcb(ctl.b, f);
+        if (f.rootpos >= 0 && f.rootpos % PAGESIZE == 0) at = f.rootpos;
+    }
+    std::vector<uint8_t> page(PAGESIZE);
+    int32_t got = platform::files().readat(dbf, at, page.data(), PAGESIZE);
+    if (got < 0) return -1;
+    crc32 c;
+    c.add(page.data(), static_cast<size_t>(got));
+    uint8_t n[4];
+    put32(n, got);
+    c.add(n, 4);
+    *crc = c.value();
+    return 0;
+}
+
+// What a side file holds.
+struct sideinfo {
+    enum kind { torn, foreign, uncommitted, committed } state = torn;
+    const char* why = nullptr;  // foreign: why it is none of this kit's side files
+    uint64_t nonce = 0;
+    int64_t origsize = 0;
+    ctlbytes ctl;
+    uint32_t rootcrc = 0;
+    commitrec rec;
+};
+
+// Reads a side file: 0, or -1 on a read error. A whole header is torn only when the file is
+// shorter than it; a commit record that does not check out makes the side file uncommitted.
+int readside(int wal, sideinfo* s)
+{
+    FileSystem& fs = platform::files();
+    *s = sideinfo{};
+    int64_t size = fs.size(wal);
+    if (size < 0) return -1;
+    if (size < HEADBYTES) return 0;
+    uint8_t head[HEADBYTES];
+    if (fs.readat(wal, 0, head, HEADBYTES) != HEADBYTES) return -1;
+    s->state = sideinfo::foreign;
+    if (std::memcmp(head, HEADMAGIC, 5) != 0) {
+        s->why = "not a side file";
+        return 0;
+    }
+    if (std::memcmp(head, HEADMAGIC, 8) != 0) {
+        s->why = "a side file of another format";
+        return 0;
+    }
+    if (crcof(head, 48) != get32u(head + 48)) {
+        s->why = "its header is damaged";
+        return 0;
+    }
+    s->state = sideinfo::uncommitted;
+    s->nonce = get64(head + 8);
+    s->origsize = static_cast<int64_t>(get64(head + 16));
+    std::memcpy(s->ctl.b, head + 24, FCBSIZE);
+    s->ctl.whole = get32(head + 36) == 1;
+    s->rootcrc = get32u(head + 40);
+
+    if (size < HEADBYTES + TRAILBYTES) return 0;
+    uint8_t tr[TRAILBYTES];
+    if (fs.readat(wal, size - TRAILBYTES, tr, TRAILBYTES) != TRAILBYTES) return -1;
+    if (std::memcmp(tr, COMMITMAGIC, 8) != 0 || get64(tr + 8) != s->nonce ||
+        crcof(tr, 36) != get32u(tr + 36))
+        return 0;
+    int64_t body = static_cast<int64_t>(get64(tr + 16)), len = static_cast<int64_t>(get64(tr + 24));
+    if (body < HEADBYTES || len < FIXEDBYTES || body + len != size - TRAILBYTES) {
+        s->state = sideinfo::foreign;
+        s->why = "its commit record is damaged";
+        return 0;
+    }
+    // The body's CRC: a body that did not reach the disk whole never counted.
+    std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(len, WINDOW)));
+    crc32 c;
+    for (int64_t at = 0; at < len;) {
+        int32_t n = static_cast<int32_t>(std::min<int64_t>(len - at, WINDOW));
+        if (fs.readat(wal, body + at, buf.data(), n) != n) return -1;
+        c.add(buf.data(), static_cast<size_t>(n));
+        at += n;
+    }
+    if (c.value() != get32u(tr + 32)) return 0;
+
+    uint8_t fixed[FIXEDBYTES];
+    if (fs.readat(wal, body + len - FIXEDBYTES, fixed, FIXEDBYTES) != FIXEDBYTES) return -1;
+    int64_t n = get32(fixed);
+    int64_t datalen = len - FIXEDBYTES - n * PIECEBYTES;
+    s->state = sideinfo::foreign;
+    s->why = "its commit record is damaged";
+    if (n < 0 || datalen < 0) return 0;
+    std::vector<uint8_t> table(static_cast<size_t>(n * PIECEBYTES));
+    if (n > 0 && fs.readat(wal, body + datalen, table.data(), static_cast<int32_t>(table.size())) !=
+                     static_cast<int32_t>(table.size()))
+        return -1;
+    commitrec& r = s->rec;
+    r.newsize = static_cast<int64_t>(get64(fixed + 4));
+    getfcb(fixed + 12, r.newfcb);
+    r.nonce = s->nonce;
+    r.bodycrc = get32u(tr + 32);
+    int64_t data = body;
+    for (int64_t k = 0; k < n; k++) {
+        piece p;
+        p.off = get32(table.data() + PIECEBYTES * k);
+        p.len = get32(table.data() + PIECEBYTES * k + 4);
+        p.origcrc = get32u(table.data() + PIECEBYTES * k + 8);
+        p.dataoff = data;
+        if (p.off < 0 || p.len < 1 || p.off / BLOCK != (p.off + p.len - 1) / BLOCK ||
+            (k > 0 && p.off < r.pieces.back().off + r.pieces.back().len))
+            return 0;
+        data += p.len;
+        r.pieces.push_back(p);
+    }
+    if (data != body + datalen) return 0;
+    s->state = sideinfo::committed;
+    s->why = nullptr;
+    return 0;
+}
+
+// Reads the new bytes of pieces k, k+1, ... into a window of the side file's data: the
+// number of pieces whose bytes the window holds from *from on, or -1 on a read error.
+struct datawindow {
+    std::vector<uint8_t> buf;
+    int64_t start = 0, end = 0;  // the side file's bytes the buffer holds
+    // The new bytes of p, reading the window that begins with them when they are not held.
+    const uint8_t* bytes(int wal, const piece& p, int64_t limit)
+    {
+        if (p.dataoff < start || p.dataoff + p.len > end) {
+            int32_t n = static_cast<int32_t>(std::min<int64_t>(WINDOW, limit - p.dataoff));
+            if (n < p.len) n = p.len;
+            buf.resize(static_cast<size_t>(n));
+            if (platform::files().readat(wal, p.dataoff, buf.data(), n) != n) return nullptr;
+            start = p.dataoff;
+            end = p.dataoff + n;
+        }
+        return buf.data() + (p.dataoff - start);
+    }
+};
+int64_t dataend(const commitrec& r)
+{
+    return r.pieces.empty() ? 0 : r.pieces.back().dataoff + r.pieces.back().len;
+}
+
+// Why a side file is not the one of the database as its files now are, or nullptr; sets
+// *begun when a commit has begun to be put in place. -1 in *err on a read error.
+const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo& s, bool* begun,
+                    int* err)
+{
+    FileSystem& fs = platform::files();
+    *begun = false;
+    *err = 0;
+    ctlbytes ctl;
+    int64_t size = fs.size(dbf);
+    if (readctl(ctlname, &ctl) != 0 || size < 0) {
+        *err = -1;
+        return nullptr;
+    }
+    const commitrec& r = s.rec;
+    bool committed = s.state == sideinfo::committed;
+    bool ctlnew = committed && ctl.is(r.newfcb);
+    if (!ctl.same(s.ctl) && !ctlnew) return "the control file differs from the one it was made for";
+    if (size < s.origsize && !(committed && size >= std::min(s.origsize, r.newsize)))
+        return "the page file is shorter than it was made for";
+    int placed = 0;
+    if (committed) {
+        datawindow w;
+        std::vector<uint8_t> now(BLOCK);
+        int64_t limit = dataend(r);
+        for (const piece& p : r.pieces) {
+            const uint8_t* nb = w.bytes(wal, p, limit);
+            int32_t got = fs.readat(dbf, p.off, now.data(), p.len);
+            if (!nb || got < 0) {
+                *err = -1;
+                return nullptr;
+            }
+            if (got == p.len && std::memcmp(now.data(), nb, static_cast<size_t>(p.len)) == 0)
+                placed++;
+            else if (got != p.len || crcof(now.data(), static_cast<size_t>(p.len)) != p.origcrc)
+                return "its pages differ from the database's";
+        }
+    }
+    *begun = placed > 0 || (ctlnew && !ctl.same(s.ctl));
+    if (!*begun) {
+        uint32_t crc;
+        if (rootcrc(dbf, ctl, &crc) != 0) {
+            *err = -1;
+            return nullptr;
+        }
+        if (crc != s.rootcrc) return "its root page differs from the database's";
+    }
+    return nullptr;
+}
+
+// Writes the control block into the control file and flushes it; with maycreate, a missing
+// file is created (its name then made durable): 0, or -1 after savefcb's messages.
+int writectl(const std::string& ctlname, const fcb& f, bool maycreate, trouble* t)
+{
+    FileSystem& fs = platform::files();
+    int fd = fs.open(ctlname, openmode::readwrite);
+    bool made = false;
+    if (fd < 0 && maycreate && fs.lastfault() == platform::fault::missing) {
+        fd = fs.create(ctlname);
+        made = true;
+    }
     if (fd < 0) {
         std::fprintf(stderr, "fatal error - .CTL file open failure: %s\n", ctlname.c_str());
-        return -1;
+        return failed(t, ctlname);
     }
     uint8_t bytes[FCBSIZE];
     putfcb(bytes, f);
     bool ok = fs.writeat(fd, 0, bytes, FCBSIZE) == FCBSIZE && fs.sync(fd) == 0;
-    if (fs.close(fd) != 0) ok = false;
+    if (!ok) failed(t, ctlname);
+    if (fs.close(fd) != 0 && ok) ok = failed(t, ctlname) == 0;
+    if (ok && made && fs.syncdir(ctlname) != 0) ok = failed(t, ctlname) == 0;
     if (!ok) {
         std::fputs("write error - savefcb\n", stderr);
         return -1;
@@ -102,115 +437,468 @@ int savefcb(const std::string& ctlname, const fcb& f)
     return 0;
 }
 
-namespace {
-
-// Copies committed slots into the page file and writes the control block: 0 or -1.
-int putinplace(platform::FileSystem& fs, int dbf, int wal, const std::vector<int32_t>& positions,
-               int64_t newsize, const std::string& ctlname, const fcb& newfcb)
+// Removes the side file and makes its removal durable (S5 and S6, D3 and D4, T3 and T4).
+int removeside(const std::string& walname, trouble* t)
 {
-    std::vector<uint8_t> page(PAGESIZE), old(PAGESIZE);
-    for (size_t k = 0; k < positions.size(); k++) {
-        if (fs.readat(wal, slotoffset(static_cast<int32_t>(k)), page.data(), PAGESIZE) != PAGESIZE)
-            return -1;
-        int32_t got = fs.readat(dbf, positions[k], old.data(), PAGESIZE);
-        if (got < 0) return -1;
-        // Runs of blocks that differ (or lie beyond the end of the file) are written at once.
-        for (int c = 0; c < PAGESIZE / CHUNK;) {
-            int e = c;
-            auto differs = [&](int b) {
-                return (b + 1) * CHUNK > got ||
-                       std::memcmp(page.data() + b * CHUNK, old.data() + b * CHUNK, CHUNK) != 0;
-            };
-            while (e < PAGESIZE / CHUNK && differs(e)) e++;
-            if (e == c) {
-                c++;
-                continue;
-            }
-            int32_t len = (e - c) * CHUNK;
-            if (fs.writeat(dbf, positions[k] + c * CHUNK, page.data() + c * CHUNK, len) != len)
-                return -1;
-            c = e;
-        }
-    }
-    int64_t size = fs.size(dbf);
-    if (size < 0 || (size > newsize && fs.truncate(dbf, newsize) != 0)) return -1;
-    if (fs.sync(dbf) != 0) return -1;
-    return savefcb(ctlname, newfcb);
-}
-
-// Cuts the page file back to origsize, the size it had before a run that did not commit.
-int cutback(platform::FileSystem& fs, int dbf, int64_t origsize)
-{
-    int64_t size = fs.size(dbf);
-    if (size < 0) return -1;
-    if (size > origsize && fs.truncate(dbf, origsize) != 0) return -1;
+    FileSystem& fs = platform::files();
+    if (fs.removeexact(walname) != 0 || fs.syncdir(walname) != 0) return failed(t, walname);
     return 0;
 }
 
-// Releases or changes a lock the handle holds, or closes a side file only read or already
-// flushed: nothing the run needs can be lost there, so no result is wanted.
-void setlock(platform::FileSystem& fs, int fd, int64_t off, platform::lockmode mode)
+// Cuts the page file to size when it is longer, and flushes it.
+int cutto(int dbf, int64_t size, const std::string& dbfname, trouble* t)
 {
-    (void)fs.lock(fd, off, mode, 0);
+    FileSystem& fs = platform::files();
+    int64_t now = fs.size(dbf);
+    if (now < 0) return failed(t, dbfname);
+    if (now <= size) return 0;
+    if (fs.truncate(dbf, size) != 0 || fs.sync(dbf) != 0) return failed(t, dbfname);
+    return 0;
 }
-void closeside(platform::FileSystem& fs, int fd) { (void)fs.close(fd); }
+
+// S2 to S6: every piece written in full, the cut, the control file, the side file removed.
+// A control file that was missing when the run began (newdb's) is created.
+int putinplace(int dbf, int wal, const commitrec& r, bool ctlwas, const std::string& dbfname,
+               const std::string& ctlname, const std::string& walname, trouble* t)
+{
+    FileSystem& fs = platform::files();
+    datawindow w;
+    int64_t limit = dataend(r);
+    std::vector<uint8_t> run;
+    // Pieces that follow one another in the page file and in the side file go in one write.
+    for (size_t k = 0; k < r.pieces.size();) {
+        size_t e = k + 1;
+        int64_t end = r.pieces[k].off + r.pieces[k].len;
+        while (e < r.pieces.size() && r.pieces[e].off == end &&
+               r.pieces[e].dataoff == r.pieces[e - 1].dataoff + r.pieces[e - 1].len &&
+               end - r.pieces[k].off < WINDOW) {
+            end += r.pieces[e].len;
+            e++;
+        }
+        run.clear();
+        for (size_t i = k; i < e; i++) {
+            const uint8_t* b = w.bytes(wal, r.pieces[i], limit);
+            if (!b) return failed(t, walname);
+            run.insert(run.end(), b, b + r.pieces[i].len);
+        }
+        int32_t n = static_cast<int32_t>(run.size());
+        if (fs.writeat(dbf, r.pieces[k].off, run.data(), n) != n) return failed(t, dbfname);
+        k = e;
+    }
+    int64_t size = fs.size(dbf);
+    if (size < 0) return failed(t, dbfname);
+    if (size > r.newsize && fs.truncate(dbf, r.newsize) != 0) return failed(t, dbfname);
+    if (fs.sync(dbf) != 0) return failed(t, dbfname);
+    if (writectl(ctlname, r.newfcb, !ctlwas, t) != 0) return -1;
+    return removeside(walname, t);
+}
+
+// Settles what a side file left behind holds, with both locks held: S1 to S6, D1 to D4 or
+// T1 to T4 by its state.
+int settle(int dbf, int wal, const sideinfo& s, const std::string& dbfname,
+           const std::string& ctlname, const std::string& walname, trouble* t)
+{
+    FileSystem& fs = platform::files();
+    switch (s.state) {
+    case sideinfo::committed:
+        if (fs.sync(wal) != 0) return failed(t, walname);
+        return putinplace(dbf, wal, s.rec, s.ctl.whole, dbfname, ctlname, walname, t);
+    case sideinfo::uncommitted:
+        if (cutto(dbf, s.origsize, dbfname, t) != 0) return -1;
+        return removeside(walname, t);
+    case sideinfo::torn: {
+        ctlbytes ctl;
+        if (readctl(ctlname, &ctl) != 0) return failed(t, ctlname);
+        fcb f;
+        getfcb(ctl.b, f);
+        if (ctl.whole && soundfcb(f) && cutto(dbf, f.nextpos, dbfname, t) != 0) return -1;
+        return removeside(walname, t);
+    }
+    case sideinfo::foreign: break;
+    }
+    return -1;
+}
+
+// Sets a lock whose result the caller need not know: a release, or a lock held shared turned
+// back from exclusive (that cannot conflict).
+void setlock(int fd, int64_t off, lockmode mode) { (void)platform::files().lock(fd, off, mode, 0); }
+void closefile(int fd)
+{
+    if (fd >= 0) (void)platform::files().close(fd);  // only read, or flushed before
+}
+
+// Makes the handle's page file writable, keeping its read lock (and the write byte held
+// shared when probing): 0, or -1 when the file may not be written (lastfault says why).
+int writable(dbhandle* h, bool probing)
+{
+    if (h->wal.rw) return 0;
+    FileSystem& fs = platform::files();
+    int fd = fs.reopen(h->fd, openmode::readwrite);
+    if (fd < 0) return -1;
+    // The new handle takes the locks before the old one lets them go, so that they are never
+    // free: no one can settle or cut the page file, or begin to write, under the session.
+    if (fs.lock(fd, LOCKREAD, lockmode::shared, LOCKWAITMS) != 0 ||
+        (probing && fs.lock(fd, LOCKWRITE, lockmode::shared, LOCKWAITMS) != 0)) {
+        closefile(fd);
+        return -1;
+    }
+    closefile(h->fd);
+    h->fd = fd;
+    h->wal.rw = true;
+    return 0;
+}
+
+void refusal(const char* what, const std::string& file, platform::fault cause)
+{
+    std::fprintf(stderr, "%s - %s: %s\n", what, file.c_str(), platform::faulttext(cause));
+}
+
+// The header of a side file for the database as its files now are (B1, E2).
+// The control block it names is the committed one when given (the session's), else the
+// control file's bytes as they are (newdb's, whatever they hold).
+int makeheader(int dbf, const std::string& ctlname, const fcb* committed, int64_t origsize,
+               uint64_t nonce, uint8_t head[HEADBYTES], ctlbytes* found = nullptr)
+{
+    ctlbytes ctl;
+    uint32_t crc = 0;
+    if (committed) {
+        ctl.whole = true;
+        putfcb(ctl.b, *committed);
+    } else if (readctl(ctlname, &ctl) != 0) {
+        return -1;
+    }
+    if (rootcrc(dbf, ctl, &crc) != 0) return -1;
+    std::memset(head, 0, HEADBYTES);
+    std::memcpy(head, HEADMAGIC, 8);
+    put64(head + 8, nonce);
+    put64(head + 16, static_cast<uint64_t>(origsize));
+    std::memcpy(head + 24, ctl.b, FCBSIZE);
+    put32(head + 36, ctl.whole ? 1 : 0);
+    put32u(head + 40, crc);
+    put32u(head + 48, crcof(head, 48));
+    if (found) *found = ctl;
+    return 0;
+}
+
+uint64_t newnonce()
+{
+    std::random_device rd;
+    return static_cast<uint64_t>(rd()) << 32 ^ rd();
+}
+
+// Builds and appends a commit record (C3) at offset at of the side file: the pieces of the
+// pages given (each its position and new bytes through get), the new size and control block.
+// The pieces are compared with the page file as it is; bytes of a page beyond origsize are
+// written in place instead (*inplace set). 0, or -1 with the trouble.
+struct recordmaker {
+    int dbf, wal;
+    int64_t origsize, at;
+    const std::string &dbfname, &walname;
+    trouble* t;
+    commitrec rec;
+    std::vector<uint8_t> table, data;
+    crc32 crc;
+    int64_t written = 0;  // bytes of the body written so far
+    bool inplace = false;
+
+    int flush()
+    {
+        if (data.empty()) return 0;
+        int32_t n = static_cast<int32_t>(data.size());
+        if (platform::files().writeat(wal, at + written, data.data(), n) != n)
+            return failed(t, walname);
+        crc.add(data.data(), data.size());
+        written += n;
+        data.clear();
+        return 0;
+    }
+    // Adds the changes of one page.
+    int add(int32_t pos, const uint8_t* page)
+    {
+        FileSystem& fs = platform::files();
+        int64_t n = std::min<int64_t>(PAGESIZE, origsize - pos);
+        if (n < PAGESIZE) {
+            int32_t rest = static_cast<int32_t>(PAGESIZE - std::max<int64_t>(n, 0));
+            int64_t from = pos + (PAGESIZE - rest);
+            if (fs.writeat(dbf, from, page + (PAGESIZE - rest), rest) != rest)
+                return failed(t, dbfname);
+            inplace = true;
+        }
+        if (n <= 0) return 0;
+        std::vector<uint8_t> old(PAGESIZE);
+        int32_t got = fs.readat(dbf, pos, old.data(), static_cast<int32_t>(n));
+        if (got < 0) return failed(t, dbfname);
+        // Bytes the page file does not have are all changed.
+        std::fill(old.begin() + got, old.end(), 0);
+        for (int b = 0; b < n; b += BLOCK) {
+            int e = static_cast<int>(std::min<int64_t>(n, b + BLOCK));
+            int first = b;
+            while (first < e && first < got && old[first] == page[first]) first++;
+            if (first == e) continue;
+            int last = e - 1;
+            while (last > first && last < got && old[last] == page[last]) last--;
+            piece p;
+            p.off = pos + first;
+            p.len = last - first + 1;
+            int32_t oldlen = std::max(0, std::min(last + 1, got) - first);
+            crc32 oc;
+            oc.add(old.data() + first, static_cast<size_t>(oldlen));
+            p.origcrc = oldlen == p.len ? oc.value() : ~oc.value();
+            p.dataoff = at + written + static_cast<int64_t>(data.size());
+            rec.pieces.push_back(p);
+            uint8_t e12[PIECEBYTES];
+            put32(e12, p.off);
+            put32(e12 + 4, p.len);
+            put32u(e12 + 8, p.origcrc);
+            table.insert(table.end(), e12, e12 + PIECEBYTES);
+            data.insert(data.end(), page + first, page + last + 1);
+            if (data.size() >= static_cast<size_t>(WINDOW) && flush() != 0) return -1;
+        }
+        return 0;
+    }
+    // The table, the fixed fields and the trailer (C3): the record is complete, not flushed.
+    int finish(int64_t newsize, const fcb& newfcb, uint64_t nonce)
+    {
+        if (flush() != 0) return -1;
+        data = table;
+        uint8_t fixed[FIXEDBYTES];
+        put32(fixed, static_cast<int32_t>(rec.pieces.size()));
+        put64(fixed + 4, static_cast<uint64_t>(newsize));
+        putfcb(fixed + 12, newfcb);
+        data.insert(data.end(), fixed, fixed + FIXEDBYTES);
+        if (flush() != 0) return -1;
+        uint8_t tr[TRAILBYTES];
+        std::memcpy(tr, COMMITMAGIC, 8);
+        put64(tr + 8, nonce);
+        put64(tr + 16, static_cast<uint64_t>(at));
+        put64(tr + 24, static_cast<uint64_t>(written));
+        put32u(tr + 32, crc.value());
+        put32u(tr + 36, crcof(tr, 36));
+        if (platform::files().writeat(wal, at + written, tr, TRAILBYTES) != TRAILBYTES)
+            return failed(t, walname);
+        rec.newsize = newsize;
+        rec.newfcb = newfcb;
+        rec.nonce = nonce;
+        rec.bodycrc = crc.value();
+        return 0;
+    }
+};
+
+// Looks at a side file that is there, holding the write byte shared: what it holds, checked
+// against the database's files. 0, or -1 after a message naming it and why.
+int examine(dbhandle* h, sideinfo* s, bool* begun)
+{
+    FileSystem& fs = platform::files();
+    journal& j = h->wal;
+    platform::filekind k = fs.kind(j.path);
+    if (k == platform::filekind::none) {
+        s->state = sideinfo::foreign;
+        s->why = nullptr;  // gone meanwhile: look again
+        return 0;
+    }
+    if (k != platform::filekind::regular) {
+        refusal("side file cannot be used, nothing changed", j.path,
+                k == platform::filekind::link        ? platform::fault::link
+                : k == platform::filekind::directory ? platform::fault::directory
+                : k == platform::filekind::other && fs.lastfault() != platform::fault::none
+                    ? fs.lastfault()
+                    : platform::fault::notregular);
+        return -1;
+    }
+    int wal = fs.openexact(j.path, openmode::read);
+    if (wal < 0) {
+        if (fs.lastfault() == platform::fault::missing) {
+            s->state = sideinfo::foreign;
+            s->why = nullptr;
+            return 0;
+        }
+        refusal("side file cannot be read, nothing changed", j.path, fs.lastfault());
+        return -1;
+    }
+    int err = 0;
+    const char* why = nullptr;
+    if (readside(wal, s) != 0) {
+        err = -1;
+    } else if (s->state == sideinfo::foreign) {
+        why = s->why;
+    } else if (s->state != sideinfo::torn) {
+        why = unbound(h->fd, wal, h->ctlname, *s, begun, &err);
+    }
+    platform::fault cause = fs.lastfault();
+    closefile(wal);
+    if (err != 0) {
+        refusal("side file cannot be read, nothing changed", j.path, cause);
+        return -1;
+    }
+    if (why) {
+        std::fprintf(stderr, "side file not of this database, left as it is - %s: %s\n",
+                     j.path.c_str(), why);
+        return -1;
+    }
+    return 0;
+}
+
+// Opens the committed side file for the session to read through (pfread lays its pieces over
+// the page file).
+int readthrough(dbhandle* h, const sideinfo& s)
+{
+    journal& j = h->wal;
+    j.throughfd = platform::files().openexact(j.path, openmode::read);
+    if (j.throughfd < 0) return -1;
+    j.through = true;
+    j.seen = s.rec;
+    j.overlay.clear();
+    for (size_t k = 0; k < j.seen.pieces.size(); k++)
+        j.overlay[j.seen.pieces[k].off / PAGESIZE * PAGESIZE].push_back(static_cast<int32_t>(k));
+    return 0;
+}
+
+void dropthrough(journal& j)
+{
+    closefile(j.throughfd);
+    j.throughfd = -1;
+    j.through = false;
+    j.overlay.clear();
+}
+
+// Settles the side file there with both locks taken here: 0 when it is gone, 1 when the locks
+// could not be had at once (nothing done), -1 after a message.
+int settlehere(dbhandle* h, const sideinfo& s, int waitms)
+{
+    FileSystem& fs = platform::files();
+    journal& j = h->wal;
+    if (fs.lock(h->fd, LOCKWRITE, lockmode::exclusive, waitms) != 0) return 1;
+    if (fs.lock(h->fd, LOCKREAD, lockmode::exclusive, waitms) != 0) return 1;
+    int wal = fs.openexact(j.path, openmode::readwrite);
+    trouble t;
+    int r =
+        wal < 0 ? failed(&t, j.path) : settle(h->fd, wal, s, h->dbfname, h->ctlname, j.path, &t);
+    closefile(wal);
+    setlock(h->fd, LOCKREAD, lockmode::shared);
+    if (r != 0) {
+        refusal("recovery failed", t.file, t.cause);
+        return -1;
+    }
+    return 0;
+}
+
+// The page file as committed, without any side file: its bytes below the session's basesize,
+// laid over with the pieces of a committed side file the session reads through.
+int32_t baseread(dbhandle* h, int64_t pos, void* buf, int32_t n)
+{
+    FileSystem& fs = platform::files();
+    const journal& j = h->wal;
+    int32_t got = fs.readat(h->fd, pos, buf, n);
+    if (!j.through || got <= 0) return got;
+    auto it = j.overlay.find(static_cast<int32_t>(pos - pos % PAGESIZE));
+    if (it == j.overlay.end()) return got;
+    for (int32_t k : it->second) {
+        const piece& p = j.seen.pieces[static_cast<size_t>(k)];
+        int64_t from = std::max<int64_t>(p.off, pos),
+                to = std::min<int64_t>(p.off + p.len, pos + got);
+        if (from >= to) continue;
+        int32_t len = static_cast<int32_t>(to - from);
+        if (fs.readat(j.throughfd, p.dataoff + (from - p.off),
+                      static_cast<uint8_t*>(buf) + (from - pos), len) != len)
+            return -1;
+    }
+    return got;
+}
 
 }  // namespace
 
-int walopen(dbhandle* h, int64_t* basesize)
+int savefcb(const std::string& ctlname, const fcb& f)
 {
-    platform::FileSystem& fs = platform::files();
+    return writectl(ctlname, f, false, nullptr);
+}
+
+std::string walpath(const std::string& dbfname)
+{
+    std::string path = platform::files().found(dbfname);
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    return path + ".WAL";
+}
+
+int walopen(dbhandle* h, fcb* through, bool* isthrough)
+{
+    FileSystem& fs = platform::files();
     journal& j = h->wal;
-    for (int round = 0; round < 3; round++) {
-        if (fs.lock(h->fd, LOCKREAD, platform::lockmode::shared, LOCKWAITMS) != 0) break;
+    *isthrough = false;
+    for (int round = 0; round < 4; round++) {
+        if (fs.lock(h->fd, LOCKREAD, lockmode::shared, LOCKWAITMS) != 0) break;
         int64_t size = fs.size(h->fd);
-        if (!fs.exists(j.path)) {
-            *basesize = size;
+        if (size < 0) {
+            refusal("Database open failure", h->dbfname, fs.lastfault());
+            return -1;
+        }
+        if (fs.kind(j.path) == platform::filekind::none) {
+            j.basesize = size;
+            j.atopen = journal::found::none;
             return 0;
         }
-        int wal = fs.open(j.path, platform::openmode::readwrite);
-        if (wal < 0) {
-            if (!fs.exists(j.path)) continue;  // its writer has just finished
-            std::fprintf(stderr, "side file open failure - %s\n", j.path.c_str());
+        if (fs.lock(h->fd, LOCKWRITE, lockmode::shared, 0) != 0) {
+            // A writer is at work: the page file up to the size in its header is the database
+            // as committed (a header not yet whole: nothing was written beyond it yet).
+            int wal = fs.openexact(j.path, openmode::read);
+            sideinfo s;
+            if (wal >= 0 && readside(wal, &s) != 0) {
+                closefile(wal);
+                refusal("side file cannot be read, nothing changed", j.path, fs.lastfault());
+                return -1;
+            }
+            closefile(wal);
+            bool head = s.state == sideinfo::uncommitted || s.state == sideinfo::committed;
+            j.basesize = head ? std::min(size, s.origsize) : size;
+            j.atopen = journal::found::writer;
+            return 0;
+        }
+        // No writer can begin while the write byte is held shared.
+        sideinfo s;
+        bool begun = false;
+        if (examine(h, &s, &begun) != 0) {
+            setlock(h->fd, LOCKWRITE, lockmode::none);
             return -1;
         }
-        sidefile s = readside(fs, wal);
-        if (fs.lock(h->fd, LOCKWRITE, platform::lockmode::exclusive, 0) != 0) {
-            closeside(fs, wal);
-            // A writer is at work: its pages wait in its side file, and the page file up to
-            // its old size is the database as committed.
-            if (!s.committed) {
-                *basesize = s.headok ? std::min(size, s.origsize) : size;
-                return 0;
-            }
-            // Another program is putting a left-behind commit in place: wait until it is done.
-            setlock(fs, h->fd, LOCKREAD, platform::lockmode::none);
-            if (fs.lock(h->fd, LOCKWRITE, platform::lockmode::exclusive, LOCKWAITMS) != 0) break;
-            setlock(fs, h->fd, LOCKWRITE, platform::lockmode::none);
+        if (s.state == sideinfo::foreign) {  // gone meanwhile
+            setlock(h->fd, LOCKWRITE, lockmode::none);
             continue;
         }
-        // The side file was left behind by a run that ended without finishing.
-        int r;
-        if (!s.committed) {
-            // A run whose header is not whole wrote nothing before it.
-            r = s.headok ? cutback(fs, h->fd, s.origsize) : 0;
-        } else if (fs.lock(h->fd, LOCKREAD, platform::lockmode::exclusive, LOCKWAITMS) == 0) {
-            r = putinplace(fs, h->fd, wal, s.positions, s.newsize, h->ctlname, s.newfcb);
-            setlock(fs, h->fd, LOCKREAD, platform::lockmode::shared);
-        } else {
-            closeside(fs, wal);
-            setlock(fs, h->fd, LOCKWRITE, platform::lockmode::none);
-            break;
+        // The first program that may write the files and gets both locks at once settles it.
+        if (writable(h, true) == 0) {
+            int r = settlehere(h, s, 0);
+            setlock(h->fd, LOCKWRITE, lockmode::none);
+            if (r < 0) return -1;
+            if (r == 0) continue;
         }
-        closeside(fs, wal);
-        if (r == 0) r = fs.remove(j.path);
-        setlock(fs, h->fd, LOCKWRITE, platform::lockmode::none);
-        if (r != 0) {
-            std::fprintf(stderr, "recovery failed - %s\n", h->dbfname.c_str());
-            return -1;
+        setlock(h->fd, LOCKWRITE, lockmode::none);
+        switch (s.state) {
+        case sideinfo::committed:
+            if (readthrough(h, s) != 0) {
+                if (fs.lastfault() == platform::fault::missing) continue;
+                refusal("side file cannot be read, nothing changed", j.path, fs.lastfault());
+                return -1;
+            }
+            j.basesize = s.rec.newsize;
+            j.atopen = journal::found::committed;
+            *through = s.rec.newfcb;
+            *isthrough = true;
+            return 0;
+        case sideinfo::uncommitted:
+            j.basesize = std::min(size, s.origsize);
+            j.atopen = journal::found::uncommitted;
+            return 0;
+        default: {
+            ctlbytes ctl;
+            fcb f;
+            (void)readctl(h->ctlname, &ctl);  // loadfcb reads it again and says what is wrong
+            getfcb(ctl.b, f);
+            j.basesize = ctl.whole && soundfcb(f) ? std::min<int64_t>(size, f.nextpos) : size;
+            j.atopen = journal::found::torn;
+            return 0;
         }
-        *basesize = fs.size(h->fd);
-        return 0;
+        }
     }
     std::fprintf(stderr, "database locked by another program - %s\n", h->dbfname.c_str());
     return -1;
@@ -220,54 +908,79 @@ void walbegin(dbhandle* h)
 {
     journal& j = h->wal;
     if (walactive(j)) return;
-    platform::FileSystem& fs = platform::files();
-    if (fs.lock(h->fd, LOCKWRITE, platform::lockmode::exclusive, LOCKWAITMS) != 0) {
-        std::fprintf(stderr, "database being changed by another program, nothing changed - %s\n",
-                     h->dbfname.c_str());
+    FileSystem& fs = platform::files();
+    auto refuse = [h](const char* what, const std::string& file, platform::fault cause) {
+        if (cause == platform::fault::none)
+            std::fprintf(stderr, "%s - %s\n", what, file.c_str());
+        else
+            refusal(what, file, cause);
         dropdb(h);
         platform::progexit(1);
-    }
-    bool ok = true;
-    // A side file here was left by a writer that began after this session opened and ended
-    // without committing (a commit would have waited for this session): forget it.
-    if (fs.exists(j.path)) {
-        int old = fs.open(j.path, platform::openmode::readwrite);
-        sidefile s = old >= 0 ? readside(fs, old) : sidefile{};
-        ok = old >= 0 && (!s.headok || cutback(fs, h->fd, s.origsize) == 0);
-        if (old >= 0) closeside(fs, old);
-        ok = ok && fs.remove(j.path) == 0;
-    }
-    j.origsize = fs.size(h->fd);
-    j.logicalsize = j.origsize;
-    if (ok) j.fd = fs.create(j.path);
-    if (ok && j.fd >= 0 && j.origsize >= 0) {
-        // The header must be on the disk before any page is written in place beyond the old
-        // end of the page file, so that a cut back is always possible.
-        uint8_t head[HEADBYTES] = {};
-        std::memcpy(head, HEADMAGIC, 8);
-        put32(head + 8, static_cast<int32_t>(j.origsize));
-        putfcb(head + 12, j.origfcb);
-        put32u(head + 24, crc32(head, 24));
-        ok = fs.writeat(j.fd, 0, head, HEADBYTES) == HEADBYTES && fs.sync(j.fd) == 0 &&
-             fs.syncdir(j.path) == 0;
-    } else {
-        ok = false;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "side file open failure, nothing changed - %s\n", j.path.c_str());
-        if (j.fd >= 0) {
-            closeside(fs, j.fd);
-            j.fd = -1;
-            (void)fs.remove(j.path);  // the run ends: a side file left is settled at the next open
+    };
+    if (writable(h, false) != 0)
+        refuse("database cannot be written, nothing changed", h->dbfname, fs.lastfault());
+    if (fs.lock(h->fd, LOCKWRITE, lockmode::exclusive, LOCKWAITMS) != 0)
+        refuse("database being changed by another program, nothing changed", h->dbfname,
+               platform::fault::none);
+    // What lies there now, against what the session saw at open.
+    if (fs.kind(j.path) != platform::filekind::none) {
+        sideinfo s;
+        bool begun = false;
+        if (examine(h, &s, &begun) != 0) {
+            dropdb(h);
+            platform::progexit(1);
         }
-        dropdb(h);
-        platform::progexit(1);
+        bool seen = s.state == sideinfo::committed && j.through && s.rec.nonce == j.seen.nonce &&
+                    s.rec.bodycrc == j.seen.bodycrc;
+        if (s.state == sideinfo::committed && !seen)
+            refuse("database changed by another program since it was opened, nothing changed",
+                   h->dbfname, platform::fault::none);
+        if (seen) {
+            // The run the session reads through is put in place first: the page file then
+            // holds what the session has seen.
+            int r = settlehere(h, s, LOCKWAITMS);
+            if (r > 0)
+                refuse("database in use by another program, nothing changed", h->dbfname,
+                       platform::fault::none);
+            if (r < 0) {
+                dropdb(h);
+                platform::progexit(1);
+            }
+            j.basesize = j.seen.newsize;
+            j.basefcb = j.seen.newfcb;
+            dropthrough(j);
+        }
+        // An uncommitted side file or one cut in its header was left by a writer that died:
+        // the side file of this session takes its place, and the page file up to the size
+        // the session opened with is the database as committed.
+    } else if (j.through) {
+        j.basesize = j.seen.newsize;
+        j.basefcb = j.seen.newfcb;
+        dropthrough(j);
+    }
+    j.origsize = j.basesize;
+    j.logicalsize = j.origsize;
+    j.nonce = newnonce();
+    uint8_t head[HEADBYTES];
+    bool ok = makeheader(h->fd, h->ctlname, &j.basefcb, j.origsize, j.nonce, head) == 0;
+    if (ok) j.fd = fs.createexact(j.path);
+    // B2: the header is on the disk, and the side file's name in its directory, before any
+    // page is written in place beyond the old end of the page file.
+    ok = ok && j.fd >= 0 && fs.writeat(j.fd, 0, head, HEADBYTES) == HEADBYTES &&
+         fs.sync(j.fd) == 0 && fs.syncdir(j.path) == 0;
+    if (!ok) {
+        platform::fault cause = fs.lastfault();
+        if (j.fd >= 0) {
+            closefile(j.fd);
+            j.fd = -1;
+            (void)fs.removeexact(j.path);  // what is left is settled at the next open
+        }
+        refuse("side file cannot be made, nothing changed", j.path, cause);
     }
 }
 
 int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n)
 {
-    platform::FileSystem& fs = platform::files();
     const journal& j = h->wal;
     if (walactive(j) && pos >= 0) {
         int64_t page = pos - pos % PAGESIZE;
@@ -277,17 +990,17 @@ int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n)
             int64_t left = j.logicalsize - pos;
             if (left <= 0) return 0;
             if (n > left) n = static_cast<int32_t>(left);
-            return fs.readat(j.fd, slotoffset(it->second) + (pos - page), buf, n);
+            return platform::files().readat(j.fd, slotoffset(it->second) + (pos - page), buf, n);
         }
     }
-    return fs.readat(h->fd, pos, buf, n);
+    return baseread(h, pos, buf, n);
 }
 
 int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
 {
     if (pos < 0 || n < 0) return -1;
     walbegin(h);
-    platform::FileSystem& fs = platform::files();
+    FileSystem& fs = platform::files();
     journal& j = h->wal;
     int64_t page = pos - pos % PAGESIZE;
     int32_t r;
@@ -295,6 +1008,7 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
         // Beyond the old end of the file lies nothing of the database as committed; what the
         // session writes there only the session cuts again.
         r = fs.writeat(h->fd, pos, buf, n);
+        if (r == n) j.inplace = true;
     } else {
         auto it = j.slots.find(static_cast<int32_t>(page));
         if (it != j.slots.end()) {
@@ -302,7 +1016,7 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
         } else {
             // The page's first write in this session: the slot gets the whole page.
             std::vector<uint8_t> whole(PAGESIZE, 0);
-            if (n < PAGESIZE && fs.readat(h->fd, page, whole.data(), PAGESIZE) < 0) return -1;
+            if (n < PAGESIZE && baseread(h, page, whole.data(), PAGESIZE) < 0) return -1;
             std::memcpy(whole.data() + (pos - page), buf, static_cast<size_t>(n));
             int32_t slot = static_cast<int32_t>(j.order.size());
             if (fs.writeat(j.fd, slotoffset(slot), whole.data(), PAGESIZE) != PAGESIZE) return -1;
@@ -318,40 +1032,56 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
 int walcommit(dbhandle* h)
 {
     walbegin(h);
-    platform::FileSystem& fs = platform::files();
+    FileSystem& fs = platform::files();
     journal& j = h->wal;
-    const char* notcounted = nullptr;
-    if (fs.sync(h->fd) != 0 || fs.sync(j.fd) != 0) {
-        notcounted = "commit failed, nothing changed - %s\n";
-    } else if (fs.lock(h->fd, LOCKREAD, platform::lockmode::exclusive, COMMITWAITMS) != 0) {
-        notcounted = "database in use by another program, nothing changed - %s\n";
-    } else {
-        int32_t n = static_cast<int32_t>(j.order.size());
-        std::vector<uint8_t> rec(static_cast<size_t>(COMMITHEAD + 4 * n + 4));
-        std::memcpy(rec.data(), COMMITMAGIC, 8);
-        put32(rec.data() + 8, n);
-        put32(rec.data() + 12, static_cast<int32_t>(j.logicalsize));
-        putfcb(rec.data() + 16, h->fcb);
-        for (int32_t k = 0; k < n; k++) put32(rec.data() + COMMITHEAD + 4 * k, j.order[k]);
-        size_t body = rec.size() - 4;
-        put32u(rec.data() + body, crc32(rec.data(), body));
-        int32_t len = static_cast<int32_t>(rec.size());
-        if (fs.writeat(j.fd, slotoffset(n), rec.data(), len) != len || fs.sync(j.fd) != 0)
-            notcounted = "commit failed, nothing changed - %s\n";
+    trouble t;
+    // C2 and C3: the pieces of the pages in slots, in the order of the page file.
+    std::vector<int32_t> pages(j.order);
+    std::sort(pages.begin(), pages.end());
+    recordmaker m{h->fd,      j.fd,   j.origsize, slotoffset(static_cast<int32_t>(j.order.size())),
+                  h->dbfname, j.path, &t,         {},
+                  {},         {},     {},         0,
+                  j.inplace};
+    std::vector<uint8_t> page(PAGESIZE);
+    bool ok = true;
+    for (int32_t pos : pages) {
+        int32_t slot = j.slots[pos];
+        int32_t got = fs.readat(j.fd, slotoffset(slot), page.data(), PAGESIZE);
+        if (got < 0) {
+            ok = failed(&t, j.path) == 0;
+            break;
+        }
+        std::fill(page.begin() + got, page.end(), 0);
+        // A page the session cut short keeps only the bytes below the new end.
+        int64_t keep = j.logicalsize - pos;
+        if (keep < PAGESIZE) std::fill(page.begin() + std::max<int64_t>(keep, 0), page.end(), 0);
+        if (m.add(pos, page.data()) != 0) {
+            ok = false;
+            break;
+        }
     }
-    if (notcounted) {
-        std::fprintf(stderr, notcounted, h->dbfname.c_str());
+    ok = ok && (!m.inplace || fs.sync(h->fd) == 0 || failed(&t, h->dbfname) == 0);
+    ok = ok && m.finish(j.logicalsize, h->fcb, j.nonce) == 0;
+    // C4: from the end of this flush on, the run counts.
+    ok = ok && (fs.sync(j.fd) == 0 || failed(&t, j.path) == 0);
+    if (!ok) {
+        refusal("commit failed, nothing changed", t.file.empty() ? h->dbfname : t.file, t.cause);
         waldiscard(h);
         return -1;
     }
-    // The run counts from here on; what follows only puts it in place.
-    int r = putinplace(fs, h->fd, j.fd, j.order, j.logicalsize, h->ctlname, h->fcb);
-    closeside(fs, j.fd);
+    // C5: readers of the database keep the run waiting in its side file.
+    if (fs.lock(h->fd, LOCKREAD, lockmode::exclusive, 0) != 0) {
+        closefile(j.fd);
+        j.fd = -1;
+        return 0;
+    }
+    int r = putinplace(h->fd, j.fd, m.rec, true, h->dbfname, h->ctlname, j.path, &t);
+    closefile(j.fd);
     j.fd = -1;
-    if (r == 0) r = fs.remove(j.path);
+    setlock(h->fd, LOCKREAD, lockmode::shared);
     if (r != 0) {
-        std::fprintf(stderr, "changes committed, to be put in place at the next open - %s\n",
-                     h->dbfname.c_str());
+        // The run counts; the next program that opens the database puts it in place.
+        refusal("changes committed, to be put in place at the next open", t.file, t.cause);
         return -1;
     }
     return 0;
@@ -361,14 +1091,90 @@ void waldiscard(dbhandle* h)
 {
     journal& j = h->wal;
     if (!walactive(j)) return;
-    platform::FileSystem& fs = platform::files();
-    bool cut = cutback(fs, h->fd, j.origsize) == 0;
-    closeside(fs, j.fd);
+    closefile(j.fd);
     j.fd = -1;
-    // A page file that could not be cut back keeps the side file: the next open tries again.
-    if (cut) (void)fs.remove(j.path);
+    // D1 to D4; a page file that cannot be cut back keeps the side file for the next open.
+    if (cutto(h->fd, j.origsize, h->dbfname, nullptr) == 0) (void)removeside(j.path, nullptr);
     j.slots.clear();
     j.order.clear();
+}
+
+void walclose(dbhandle* h) { dropthrough(h->wal); }
+
+int walempty(int dbf, const std::string& dbfname, const std::string& ctlname,
+             const std::string& walname, const uint8_t* page)
+{
+    FileSystem& fs = platform::files();
+    trouble t;
+    // E1: what an earlier run left is settled first, so that the old database is whole.
+    platform::filekind k = fs.kind(walname);
+    if (k != platform::filekind::none) {
+        if (k != platform::filekind::regular) {
+            refusal("side file cannot be used, nothing changed", walname,
+                    k == platform::filekind::link        ? platform::fault::link
+                    : k == platform::filekind::directory ? platform::fault::directory
+                                                         : platform::fault::notregular);
+            return -1;
+        }
+        int wal = fs.openexact(walname, openmode::readwrite);
+        sideinfo s;
+        bool begun = false;
+        int err = wal < 0 || readside(wal, &s) != 0 ? -1 : 0;
+        const char* why = s.state == sideinfo::foreign ? s.why : nullptr;
+        if (err == 0 && !why && s.state != sideinfo::torn)
+            why = unbound(dbf, wal, ctlname, s, &begun, &err);
+        if (err != 0) {
+            refusal("side file cannot be read, nothing changed", walname, fs.lastfault());
+            closefile(wal);
+            return -1;
+        }
+        if (why) {
+            std::fprintf(stderr, "side file not of this database, left as it is - %s: %s\n",
+                         walname.c_str(), why);
+            closefile(wal);
+            return -1;
+        }
+        int r = settle(dbf, wal, s, dbfname, ctlname, walname, &t);
+        closefile(wal);
+        if (r != 0) {
+            refusal("recovery failed", t.file, t.cause);
+            return -1;
+        }
+    }
+    // E2 and E3.
+    int64_t origsize = fs.size(dbf);
+    uint64_t nonce = newnonce();
+    uint8_t head[HEADBYTES];
+    ctlbytes ctl;
+    if (origsize < 0 || makeheader(dbf, ctlname, nullptr, origsize, nonce, head, &ctl) != 0) {
+        refusal("Creation error", dbfname, fs.lastfault());
+        return -1;
+    }
+    int wal = fs.createexact(walname);
+    // As B2: the header and the side file's name on the disk before anything else is written.
+    bool ok = wal >= 0 && fs.writeat(wal, 0, head, HEADBYTES) == HEADBYTES && fs.sync(wal) == 0 &&
+              fs.syncdir(walname) == 0;
+    if (!ok) failed(&t, walname);
+    recordmaker m{dbf, wal, origsize, PAGESIZE, dbfname, walname, &t, {}, {}, {}, {}, 0, false};
+    ok = ok && m.add(0, page) == 0;
+    ok = ok && (!m.inplace || fs.sync(dbf) == 0 || failed(&t, dbfname) == 0);
+    ok = ok && m.finish(PAGESIZE, fcb{0, PAGESIZE, -1}, nonce) == 0;
+    ok = ok && (fs.sync(wal) == 0 || failed(&t, walname) == 0);
+    if (!ok) {
+        refusal("Creation error, nothing changed", t.file.empty() ? walname : t.file, t.cause);
+        closefile(wal);
+        if (wal >= 0 && cutto(dbf, origsize, dbfname, nullptr) == 0)
+            (void)removeside(walname, nullptr);
+        return -1;
+    }
+    // E4.
+    int r = putinplace(dbf, wal, m.rec, ctl.whole, dbfname, ctlname, walname, &t);
+    closefile(wal);
+    if (r != 0) {
+        refusal("database emptied, to be put in place at the next open", t.file, t.cause);
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace db

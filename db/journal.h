@@ -1,44 +1,6 @@
 // The side file of a session that changes a database, and the locks that keep sessions apart.
-//
-// A run that changes a database is all or nothing. While it runs, no byte of the page file as
-// it was at the start of the run is overwritten: a changed page that lies within the old file
-// goes to the side file NAME.WAL beside NAME.DBF, one slot per page, a page written again
-// overwriting its own slot; pages beyond the old end of the file (new pages taken at nextpos)
-// are written in place, where nothing of the old database lies. Reads look in the side file
-// first. closedb commits:
-//
-//   1. every changed page buffer is written out (to its slot or in place);
-//   2. the page file and the side file are flushed to the disk (fsync);
-//   3. the commit record is appended to the side file and flushed: from here on the run counts;
-//   4. the slots are copied into place (only the disk blocks in which they differ from the
-//      page there), the control block is written, both files are flushed;
-//   5. the side file is removed.
-//
-// A run that ends before step 3 (killed, a full disk, damage found) leaves a side file without
-// a commit record: the next open cuts the page file back to its old size and removes the side
-// file, so the database is exactly as before the run. One that ends after step 3 leaves a
-// committed side file: the next open finishes steps 4 and 5, so the database is exactly as
-// after the run. A power cut keeps the run once the commit record is on the disk, and nothing
-// of it before.
-//
-// Side file layout (little-endian):
-//
-//   offset             width     field
-//   0                  8         "DBWAL\0\0\1"
-//   8                  32-bit    size of the page file when the run began to write
-//   12                 12        the control block then (rootpos, nextpos, delpos)
-//   24                 32-bit    CRC-32 of bytes 0 to 23
-//   16384 * (k + 1)    16384     slot k: a page
-//   16384 * (n + 1)    32 + 4n   commit record, n the number of slots:
-//                                "DBCOMMIT", n, the size of the page file after the run,
-//                                the new control block, the page position of each slot in
-//                                slot order, and the CRC-32 of all that
-//
-// Locks (advisory, on two bytes of the page file beyond any page): every session holds the
-// read lock shared from open to close; a session that writes holds the write lock from its
-// first write to its end; committing and finishing a left-behind commit take the read lock
-// exclusive. So readers share a database, also with a writer until it commits; a second
-// writer, or an open while a commit is under way, waits a short time and then gives up.
+// db/journal.cpp opens with the protocol: the steps of a commit, a settle, a discard and the
+// emptying of a database, and what a crash before and after each step leaves.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -51,48 +13,93 @@ namespace db {
 
 struct dbhandle;
 
+// One changed byte range of a page that existed before the run, within one 4 KB block of the
+// page file: where it goes, how long it is, the CRC-32 of the bytes it replaces, and where its
+// new bytes lie in the side file.
+struct piece {
+    int32_t off;
+    int32_t len;
+    uint32_t origcrc;
+    int64_t dataoff;
+};
+
+// What a committed side file holds: the pieces, the page file's size and the control block
+// after the run, and what identifies it.
+struct commitrec {
+    std::vector<piece> pieces;
+    int64_t newsize = 0;
+    fcb newfcb = {};
+    uint64_t nonce = 0;    // the side file's, from its header
+    uint32_t bodycrc = 0;  // with the nonce, tells one commit from another
+};
+
 // The side file of a handle.
 struct journal {
-    std::string path;         // base name + ".WAL"
+    std::string path;         // the page file's name as found, with ".WAL" for its extension
     int fd = -1;              // open from the session's first write to its end
+    bool rw = false;          // the page file's handle is open for writing
+    bool inplace = false;     // pages were written in place beyond the old end of the file
+    uint64_t nonce = 0;       // this session's, in the header of its side file
+    int64_t basesize = 0;     // the page file's size as committed when the session opened
+    fcb basefcb = {};         // and the control block then
     int64_t origsize = 0;     // the page file's size when the session began to write
     int64_t logicalsize = 0;  // its size once every write of the session is in place
-    fcb origfcb = {};         // the control block then
     std::unordered_map<int32_t, int32_t> slots;  // page position -> slot number
     std::vector<int32_t> order;                  // slot number -> page position
+    // A committed side file that the session reads through: its pieces by page, and its
+    // identity, so that the session can tell whether the side file it finds later is that one.
+    bool through = false;
+    int throughfd = -1;
+    commitrec seen;
+    std::unordered_map<int32_t, std::vector<int32_t>> overlay;  // page -> indexes of seen.pieces
+    // What the session found at open: no side file, or one it let be (a writer's at work, or
+    // one it could not settle); walbegin compares it with what it finds then.
+    enum class found { none, writer, uncommitted, torn, committed } atopen = found::none;
 };
 
 // The lock bytes, in the page file's offsets above the last possible page.
 constexpr int64_t LOCKREAD = 0x7FFFFFF0;
 constexpr int64_t LOCKWRITE = 0x7FFFFFF1;
-// How long an open or a second writer waits for another program's lock, and how long a commit
-// waits for the readers of the database to end, in milliseconds.
+// How long an open, a second writer or a writer that must settle first waits for another
+// program's lock, in milliseconds.
 constexpr int LOCKWAITMS = 3000;
-constexpr int COMMITWAITMS = 10000;
 
-// The page file as the session sees it: bytes of the side file where it holds the page.
-// Reads and writes never cross a page boundary. Answers as FileSystem::readat and writeat;
-// the first write of a session begins the side file (and ends the program, changing nothing,
-// when another program is changing the database or the side file cannot be made).
+// The page file as the session sees it: bytes of the side file where it holds the page, the
+// pieces of a committed side file it reads through laid over the page file. Reads and writes
+// never cross a page boundary. Answers as FileSystem::readat and writeat; the first write of a
+// session begins the side file (and ends the program, changing nothing, when the database
+// cannot be written or another program is changing it).
 int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n);
 int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n);
 
-// At open, with the page file open: takes the read lock and settles a side file left behind
-// (finishing its commit or discarding it). Sets basesize to the size of the database's page
-// file as committed. 0, or -1 after a message when the database is locked or cannot be
-// settled.
-int walopen(dbhandle* h, int64_t* basesize);
+// At open, with the page file open for reading: takes the read lock and settles a side file
+// left behind when it can (finishing its commit or discarding it), reads through a committed
+// one it cannot settle yet. Sets the journal's basesize; sets *through to the control block
+// of a committed side file the session reads through (else leaves it). 0, or -1 after a
+// message naming the file and the cause.
+int walopen(dbhandle* h, fcb* through, bool* isthrough);
 // Whether the session has written anything.
 inline bool walactive(const journal& j) { return j.fd >= 0; }
 // Begins the side file, if not yet begun; on failure the program ends, nothing changed.
 void walbegin(dbhandle* h);
-// Commits the session's writes with the control block in the handle (steps 2 to 5 above; the
-// caller has written every changed page). 0 once the run counts and is in place; -1 after a
-// message when it did not count (the database is as before) or was committed but could not be
-// put in place (the next open finishes it).
+// Commits the session's writes with the control block in the handle (the caller has written
+// every changed page). 0 once the run counts (put in place, or waiting in its side file for
+// the readers of the database to end); -1 after a message when it did not count (the database
+// is as before).
 int walcommit(dbhandle* h);
 // Forgets the session's writes: the page file is cut back and the side file removed, so the
 // database is as it was before the session. Releases nothing else.
 void waldiscard(dbhandle* h);
+// Releases what the journal holds open besides the side file of the session.
+void walclose(dbhandle* h);
+
+// Empties the database whose page file is open for writing in dbf, with both locks held
+// exclusively: settles an earlier side file of it first, then commits the database of one
+// page, page (16384 bytes), through its side file. 0, or -1 after a message (the database is
+// then as it was, or emptied and waiting in its side file to be put in place).
+int walempty(int dbf, const std::string& dbfname, const std::string& ctlname,
+             const std::string& walname, const uint8_t* page);
+// The side file's name for a page file: its name as found, the extension made ".WAL".
+std::string walpath(const std::string& dbfname);
 
 }  // namespace db

@@ -34,18 +34,35 @@ dbhandle* opendb(const char* name, int kb)
     }
     h->dbfname = names.dbfname;
     h->ctlname = names.ctlname;
-    h->wal.path = names.walname;
-    h->fd = platform::files().open(h->dbfname, platform::openmode::readwrite);
+    platform::FileSystem& fs = platform::files();
+    h->wal.path = walpath(h->dbfname);
+    // Reading needs no write access: the page file is opened for writing only when the session
+    // first writes (or settles what another program left).
+    h->fd = fs.open(h->dbfname, platform::openmode::read);
     if (h->fd < 0) {
+        platform::fault cause = fs.lastfault();
         std::fputs("Database open failure\n", stderr);
         std::fprintf(stderr, "DB = %s\n", h->dbfname.c_str());
+        if (cause != platform::fault::missing)
+            std::fprintf(stderr, "%s: %s\n", h->dbfname.c_str(), platform::faulttext(cause));
         dropdb(h);
         return nullptr;
     }
     // The read lock, and a run left unfinished by another program settled, before anything
     // of the database is read.
-    int64_t basesize = -1;
-    if (walopen(h, &basesize) != 0 || loadfcb(h, basesize) != 0) {
+    fcb through;
+    bool isthrough = false;
+    if (walopen(h, &through, &isthrough) != 0) {
+        dropdb(h);
+        return nullptr;
+    }
+    if (isthrough) {
+        // A committed run waits in its side file: its control block is the database's.
+        h->fcb = through;
+        h->wal.basefcb = through;
+        h->changed = 0;
+        chkfcb(h, h->wal.basesize);
+    } else if (loadfcb(h, h->wal.basesize) != 0) {
         dropdb(h);
         return nullptr;
     }
@@ -84,10 +101,19 @@ void closedb(dbhandle* h)
         return;
     }
     // Every changed page goes out (a failed write ends the run, nothing changed), then the
-    // session's writes are committed with the control block.
+    // session's writes are committed with the control block, unless what the program wrote on
+    // standard output is lost: a run that ends in failure changes nothing.
     freecache(h);
     bool failed = false;
-    if (walactive(h->wal) || h->changed) failed = walcommit(h) != 0;
+    if (walactive(h->wal) || h->changed) {
+        if (!platform::outputsound()) {
+            std::fprintf(stderr, "standard output failed, nothing changed - %s\n",
+                         h->dbfname.c_str());
+            failed = true;
+        } else {
+            failed = walcommit(h) != 0;
+        }
+    }
     dropdb(h);
     if (failed) platform::progexit(1);
 }
@@ -111,6 +137,7 @@ void dropdb(dbhandle* h)
 {
     if (!h) return;
     waldiscard(h);
+    walclose(h);
     // Closing loses nothing: what counts was flushed before, what does not is given up.
     if (h->fd >= 0) (void)platform::files().close(h->fd);
     for (int i = 0; i < h->ncache; i++) delete h->cache[i];
@@ -149,16 +176,21 @@ void freecache(dbhandle* h)
 int loadfcb(dbhandle* h, int64_t basesize)
 {
     platform::FileSystem& fs = platform::files();
-    int fd = fs.open(h->ctlname, platform::openmode::readwrite);
+    int fd = fs.open(h->ctlname, platform::openmode::read);
     uint8_t bytes[FCBSIZE];
-    if (fd < 0 || fs.readat(fd, 0, bytes, FCBSIZE) != FCBSIZE) {
+    int32_t got = fd < 0 ? -1 : fs.readat(fd, 0, bytes, FCBSIZE);
+    if (got != FCBSIZE) {
+        platform::fault cause = fs.lastfault();
         if (fd >= 0) (void)fs.close(fd);  // only read
         std::fputs("Control file open failure\n", stderr);
+        // A control file that is there but cannot be read: say why.
+        if (got < 0 && cause != platform::fault::missing)
+            std::fprintf(stderr, "%s: %s\n", h->ctlname.c_str(), platform::faulttext(cause));
         return -1;
     }
     (void)fs.close(fd);  // only read
     getfcb(bytes, h->fcb);
-    h->wal.origfcb = h->fcb;
+    h->wal.basefcb = h->fcb;
     h->changed = 0;
     chkfcb(h, basesize);
     return 0;

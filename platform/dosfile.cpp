@@ -160,6 +160,16 @@ public:
         return note(::rename(from.c_str(), to.c_str()));
     }
 
+    int reopen(int fd, openmode mode) override
+    {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return fail(errno);
+        if (mode == openmode::readwrite && !(st.st_mode & S_IWUSR)) return fail(EACCES);
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        int flags = (mode == openmode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+        return note(::open(self.c_str(), flags));
+    }
+
     fault lastfault() override { return last_; }
 
 private:

@@ -94,6 +94,9 @@ public:
     virtual int removeexact(const std::string& path) = 0;
     // Renames an exact path to another, replacing a file there: 0 or -1.
     virtual int renameexact(const std::string& from, const std::string& to) = 0;
+    // Opens the file an open handle names once more, as it stands (whatever its name is
+    // now), in mode: the new handle shares nothing with the old one, its locks included.
+    virtual int reopen(int fd, openmode mode) = 0;
     // Why the last call that failed failed.
     virtual fault lastfault() = 0;
 };

@@ -12,6 +12,8 @@ void notefailure() { failed = true; }
 bool failurenoted() { return failed; }
 void clearfailure() { failed = false; }
 
+bool outputsound() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+
 int endrun(int status)
 {
     // A stream that already failed, or a flush or close that fails now (a full device, a

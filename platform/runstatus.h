@@ -18,6 +18,10 @@ bool failurenoted();
 // Forgets noted failures; for tests that run many cases in one process.
 void clearfailure();
 
+// Whether everything written to standard output so far was taken: flushes it and looks at its
+// error indicator (a program checks it before it commits a change that outlives it).
+bool outputsound();
+
 // The status a program ends with: status, or 1 when it was 0 and a failure was noted or
 // standard output could not be written out; any other status stays as it is. Flushes and
 // closes standard output, so nothing may be written to it afterwards; call it once, as main's

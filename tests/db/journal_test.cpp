@@ -193,7 +193,7 @@ TEST(Atomic, SideFileLeftBehind)
     }
 }
 
-TEST(Locks, OneWriterAtATimeAndACommitWaitsForReaders)
+TEST(Locks, OneWriterAtATimeAndReadersNeverCostACommit)
 {
     memdb db;
     kittest::twoleaves(db);
@@ -216,16 +216,40 @@ TEST(Locks, OneWriterAtATimeAndACommitWaitsForReaders)
     EXPECT_EQ(keys.front(), "A");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "B"), 0);
 
-    // A commit while a reader has the database open: it does not count.
+    // A commit while a reader has the database open: the run counts and waits in its side
+    // file. The reader goes on seeing the database as it opened it; a program that opens it
+    // now reads the run through the side file; the first one to have it alone settles it.
     auto committed = db.fs.data;
+    auto before = [](db::dbhandle* h, const char* key) {
+        db::cursor c;
+        db::setkey(c, key);
+        return db::getprev(h, &c) == 0 ? std::string(c.key) : std::string();
+    };
     db::dbhandle* reader = db.open();
     db::dbhandle* writer = db.open();
     ASSERT_EQ(db::dbinsert(writer, "C"), 0);
-    EXPECT_EQ(exitstatus([&] { db::closedb(writer); }), 1);
-    EXPECT_NE(err.text().find("database in use by another program, nothing changed - T.DBF\n"),
+    EXPECT_EQ(exitstatus([&] { db::closedb(writer); }), -1) << "the writer ends as it should";
+    EXPECT_TRUE(db.fs.exists("T.WAL"));
+    EXPECT_EQ(db.fs.data["T.DBF"], committed["T.DBF"]) << "nothing in place while read";
+    EXPECT_EQ(before(reader, "D"), "A") << "the reader opened before the run";
+    db::dbhandle* later = db.open();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(before(later, "D"), "C") << "a program opened after it reads it through";
+    // A writer that opened before the commit saw the database without it: it cannot write.
+    ASSERT_EQ(db::dbinsert(reader, "E"), 0);
+    EXPECT_EQ(exitstatus([&] { db::closedb(reader); }), 1);
+    EXPECT_NE(err.text().find("database changed by another program since it was opened, "
+                              "nothing changed - T.DBF\n"),
               std::string::npos);
-    db::closedb(reader);
-    EXPECT_EQ(db.fs.data, committed);
+    // One that read it through may, once it has the database alone: the run is put in
+    // place first.
+    ASSERT_EQ(db::dbinsert(later, "F"), 0);
+    db::closedb(later);
+    EXPECT_FALSE(db.fs.exists("T.WAL"));
+    keys = db.check().keys;
+    EXPECT_TRUE(std::count(keys.begin(), keys.end(), "C") &&
+                std::count(keys.begin(), keys.end(), "F"));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "E"), 0);
 }
 
 TEST(Locks, OnTheHostASecondWriterWaitsThenGivesUp)

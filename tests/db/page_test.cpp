@@ -156,7 +156,7 @@ TEST(CreateDb, ReadOnlyTargetIsACreationError)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "DB name=OBS.DBF\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creation error\n");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(fs.data["OBS.DBF"].size(), 16384u);
+    EXPECT_FALSE(fs.exists("OBS.DBF")) << "a new database appears whole or not at all";
 }
 
 }  // namespace

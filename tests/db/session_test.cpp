@@ -267,7 +267,7 @@ TEST(Closedb, ControlFileFailures)
         EXPECT_EQ(db.ctl(), ctlbefore) << c.what;
         EXPECT_TRUE(db.fs.exists("T.WAL")) << c.what << ": the committed run waits there";
         db::dbhandle* again = db.open();
-        ASSERT_NE(again, nullptr) << c.what;
+        ASSERT_NE(again, nullptr) << c.what << err.text();
         db::closedb(again);
         EXPECT_FALSE(db.fs.exists("T.WAL")) << c.what;
         auto r = db.check();

@@ -36,6 +36,16 @@ int memfiles::create(const std::string& path)
     return nextfd_++;
 }
 
+int memfiles::reopen(int fd, platform::openmode mode)
+{
+    auto it = handles_.find(fd);
+    if (it == handles_.end()) return fail(platform::fault::other);
+    bool w = mode == platform::openmode::readwrite;
+    if (w && readonly[it->second.path]) return fail(platform::fault::permission);
+    handles_[nextfd_] = {it->second.path, 0, w};
+    return nextfd_++;
+}
+
 platform::filekind memfiles::kind(const std::string& path)
 {
     auto it = kinds.find(path);
@@ -68,6 +78,7 @@ int memfiles::renameexact(const std::string& from, const std::string& to)
 {
     auto it = data.find(from);
     if (it == data.end() || kinds.count(to)) return fail(platform::fault::missing);
+    if (readonly[to]) return fail(platform::fault::permission);
     data[to] = std::move(it->second);
     data.erase(from);
     for (auto& h : handles_)

@@ -63,6 +63,7 @@ public:
     int createexact(const std::string& path) override;
     int removeexact(const std::string& path) override;
     int renameexact(const std::string& from, const std::string& to) override;
+    int reopen(int fd, platform::openmode mode) override;
     platform::fault lastfault() override { return fault_; }
 
     // Names that are not regular files (links, directories), which data must not hold.
