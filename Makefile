@@ -11,8 +11,8 @@ MAKEFLAGS += --no-print-directory
 # Debian packages the build, the tests and the demo need, one subsystem a line.
 PACKAGES  = cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
 PACKAGES += faketime
-# the benchmarks: SQLite's library for enginebench; its shell and GNU time (peak memory) for bench/run
-PACKAGES += libsqlite3-dev sqlite3 time
+# the benchmarks: the SQLite and LMDB libraries for their peers; GNU time (peak memory) for bench/run
+PACKAGES += libsqlite3-dev liblmdb-dev time
 # the emulated PC-9801: GIF and PNG files, fonts made into tables at build time, the viewer
 PACKAGES += libgif-dev libpng-dev
 PACKAGES += xfonts-shinonome xfonts-base pcf2bdf

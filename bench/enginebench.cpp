@@ -1,22 +1,35 @@
-// Measures the tree database engine against SQLite on the same std lines, in one run:
+// Measures the tree database engine against its peers on the same std lines, in one run:
 //   1. bulk load of N lines in key order     2. the same in random order
 //   3. a 10,000-line monthly report merged into the N-line database
 //   4. a full forward scan                    5. 10,000 one-star range scans
-// SQLite keeps the lines in a WITHOUT ROWID table with the line as TEXT PRIMARY KEY, inside
-// one transaction. The writing tests run four ways: the engine as it is (its commit flushed to
-// the disk), the engine with its flushes skipped, SQLite in its default safe mode (rollback
-// journal, synchronous=FULL) and SQLite in its fastest (journal and sync off). Each figure is
-// the median of reps runs, the four ways taken in turn.
+// The peers are those of bench/sqlitepeer.h (SQLite through its C library: a WITHOUT ROWID
+// table with the line as TEXT PRIMARY KEY, one prepared INSERT OR IGNORE in one transaction)
+// and bench/lmdbpeer.h (LMDB: one write transaction, default durability). The writing tests run
+// five ways: the engine as it is (its commit flushed to the disk), the engine with its flushes
+// skipped, SQLite in its fastest mode (journal and sync off), SQLite in its default safe mode
+// (rollback journal, synchronous=FULL), and LMDB. The reads run on the engine, SQLite opened in
+// each mode, and LMDB. Each figure is the median of reps runs, the ways taken in turn (the
+// first of them changing from run to run).
+//
+// What is timed: a load or a merge is a whole session of each side, from opening the
+// database to the end of its commit (the engine's commit is closedb; SQLite's is COMMIT, and
+// its close is timed too; LMDB's is mdb_txn_commit, its environment closed inside the time as
+// well). The reads run on a handle, connection and environment opened once before them and
+// kept open across their runs, each side the same.
+//
+// Output: a line on the run, a header, then a row a test: its name in 30 columns and the
+// throughput of each way (lines/s, or scans/s for the ranges; "-" where a way does not apply),
+// then the ratios kit/fast, kit/safe, kit/lmdb and nosync/fast (> 1: the engine is faster).
 //
 // usage: enginebench [lines [directory [reps]]]
 //        (default 1000000 lines, a fresh temporary directory, 3 runs)
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -24,6 +37,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/lmdbpeer.h"
+#include "bench/sqlitepeer.h"
 #include "db/db.h"
 #include "platform/dosfile.h"
 
@@ -114,45 +129,11 @@ private:
     platform::FileSystem& h_;
 };
 
-struct sqlitedb {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* ins = nullptr;
-    // safe: the default rollback journal with synchronous=FULL; otherwise journal and sync off.
-    sqlitedb(const std::string& path, bool safe, bool fresh = true)
-    {
-        if (fresh) {
-            std::filesystem::remove(path);
-            std::filesystem::remove(path + "-journal");
-        }
-        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(2);
-        exec(safe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
-        exec(safe ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=OFF");
-        exec("CREATE TABLE IF NOT EXISTS obs(line TEXT PRIMARY KEY) WITHOUT ROWID");
-        sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO obs VALUES(?)", -1, &ins, nullptr);
-    }
-    ~sqlitedb()
-    {
-        sqlite3_finalize(ins);
-        sqlite3_close(db);
-    }
-    void exec(const char* sql)
-    {
-        char* msg = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::fprintf(stderr, "sqlite: %s: %s\n", sql, msg ? msg : "");
-            std::exit(2);
-        }
-    }
-    void insert(const std::string& line)
-    {
-        sqlite3_bind_text(ins, 1, line.data(), static_cast<int>(line.size()), SQLITE_STATIC);
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
-    }
-};
+// The ways a test runs: the writing tests take all five, the reads all but KITNOSYNC.
+enum way { KIT, KITNOSYNC, SQLFAST, SQLSAFE, LMDB, WAYS };
 
-// The four ways a writing test runs.
-enum way { KIT, KITNOSYNC, SQLSAFE, SQLFAST, WAYS };
+const std::vector<way> WRITES = {KIT, KITNOSYNC, SQLFAST, SQLSAFE, LMDB};
+const std::vector<way> READS = {KIT, SQLFAST, SQLSAFE, LMDB};
 
 double median(std::vector<double> v)
 {
@@ -160,29 +141,40 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Runs each way reps times, the ways in turn; the median seconds of each.
-std::vector<double> alternate(int reps, const std::function<double(way)>& run)
+// Runs each of the ways reps times, the ways in turn, the first of them changing from run to
+// run; the median seconds of each (0 for a way not run).
+std::vector<double> alternate(int reps, const std::vector<way>& ways,
+                              const std::function<double(way)>& run)
 {
     std::vector<std::vector<double>> t(WAYS);
     for (int r = 0; r < reps; r++)
-        for (int w = 0; w < WAYS; w++) t[w].push_back(run(static_cast<way>(w)));
-    std::vector<double> m;
-    for (auto& v : t) m.push_back(median(v));
+        for (size_t i = 0; i < ways.size(); i++) {
+            way w = ways[(static_cast<size_t>(r) + i) % ways.size()];
+            t[w].push_back(run(w));
+        }
+    std::vector<double> m(WAYS, 0.0);
+    for (int w = 0; w < WAYS; w++)
+        if (!t[w].empty()) m[w] = median(t[w]);
     return m;
 }
 
-void writerow(const char* what, long items, const std::vector<double>& t)
+// A test's row: throughputs of every way and the ratios.
+void row(const char* what, long items, const std::vector<double>& t)
 {
     double r[WAYS];
-    for (int w = 0; w < WAYS; w++) r[w] = items / t[w];
-    std::printf("%-30s %11.0f %11.0f %11.0f %11.0f %7.2f %7.2f\n", what, r[KIT], r[KITNOSYNC],
-                r[SQLSAFE], r[SQLFAST], r[KIT] / r[SQLSAFE], r[KITNOSYNC] / r[SQLFAST]);
-}
-
-void readrow(const char* what, long items, double engine, double sqlite)
-{
-    double e = items / engine, s = items / sqlite;
-    std::printf("%-30s %11.0f %11s %11.0f %11s %7.2f\n", what, e, "", s, "", e / s);
+    for (int w = 0; w < WAYS; w++) r[w] = t[w] > 0 ? items / t[w] : 0;
+    std::printf("%-30s", what);
+    for (int w = 0; w < WAYS; w++) {
+        if (r[w] > 0)
+            std::printf(" %11.0f", r[w]);
+        else
+            std::printf(" %11s", "-");
+    }
+    std::printf(" %7.2f %7.2f %7.2f", r[KIT] / r[SQLFAST], r[KIT] / r[SQLSAFE], r[KIT] / r[LMDB]);
+    if (r[KITNOSYNC] > 0)
+        std::printf(" %7.2f\n", r[KITNOSYNC] / r[SQLFAST]);
+    else
+        std::printf(" %7s\n", "-");
 }
 
 // Runs f with the engine's flushes skipped when nosync is set.
@@ -207,8 +199,8 @@ void makeengine(const std::string& base)
     close(saved);
 }
 
-// Inserts lines into the engine database at base in one session; seconds, open and close
-// included.
+// Inserts lines into the engine database at base in one session; seconds from its open to
+// the end of closedb, which is the engine's commit.
 double timedinsert(const std::string& base, const std::vector<std::string>& lines, bool nosync)
 {
     return withsync(nosync, [&] {
@@ -220,65 +212,87 @@ double timedinsert(const std::string& base, const std::vector<std::string>& line
     });
 }
 
-// Loads lines into a new engine database at base; seconds, close included.
-double engineload(const std::string& base, const std::vector<std::string>& lines, bool nosync)
-{
-    makeengine(base);
-    return timedinsert(base, lines, nosync);
-}
-
-double sqliteload(const std::string& path, const std::vector<std::string>& lines, bool safe)
+// Inserts lines into the SQLite database at path in one transaction; seconds from its open to
+// its close.
+double sqliteinsert(const std::string& path, const std::vector<std::string>& lines, bool safe)
 {
     auto t0 = clk::now();
-    sqlitedb s(path, safe);
-    s.exec("BEGIN");
-    for (const auto& l : lines) s.insert(l);
-    s.exec("COMMIT");
+    {
+        bench::sqlitepeer s(path, safe);
+        s.begin();
+        for (const auto& l : lines) s.insert(l.data(), l.size());
+        s.commit();
+    }
     return since(t0);
 }
 
-double load(way w, const std::string& dir, const std::vector<std::string>& lines)
+// Inserts lines into the LMDB environment at path in one write transaction; seconds from its
+// open to its close.
+double lmdbinsert(const std::string& path, const std::vector<std::string>& lines)
 {
+    auto t0 = clk::now();
+    {
+        bench::lmdbpeer m(path, true);
+        m.begin();
+        for (const auto& l : lines) m.insert(l.data(), l.size());
+        m.commit();
+    }
+    return since(t0);
+}
+
+// Removes the files of way w's database named base in dir (every way's without w), so that
+// a load starts from nothing.
+void removeall(const std::string& dir, const std::string& base, way w = WAYS)
+{
+    namespace fs = std::filesystem;
+    std::vector<const char*> exts;
+    if (w == KIT || w == KITNOSYNC || w == WAYS) exts.insert(exts.end(), {".DBF", ".CTL", ".WAL"});
+    if (w == SQLFAST || w == SQLSAFE || w == WAYS)
+        exts.insert(exts.end(), {".sqlite", ".sqlite-journal"});
+    if (w == LMDB || w == WAYS) exts.insert(exts.end(), {".lmdb", ".lmdb-lock"});
+    for (const char* ext : exts) fs::remove(dir + "/" + base + ext);
+}
+
+// Loads lines into a new database of way w in dir (BASE.* for the engine, base.sqlite or
+// base.lmdb for the peers); seconds.
+double load(way w, const std::string& dir, const std::string& base,
+            const std::vector<std::string>& lines)
+{
+    removeall(dir, base, w);
+    std::string p = dir + "/" + base;
     switch (w) {
-    case KIT: return engineload(dir + "/BENCH", lines, false);
-    case KITNOSYNC: return engineload(dir + "/BENCH", lines, true);
-    case SQLSAFE: return sqliteload(dir + "/bench.sqlite", lines, true);
-    default: return sqliteload(dir + "/bench.sqlite", lines, false);
+    case KIT:
+    case KITNOSYNC: makeengine(p); return timedinsert(p, lines, w == KITNOSYNC);
+    case SQLFAST:
+    case SQLSAFE: return sqliteinsert(p + ".sqlite", lines, w == SQLSAFE);
+    default: return lmdbinsert(p + ".lmdb", lines);
     }
 }
 
-// The report merged into a copy of the loaded database (dir/BASE.* or dir/base.sqlite).
+// The report merged into a copy of the loaded database (dir/base.*); seconds.
 double merge(way w, const std::string& dir, const std::vector<std::string>& report)
 {
     namespace fs = std::filesystem;
-    if (w == KIT || w == KITNOSYNC) {
-        for (const char* ext : {".DBF", ".CTL"})
-            fs::copy_file(dir + "/BASE" + ext, dir + "/MERGE" + ext,
-                          fs::copy_options::overwrite_existing);
-        return timedinsert(dir + "/MERGE", report, w == KITNOSYNC);
+    removeall(dir, "merge", w);
+    auto copy = [&](const char* ext) {
+        fs::copy_file(dir + "/base" + ext, dir + "/merge" + ext,
+                      fs::copy_options::overwrite_existing);
+    };
+    switch (w) {
+    case KIT:
+    case KITNOSYNC:
+        copy(".DBF");
+        copy(".CTL");
+        return timedinsert(dir + "/merge", report, w == KITNOSYNC);
+    case SQLFAST:
+    case SQLSAFE: copy(".sqlite"); return sqliteinsert(dir + "/merge.sqlite", report, w == SQLSAFE);
+    default: copy(".lmdb"); return lmdbinsert(dir + "/merge.lmdb", report);
     }
-    fs::copy_file(dir + "/base.sqlite", dir + "/merge.sqlite",
-                  fs::copy_options::overwrite_existing);
-    auto t0 = clk::now();
-    sqlitedb s(dir + "/merge.sqlite", w == SQLSAFE, false);
-    s.exec("BEGIN");
-    for (const auto& l : report) s.insert(l);
-    s.exec("COMMIT");
-    return since(t0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int runall(long n, const std::string& dir, int reps)
 {
-    long n = argc > 1 ? std::atol(argv[1]) : 1000000;
-    std::string dir = argc > 2 ? argv[2]
-                               : std::filesystem::temp_directory_path().string() + "/enginebench." +
-                                     std::to_string(getpid());
-    int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    std::filesystem::create_directories(dir);
     std::mt19937 rng(2024);
-
     auto stars = makestars(3000, rng);
     std::unordered_set<std::string> seen;
     std::vector<std::string> lines;
@@ -299,83 +313,99 @@ int main(int argc, char** argv)
 
     std::printf("%ld std lines, %zu stars, in %s, medians of %d runs\n", n, stars.size(),
                 dir.c_str(), reps);
-    std::printf("%-30s %11s %11s %11s %11s %7s %7s\n", "lines/s (scans/s)", "kit", "kit nosync",
-                "sqlite safe", "sqlite fast", "k/safe", "ns/fast");
+    std::printf("%-30s %11s %11s %11s %11s %11s %7s %7s %7s %7s\n", "lines/s (scans/s)", "kit",
+                "kit nosync", "sqlite fast", "sqlite safe", "lmdb", "k/fast", "k/safe", "k/lmdb",
+                "ns/fast");
 
-    auto t1 = alternate(reps, [&](way w) { return load(w, dir, sorted); });
-    writerow("1 bulk load, key order", n, t1);
-    auto t2 = alternate(reps, [&](way w) { return load(w, dir, lines); });
-    writerow("2 bulk load, random order", n, t2);
+    row("1 bulk load, key order", n,
+        alternate(reps, WRITES, [&](way w) { return load(w, dir, "load", sorted); }));
+    row("2 bulk load, random order", n,
+        alternate(reps, WRITES, [&](way w) { return load(w, dir, "load", lines); }));
+    removeall(dir, "load");
 
     // The databases the report is merged into and the reads run on: the sorted load, untimed.
-    engineload(dir + "/BASE", sorted, false);
-    sqliteload(dir + "/base.sqlite", sorted, false);
-    auto t3 = alternate(reps, [&](way w) { return merge(w, dir, report); });
-    writerow("3 report merge", static_cast<long>(report.size()), t3);
+    for (way w : {KIT, SQLFAST, LMDB}) load(w, dir, "base", sorted);
+    row("3 report merge", static_cast<long>(report.size()),
+        alternate(reps, WRITES, [&](way w) { return merge(w, dir, report); }));
+    removeall(dir, "merge");
+
+    // The reads, on a handle, connections and an environment kept open across their runs.
+    db::dbhandle* h = db::opendb((dir + "/base").c_str(), 640);
+    if (!h) return 2;
+    bench::sqlitepeer fast(dir + "/base.sqlite", false), safe(dir + "/base.sqlite", true);
+    bench::lmdbpeer lm(dir + "/base.lmdb", false);
+    auto peer = [&](way w) -> bench::sqlitepeer& { return w == SQLSAFE ? safe : fast; };
 
     // 4. Full forward scan.
-    std::string eb = dir + "/BASE", sp = dir + "/base.sqlite";
-    long ecount = 0, scount = 0;
-    std::vector<double> te, ts;
-    sqlite3* db;
-    sqlite3_open(sp.c_str(), &db);
-    sqlite3_stmt* st;
-    for (int r = 0; r < reps; r++) {
-        ecount = scount = 0;
+    long counts[WAYS] = {};
+    auto t4 = alternate(reps, READS, [&](way w) {
+        long k = 0;
         auto t0 = clk::now();
-        db::dbhandle* h = db::opendb(eb.c_str(), 640);
-        db::cursor c;
-        db::setkey(c, "");
-        while (db::getnext(h, &c) == 0) ecount++;
-        db::closedb(h);
-        te.push_back(since(t0));
-        t0 = clk::now();
-        sqlite3_prepare_v2(db, "SELECT line FROM obs ORDER BY line", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            if (sqlite3_column_text(st, 0)) scount++;
+        if (w == KIT) {
+            db::cursor c;
+            db::setkey(c, "");
+            while (db::getnext(h, &c) == 0) k++;
+        } else {
+            auto each = [&](const char*, size_t) { k++; };
+            w == LMDB ? lm.scan(each) : peer(w).scan(each);
         }
-        sqlite3_finalize(st);
-        ts.push_back(since(t0));
-    }
-    if (ecount != scount) std::printf("scan counts differ: %ld %ld\n", ecount, scount);
-    readrow("4 full forward scan", ecount, median(te), median(ts));
+        double t = since(t0);
+        counts[w] = k;
+        return t;
+    });
+    for (way w : READS)
+        if (counts[w] != counts[KIT])
+            std::printf("scan counts differ: kit %ld, way %d %ld\n", counts[KIT], w, counts[w]);
+    row("4 full forward scan", counts[KIT], t4);
 
     // 5. One-star range scans: the star name and a blank up to that text and 0x7F.
     std::vector<std::string> picks;
     for (int i = 0; i < 10000; i++) picks.push_back(stars[rng() % stars.size()]);
-    long erows = 0, srows = 0;
-    te.clear();
-    ts.clear();
-    sqlite3_prepare_v2(db, "SELECT line FROM obs WHERE line > ?1 AND line <= ?2 ORDER BY line", -1,
-                       &st, nullptr);
-    for (int r = 0; r < reps; r++) {
-        erows = srows = 0;
+    auto t5 = alternate(reps, READS, [&](way w) {
+        long k = 0;
         auto t0 = clk::now();
-        db::dbhandle* h = db::opendb(eb.c_str(), 640);
         db::cursor c;
+        auto each = [&](const char*, size_t) { k++; };
         for (const auto& s : picks) {
             std::string lo = s + " ", hi = s + " \x7f";
-            db::setkey(c, lo.c_str());
-            db::scankeys(h, &c, hi.c_str(), [&](const char*) { erows++; });
+            if (w == KIT) {
+                db::setkey(c, lo.c_str());
+                db::scankeys(h, &c, hi.c_str(), [&](const char*) { k++; });
+            } else {
+                w == LMDB ? lm.range(lo, hi, each) : peer(w).range(lo, hi, each);
+            }
         }
-        db::closedb(h);
-        te.push_back(since(t0));
-        t0 = clk::now();
-        for (const auto& s : picks) {
-            std::string lo = s + " ", hi = s + " \x7f";
-            sqlite3_bind_text(st, 1, lo.data(), static_cast<int>(lo.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
-            while (sqlite3_step(st) == SQLITE_ROW) srows++;
-            sqlite3_reset(st);
-        }
-        ts.push_back(since(t0));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (erows != srows) std::printf("range rows differ: %ld %ld\n", erows, srows);
-    readrow("5 one-star range scans", 10000, median(te), median(ts));
-    std::printf("   (%ld lines in the ranges)\n", erows);
-
-    if (argc <= 2) std::filesystem::remove_all(dir);
+        double t = since(t0);
+        counts[w] = k;
+        return t;
+    });
+    db::closedb(h);
+    for (way w : READS)
+        if (counts[w] != counts[KIT])
+            std::printf("range rows differ: kit %ld, way %d %ld\n", counts[KIT], w, counts[w]);
+    row("5 one-star range scans", 10000, t5);
+    std::printf("   (%ld lines in the ranges)\n", counts[KIT]);
+    removeall(dir, "base");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    std::string dir = argc > 2 ? argv[2]
+                               : std::filesystem::temp_directory_path().string() + "/enginebench." +
+                                     std::to_string(getpid());
+    int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    std::filesystem::create_directories(dir);
+    int status;
+    try {
+        status = runall(n, dir, reps);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "enginebench: %s\n", e.what());
+        status = 2;
+    }
+    if (argc <= 2) std::filesystem::remove_all(dir);
+    return status;
 }
