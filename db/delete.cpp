@@ -35,6 +35,7 @@ int pushfree(dbhandle* h, int32_t pos, const char* seekmsg, const char* writemsg
     }
     h->fcb.delpos = pos;
     h->changed = 1;
+    markintree(h, pos, false);  // no longer a page of the tree: getnewp may take it again
     return 0;
 }
 
@@ -124,7 +125,18 @@ int delentry(dbhandle* h, int slot, int index)
 
 int chkeyup(dbhandle* h, int32_t parent, entry e)
 {
-    while (parent != -1) {
+    // A tree is at most MAXDEPTH levels deep: a walk up that goes on longer follows ROOT links
+    // that form a loop.
+    for (int depth = 0; parent != -1; depth++) {
+        if (depth >= MAXDEPTH) {
+            std::fputs("parent loop - chkeyup\n", stderr);
+            ownreport(h, "chkeyup", nullptr, [&](FILE* f) {
+                std::fputs("error: parent links form a loop\n", f);
+                std::fprintf(f, "entry = %.*s\n", KEYLEN, e.key);
+                std::fprintf(f, "page = %ld\n", static_cast<long>(parent));
+            });
+            return -1;
+        }
         int s;
         int r = chlwkey(h, parent, e, &s);
         if (r != 1) return r;

@@ -45,7 +45,12 @@ struct dbhandle {
     int16_t changed;  // 1 when the control block must be written at close
     journal wal;      // the side file of the session's writes
     bool damaged;     // damage or an I/O failure was reported: nothing of the session commits
-    std::vector<bool> keyschecked;  // by page: its keys were found in order in this session
+    std::vector<bool> keyschecked;  // by page: read as a page of the tree in this session, its
+                                    // keys found in order (a page this session freed is not)
+    // A copy of one index page read outside the cache, to confirm leaf steps through their
+    // parent; parentpos -1 when it holds none (a write to that page drops it).
+    std::vector<uint8_t> parentcopy;
+    int32_t parentpos = -1;
 };
 
 // The page in slot s.
@@ -156,6 +161,9 @@ void dropdb(dbhandle* h);
 // Notes that damage or an I/O failure was reported: the session commits nothing and the run
 // ends with status 1.
 void dbdamage(dbhandle* h);
+// Whether the page at pos was read as a page of the tree in this session, and the marks.
+bool readintree(const dbhandle* h, int32_t pos);
+void markintree(dbhandle* h, int32_t pos, bool in);
 // The deepest a descent from the root can go: a tree of 2^31 bytes of pages is at most five
 // levels deep, so anything deeper is a loop in a damaged tree.
 constexpr int MAXDEPTH = 16;

@@ -1,4 +1,5 @@
 // Insertion, page split, new pages and the link writers shared with deletion.
+#include <algorithm>
 #include <cstdio>
 
 #include "db/engine.h"
@@ -216,14 +217,23 @@ int32_t getnewp(dbhandle* h)
         abortdb(h);
     }
     int32_t link = get32(bytes);
-    // The link must name another free page of the file: -1, or an aligned position below
-    // nextpos that is neither the page itself nor a page in use in the cache.
-    bool sound = link == -1 || (link >= 0 && link % PAGESIZE == 0 && link < h->fcb.nextpos &&
-                                link != pos && findcache(h, link) < 0);
+    // The page taken must be a free page of the file: aligned, below nextpos and inside the
+    // file, not the root, not a page the session has read as part of the tree (a live page
+    // named by a damaged stack would be overwritten); its link must name another free page
+    // of the file: -1, or an aligned position below nextpos that is neither the page itself
+    // nor a page in use in the cache.
+    int64_t filesize = std::max(h->wal.basesize, h->wal.logicalsize);
+    bool pagesound = pos % PAGESIZE == 0 && pos < h->fcb.nextpos && pos + PAGESIZE <= filesize &&
+                     pos != h->fcb.rootpos && !readintree(h, pos) && findcache(h, pos) < 0;
+    bool sound = pagesound && (link == -1 || (link >= 0 && link % PAGESIZE == 0 &&
+                                              link < h->fcb.nextpos && link != pos &&
+                                              findcache(h, link) < 0));
     if (!sound) {
         std::fputs("delete stack broken - getnewp\n", stderr);
         ownreport(h, "getnewp", nullptr, [&](FILE* f) {
-            std::fputs("error: illegal link in the delete stack\n", f);
+            std::fputs(pagesound ? "error: illegal link in the delete stack\n"
+                                 : "error: the delete stack names a page in use\n",
+                       f);
             std::fprintf(f, "page = %ld\n", static_cast<long>(pos));
             std::fprintf(f, "link = %ld\n", static_cast<long>(link));
         });
@@ -298,8 +308,16 @@ void chlwrtpn(dbhandle* h, pagebuf* b, int from, int to)
             touch(h->cache[s]);
             continue;
         }
-        // A misaligned child cannot be a page: writing there would damage another one.
-        if (child % PAGESIZE != 0) continue;
+        // A child that cannot be a page of the database (misaligned, or at or beyond nextpos)
+        // is damage: writing there would damage another page or grow the file.
+        if (child < 0 || child % PAGESIZE != 0 || child >= h->fcb.nextpos) {
+            std::fputs("illegal position access - chlwrtpn\n", stderr);
+            ownreport(h, "chlwrtpn", b->page, [&](FILE* f) {
+                std::fputs("error: bad ref ptr -- chlwrtpn\n", f);
+                std::fprintf(f, "ref ptr = %ld\n", static_cast<long>(child));
+            });
+            abortdb(h);
+        }
         if (writelink(h, child, ROOTOFF, b->fpos, "chlwrtpn") != 0) abortdb(h);
     }
 }

@@ -1003,6 +1003,7 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
     FileSystem& fs = platform::files();
     journal& j = h->wal;
     int64_t page = pos - pos % PAGESIZE;
+    if (page == h->parentpos) h->parentpos = -1;  // the copy is no longer the page
     int32_t r;
     if (page >= j.origsize) {
         // Beyond the old end of the file lies nothing of the database as committed; what the

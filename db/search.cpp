@@ -102,18 +102,69 @@ struct descentpath {
 
 bool isleaf(const uint8_t* page) { return pg::pageatr(page) != 0; }
 
+// The index page at pos as the session holds it: its cache slot, else the handle's copy of
+// one index page read outside the cache (so that confirming a step costs the cache nothing).
+const uint8_t* indexpage(dbhandle* h, int32_t pos)
+{
+    int s = findcache(h, pos);
+    if (s >= 0) return slotpage(h, s);
+    if (h->parentpos != pos) {
+        h->parentcopy.resize(PAGESIZE);
+        h->parentpos = -1;
+        if (pos < 0 || pos % PAGESIZE != 0 || pos >= h->fcb.nextpos ||
+            pfread(h, pos, h->parentcopy.data(), PAGESIZE) != PAGESIZE)
+            return nullptr;
+        h->parentpos = pos;
+    }
+    return h->parentcopy.data();
+}
+
+// The entry of the index page p whose child is the page at pos, or -1.
+int childentry(const uint8_t* p, int32_t pos)
+{
+    int n = nentries(p);
+    for (int i = 0; i < n; i++)
+        if (pg::lowptr(p, i) == pos) return i;
+    return -1;
+}
+
+// Whether the leaf at to is the leaf next to (first) or before the leaf from (in slot), as
+// their parents say: a leaf taken out of the level chain at both ends is never passed over.
+bool parentsagree(dbhandle* h, int slot, int32_t to, bool first)
+{
+    const uint8_t* a = slotpage(h, slot);
+    if (!isleaf(a)) return true;
+    int32_t from = h->cache[slot]->fpos, parent = pg::root(a);
+    const uint8_t* p = parent == -1 ? nullptr : indexpage(h, parent);
+    if (!p || isleaf(p)) return false;
+    int i = childentry(p, from), n = nentries(p);
+    if (i < 0) return false;
+    int j = first ? i + 1 : i - 1;
+    if (j >= 0 && j < n && pg::lowptr(p, j) != -1) return pg::lowptr(p, j) == to;
+    if (!first && j >= 0) return false;  // before the first leaf (the empty key's entry)
+    // The neighbour hangs from the parent's neighbour: as its first or last child.
+    int32_t other = first ? pg::next(p) : pg::prev(p);
+    const uint8_t* q = other == -1 ? nullptr : indexpage(h, other);
+    if (!q || isleaf(q)) return false;
+    int m = nentries(q);
+    int k = first ? (m > 0 && pg::lowptr(q, 0) == -1 ? 1 : 0) : m - 1;
+    return k >= 0 && k < m && pg::lowptr(q, k) == to;
+}
+
 // Sets the cursor to entry 0 (first) or the last entry of the next (first) or previous page
 // of the page in slot; -1 when there is none or it cannot be loaded. A neighbour that does not
-// link back is damage: a level chain through pages swapped or overwritten.
+// link back, or that the parents do not place beside the page, is damage: a level chain
+// through pages swapped, overwritten or left out.
 int neighbour(dbhandle* h, int slot, bool first, cursor* c)
 {
     const uint8_t* p = slotpage(h, slot);
     int32_t from = h->cache[slot]->fpos, pos = first ? pg::next(p) : pg::prev(p);
     if (pos == -1) return -1;
-    int s = loadpage(h, pos);
-    if (s < 0) return -1;
-    const uint8_t* q = slotpage(h, s);
-    if ((first ? pg::prev(q) : pg::next(q)) != from) {
+    bool agree = parentsagree(h, slot, pos, first);
+    int s = agree ? loadpage(h, pos) : -1;
+    if (agree && s < 0) return -1;
+    const uint8_t* q = agree ? slotpage(h, s) : nullptr;
+    if (!agree || (first ? pg::prev(q) : pg::next(q)) != from) {
         const char* routine = first ? "getnext" : "getprev";
         std::fprintf(stderr, "level chain broken - %s\n", routine);
         ownreport(h, routine, nullptr, [&](FILE* f) {
@@ -227,14 +278,25 @@ int getfirst(dbhandle* h, cursor* c)
     for (;;) {
         const uint8_t* p = slotpage(h, s);
         if (isleaf(p)) break;
-        int32_t child = pg::lowptr(p, 0);
-        if (child == -1) child = pg::lowptr(p, 1);
-        if (!path.step(h->cache[s]->fpos, child)) {
+        int i = pg::lowptr(p, 0) == -1 ? 1 : 0;
+        if (i >= nentries(p)) return -1;
+        int32_t child = pg::lowptr(p, i), parent = h->cache[s]->fpos;
+        if (!path.step(parent, child)) {
             descentloop(h, "getfirst", "", child);
             return -1;
         }
+        // The checks of srcdown: the child names this page as its parent, and its highest key
+        // is the entry's key.
+        entry e;
+        getentry(pg::entryat(p, i), e);
         s = loadpage(h, child);
         if (s < 0) return -1;
+        const uint8_t* q = slotpage(h, s);
+        int n = nentries(q);
+        if (pg::root(q) != parent || n < 1 || fieldcmp(pg::key(q, n - 1), e.key) != 0) {
+            childbroken(h, e, child);
+            abortdb(h);
+        }
     }
     const uint8_t* p = slotpage(h, s);
     int i = pg::key(p, 0)[0] == 0 ? 1 : 0;

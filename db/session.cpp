@@ -11,6 +11,10 @@
 
 namespace db {
 
+namespace {
+void brokenroot(dbhandle* h);
+}  // namespace
+
 int wantedslots(int kb)
 {
     if (kb < 0) kb = 100;
@@ -84,6 +88,12 @@ dbhandle* opendb(const char* name, int kb)
         std::fputs("may become insufficient during execution\n", stderr);
     }
     if (readpage(h, h->fcb.rootpos, h->cache[0]) != 0) {
+        dropdb(h);
+        return nullptr;
+    }
+    // The root has no parent: a ROOT link there is a tree whose upward walks could loop.
+    if (pg::root(slotpage(h, 0)) != -1) {
+        brokenroot(h);
         dropdb(h);
         return nullptr;
     }
@@ -276,15 +286,10 @@ const char* brokenkeys(const pagebuf* b)
     return nullptr;
 }
 
-// Whether the keys of the page at pos were checked in this session; marks them checked.
-bool checked(dbhandle* h, int32_t pos)
-{
-    size_t k = static_cast<size_t>(pos / PAGESIZE);
-    if (k >= h->keyschecked.size()) h->keyschecked.resize(k + 1 + h->keyschecked.size() / 2);
-    bool was = h->keyschecked[k];
-    h->keyschecked[k] = true;
-    return was;
-}
+void brokenpage(dbhandle* h, pagebuf* b, const char* field);
+
+// The page at rootpos names a parent.
+void brokenroot(dbhandle* h) { brokenpage(h, h->cache[0], "ROOT"); }
 
 // Reports a page whose header or keys are broken; the buffer holds nothing afterwards.
 void brokenpage(dbhandle* h, pagebuf* b, const char* field)
@@ -328,12 +333,33 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
     // header each time, its keys the first time the session reads it (a page the session read
     // or wrote before holds keys the engine put in order).
     const char* field = pos >= h->fcb.nextpos ? "FPOS" : brokenfield(h, buf);
-    if (!field && !checked(h, pos)) field = brokenkeys(buf);
+    if (!field && !readintree(h, pos)) {
+        // Marked only once the check passed: a page that failed it fails again.
+        field = brokenkeys(buf);
+        if (!field) markintree(h, pos, true);
+    }
     if (field) {
         brokenpage(h, buf, field);
         return -1;
     }
     return 0;
+}
+
+bool readintree(const dbhandle* h, int32_t pos)
+{
+    size_t k = static_cast<size_t>(pos / PAGESIZE);
+    return pos >= 0 && k < h->keyschecked.size() && h->keyschecked[k];
+}
+
+void markintree(dbhandle* h, int32_t pos, bool in)
+{
+    if (pos < 0) return;
+    size_t k = static_cast<size_t>(pos / PAGESIZE);
+    if (k >= h->keyschecked.size()) {
+        if (!in) return;
+        h->keyschecked.resize(k + 1 + h->keyschecked.size() / 2);
+    }
+    h->keyschecked[k] = in;
 }
 
 int writepage(dbhandle* h, pagebuf* buf)
