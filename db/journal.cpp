@@ -166,6 +166,7 @@ uint64_t get64(const uint8_t* p) { return get32u(p) | static_cast<uint64_t>(get3
 struct trouble {
     std::string file;
     platform::fault cause = platform::fault::none;
+    bool placed = false;  // the database is settled; only the side file's removal failed
 };
 int failed(trouble* t, const std::string& file)
 {
@@ -490,6 +491,7 @@ int putinplace(int dbf, int wal, const commitrec& r, bool ctlwas, const std::str
     if (size > r.newsize && fs.truncate(dbf, r.newsize) != 0) return failed(t, dbfname);
     if (fs.sync(dbf) != 0) return failed(t, dbfname);
     if (writectl(ctlname, r.newfcb, !ctlwas, t) != 0) return -1;
+    if (t) t->placed = true;
     return removeside(walname, t);
 }
 
@@ -505,6 +507,7 @@ int settle(int dbf, int wal, const sideinfo& s, const std::string& dbfname,
         return putinplace(dbf, wal, s.rec, s.ctl.whole, dbfname, ctlname, walname, t);
     case sideinfo::uncommitted:
         if (cutto(dbf, s.origsize, dbfname, t) != 0) return -1;
+        if (t) t->placed = true;
         return removeside(walname, t);
     case sideinfo::torn: {
         ctlbytes ctl;
@@ -512,6 +515,7 @@ int settle(int dbf, int wal, const sideinfo& s, const std::string& dbfname,
         fcb f;
         getfcb(ctl.b, f);
         if (ctl.whole && soundfcb(f) && cutto(dbf, f.nextpos, dbfname, t) != 0) return -1;
+        if (t) t->placed = true;
         return removeside(walname, t);
     }
     case sideinfo::foreign: break;
@@ -761,8 +765,9 @@ void dropthrough(journal& j)
     j.overlay.clear();
 }
 
-// Settles the side file there with both locks taken here: 0 when it is gone, 1 when the locks
-// could not be had at once (nothing done), -1 after a message.
+// Settles the side file there with both locks taken here: 0 when it is gone; 2 when the
+// database is settled but the side file could not be removed (said on standard error); 1 when
+// the locks could not be had in time (nothing done); -1 after a message.
 int settlehere(dbhandle* h, const sideinfo& s, int waitms)
 {
     FileSystem& fs = platform::files();
@@ -771,10 +776,15 @@ int settlehere(dbhandle* h, const sideinfo& s, int waitms)
     if (fs.lock(h->fd, LOCKREAD, lockmode::exclusive, waitms) != 0) return 1;
     int wal = fs.openexact(j.path, openmode::readwrite);
     trouble t;
-    int r =
-        wal < 0 ? failed(&t, j.path) : settle(h->fd, wal, s, h->dbfname, h->ctlname, j.path, &t);
+    int r = wal < 0 ? failed(&t, j.path)
+                    : settle(h->fd, wal, s, h->dbfname, h->ctlname, j.path, &t);
     closefile(wal);
     setlock(h->fd, LOCKREAD, lockmode::shared);
+    if (r != 0 && t.placed) {
+        // The database is as the side file says; the next program tries the removal again.
+        refusal("side file cannot be removed", t.file, t.cause);
+        return 2;
+    }
     if (r != 0) {
         refusal("recovery failed", t.file, t.cause);
         return -1;
@@ -871,6 +881,11 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough)
             setlock(h->fd, LOCKWRITE, lockmode::none);
             if (r < 0) return -1;
             if (r == 0) continue;
+            if (r == 2) {
+                j.basesize = fs.size(h->fd);
+                j.atopen = journal::found::none;
+                return 0;
+            }
         }
         setlock(h->fd, LOCKWRITE, lockmode::none);
         switch (s.state) {

@@ -30,7 +30,8 @@ int memfiles::open(const std::string& path, platform::openmode mode)
 int memfiles::create(const std::string& path)
 {
     if (kinds.count(path)) return fail(platform::fault::notregular);
-    if (readonly[path]) return fail(platform::fault::permission);
+    if (readonly[path] || (dirreadonly && !data.count(path)))
+        return fail(platform::fault::permission);
     data[path].clear();
     handles_[nextfd_] = {path, 0, true};
     return nextfd_++;
@@ -71,6 +72,7 @@ int memfiles::createexact(const std::string& path)
 int memfiles::removeexact(const std::string& path)
 {
     if (kinds.count(path)) return fail(platform::fault::notregular);
+    if (dirreadonly && data.count(path)) return fail(platform::fault::permission);
     return data.erase(path) ? 0 : fail(platform::fault::missing);
 }
 
@@ -78,7 +80,7 @@ int memfiles::renameexact(const std::string& from, const std::string& to)
 {
     auto it = data.find(from);
     if (it == data.end() || kinds.count(to)) return fail(platform::fault::missing);
-    if (readonly[to]) return fail(platform::fault::permission);
+    if (readonly[to] || dirreadonly) return fail(platform::fault::permission);
     data[to] = std::move(it->second);
     data.erase(from);
     for (auto& h : handles_)
@@ -105,6 +107,9 @@ int32_t memfiles::readat(int fd, int64_t pos, void* buf, int32_t n)
     auto it = handles_.find(fd);
     if (it == handles_.end() || pos < 0) return -1;
     if (failread.count(it->second.path)) return fail(platform::fault::io);
+    int no = readsof[it->second.path]++;
+    auto f = failreadno.find(it->second.path);
+    if (f != failreadno.end() && f->second == no) return fail(platform::fault::io);
     if (readsleft == 0) return fail(platform::fault::io);
     if (readsleft > 0) --readsleft;
     const auto& bytes = data[it->second.path];

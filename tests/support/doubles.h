@@ -69,6 +69,9 @@ public:
     // Names that are not regular files (links, directories), which data must not hold.
     std::map<std::string, platform::filekind> kinds;
     std::set<std::string> failread;  // every read of these files fails
+    std::map<std::string, int> readsof;   // reads of each file so far
+    std::map<std::string, int> failreadno;  // the read of that number (from 0) of a file fails
+    bool dirreadonly = false;  // names cannot be made, removed or renamed (files can be written)
 
 private:
     struct handle {
