@@ -61,10 +61,9 @@ void createnew(const std::string& dbf, const std::string& ctl, const std::string
         if (fd < 0) creationerror();
         (void)fs.close(fd);  // only opened
     }
-    // A side file without its page file belongs to no database: it goes first, for good.
-    if (fs.kind(wal) == platform::filekind::regular &&
-        (fs.removeexact(wal) != 0 || fs.syncdir(wal) != 0))
-        creationerror();
+    // A side file without its page file belongs to no database: it goes first. Its removal is
+    // made durable by the flush of the directory after N2, before the page file appears.
+    if (fs.kind(wal) == platform::filekind::regular && fs.removeexact(wal) != 0) creationerror();
     if (writetemp(ctltemp, block, FCBSIZE) != 0) creationerror();
     if (writetemp(dbftemp, page.data(), PAGESIZE) != 0) {
         (void)fs.removeexact(ctltemp);

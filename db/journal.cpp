@@ -129,20 +129,36 @@ constexpr int32_t WINDOW = 1 << 20;
 
 int64_t slotoffset(int32_t slot) { return static_cast<int64_t>(PAGESIZE) * (slot + 1); }
 
+// CRC-32 (the polynomial of zip and PNG), eight bytes a step through eight tables.
 struct crc32 {
     uint32_t c = 0xFFFFFFFFu;
-    void add(const uint8_t* p, size_t n)
+    using tables = std::array<std::array<uint32_t, 256>, 8>;
+    static const tables& table()
     {
-        static const std::array<uint32_t, 256> table = [] {
-            std::array<uint32_t, 256> t{};
+        static const tables t = [] {
+            tables x{};
             for (uint32_t i = 0; i < 256; i++) {
                 uint32_t v = i;
                 for (int k = 0; k < 8; k++) v = v & 1 ? 0xEDB88320u ^ (v >> 1) : v >> 1;
-                t[i] = v;
+                x[0][i] = v;
             }
-            return t;
+            for (uint32_t i = 0; i < 256; i++)
+                for (int k = 1; k < 8; k++) x[k][i] = (x[k - 1][i] >> 8) ^ x[0][x[k - 1][i] & 0xFF];
+            return x;
         }();
-        for (size_t i = 0; i < n; i++) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+        return t;
+    }
+    void add(const uint8_t* p, size_t n)
+    {
+        const tables& t = table();
+        uint32_t v = c;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint32_t lo = v ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+            v = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^
+                t[4][lo >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        }
+        for (; n > 0; p++, n--) v = t[0][(v ^ *p) & 0xFF] ^ (v >> 8);
+        c = v;
     }
     uint32_t value() const { return c ^ 0xFFFFFFFFu; }
 };
@@ -215,8 +231,9 @@ bool soundfcb(const fcb& f)
 }
 
 // The CRC-32 of the root page as the control file names it (page 0 when it names none): the
-// bytes the page file holds there, as many as it holds. 0, or -1 on a read error.
-int rootcrc(int dbf, const ctlbytes& ctl, uint32_t* crc)
+// bytes the page file holds there below size (what a run may write beyond does not count), as
+// many as it holds. 0, or -1 on a read error.
+int rootcrc(int dbf, const ctlbytes& ctl, int64_t size, uint32_t* crc)
 {
     int64_t at = 0;
     if (ctl.whole) {
@@ -225,7 +242,9 @@ int rootcrc(int dbf, const ctlbytes& ctl, uint32_t* crc)
         if (f.rootpos >= 0 && f.rootpos % PAGESIZE == 0) at = f.rootpos;
     }
     std::vector<uint8_t> page(PAGESIZE);
-    int32_t got = platform::files().readat(dbf, at, page.data(), PAGESIZE);
+    int32_t want =
+        static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(PAGESIZE, size - at)));
+    int32_t got = want == 0 ? 0 : platform::files().readat(dbf, at, page.data(), want);
     if (got < 0) return -1;
     crc32 c;
     c.add(page.data(), static_cast<size_t>(got));
@@ -401,7 +420,7 @@ const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo
     *begun = placed > 0 || (ctlnew && !ctl.same(s.ctl));
     if (!*begun) {
         uint32_t crc;
-        if (rootcrc(dbf, ctl, &crc) != 0) {
+        if (rootcrc(dbf, ctl, s.origsize, &crc) != 0) {
             *err = -1;
             return nullptr;
         }
@@ -571,7 +590,7 @@ int makeheader(int dbf, const std::string& ctlname, const fcb* committed, int64_
     } else if (readctl(ctlname, &ctl) != 0) {
         return -1;
     }
-    if (rootcrc(dbf, ctl, &crc) != 0) return -1;
+    if (rootcrc(dbf, ctl, origsize, &crc) != 0) return -1;
     std::memset(head, 0, HEADBYTES);
     std::memcpy(head, HEADMAGIC, 8);
     put64(head + 8, nonce);
@@ -584,10 +603,15 @@ int makeheader(int dbf, const std::string& ctlname, const fcb* committed, int64_
     return 0;
 }
 
+// A number that no other side file has: drawn from a generator seeded once per program.
 uint64_t newnonce()
 {
-    std::random_device rd;
-    return static_cast<uint64_t>(rd()) << 32 ^ rd();
+    static std::mt19937_64 gen = [] {
+        std::random_device rd;
+        std::seed_seq seq{rd(), rd(), rd(), rd()};
+        return std::mt19937_64(seq);
+    }();
+    return gen();
 }
 
 // Builds and appends a commit record (C3) at offset at of the side file: the pieces of the
@@ -776,8 +800,8 @@ int settlehere(dbhandle* h, const sideinfo& s, int waitms)
     if (fs.lock(h->fd, LOCKREAD, lockmode::exclusive, waitms) != 0) return 1;
     int wal = fs.openexact(j.path, openmode::readwrite);
     trouble t;
-    int r = wal < 0 ? failed(&t, j.path)
-                    : settle(h->fd, wal, s, h->dbfname, h->ctlname, j.path, &t);
+    int r =
+        wal < 0 ? failed(&t, j.path) : settle(h->fd, wal, s, h->dbfname, h->ctlname, j.path, &t);
     closefile(wal);
     setlock(h->fd, LOCKREAD, lockmode::shared);
     if (r != 0 && t.placed) {

@@ -132,6 +132,15 @@ int crashfs::open(const std::string& path, platform::openmode mode)
     return nextfd_++;
 }
 
+int crashfs::reopen(int fd, platform::openmode mode)
+{
+    if (!alive()) return -1;
+    handle* h = find(fd);
+    if (!h) return fail(platform::fault::other);
+    handles_[nextfd_] = {h->ino, 0, mode == platform::openmode::readwrite};
+    return nextfd_++;
+}
+
 int crashfs::openexact(const std::string& path, platform::openmode mode)
 {
     if (!alive() || refuse(path) != 0) return -1;

@@ -106,6 +106,7 @@ public:
     int createexact(const std::string& path) override;
     int removeexact(const std::string& path) override;
     int renameexact(const std::string& from, const std::string& to) override;
+    int reopen(int fd, platform::openmode mode) override;
     platform::fault lastfault() override { return fault_; }
 
 private:
