@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "pc98/scrnfile.h"
 #include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/runstatus.h"
+#include "platform/scrnfile.h"
 #include "platform/vram.h"
 
 namespace {
@@ -160,7 +160,7 @@ bool loadscreenfile(const char* path, std::vector<uint8_t>* mem)
     std::fclose(f);
     std::vector<uint8_t> image(32000);
     uint16_t first, last;
-    if (pc98::readscrn(data.data(), n, &first, &last, image.data()) != 0) return false;
+    if (platform::readscrn(data.data(), n, &first, &last, image.data()) != 0) return false;
     mem->assign(platform::VRAMSIZE, 0);
     for (int p = 0; p < 3; p++)
         std::memcpy(mem->data() + p * platform::PLANESIZE + first * 80, image.data(),
