@@ -13,8 +13,9 @@ namespace kittest {
 // True when the program is installed in one of the usual places.
 bool installed(const char* program);
 
-// Starts argv with env added to the environment, standard input from in and standard output
-// to out (paths; empty for /dev/null), standard error to /dev/null, and fd 3 from fd3 when given.
+// Starts argv in an environment of its own (runprog.h's ownenv) with env ("NAME=value" texts)
+// added, standard input from in and standard output to out (paths; empty for /dev/null),
+// standard error to /dev/null, and fd 3 from fd3 when given.
 pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& in = "", const std::string& out = "", int fd3 = -1);
 // Ends a started process: SIGTERM, then SIGKILL after two seconds.
