@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "analysis/pgcore.h"
 #include "tests/analysis/pgtest.h"
+#include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
 using kittest::progcase;
@@ -204,6 +208,62 @@ TEST(Pgfile, Failures)
         auto res = pgfile("", r.input, r.report);
         EXPECT_EQ(res.status, 1) << r.what;
         EXPECT_EQ(messages(res.err), r.err) << r.what;
+    }
+}
+
+// The period range of a hard copy goes to the printer file; a printer file that cannot be
+// opened or written fails the run (the copy is still made), and PRN.TXT, the default, is never
+// written through a symbolic link, while a link PC98_PRN names is.
+TEST(Pgfile, APrinterFileThatFailsFailsTheRun)
+{
+    const std::string range =
+        "start period =    5.00000\nend   period =   15.00000\nperiod  step =    0.01000\n";
+    const std::string nolink =
+        "pc98: cannot open the printer file PRN.TXT: it is a symbolic link, which is not written "
+        "through\n";
+    struct row {
+        const char* what;
+        std::string prn;  // PC98_PRN ("" unset)
+        bool link;        // link.txt and PRN.TXT are links to target.txt
+        int status;
+        std::string err;   // the messages
+        std::string file;  // the file that must hold the range ("" none)
+    } rows[] = {
+        {"the default file", "", false, 0, "", "PRN.TXT"},
+        {"a named file", "mine.txt", false, 0, "", "mine.txt"},
+        {"a directory that is not there", "nodir/prn.txt", false, 1,
+         "pc98: cannot open the printer file nodir/prn.txt: No such file or directory\n", ""},
+        {"a full device", "/dev/full", false, 1, "pc98: cannot write the printer file /dev/full\n",
+         ""},
+        {"PRN.TXT a symbolic link", "", true, 1, nolink, ""},
+        {"a symbolic link named by PC98_PRN", "link.txt", true, 0, "", "target.txt"},
+    };
+    for (const row& r : rows) {
+        kittest::scopeddir d;
+        kittest::writefile("sine.std", kittest::joined(kittest::sinelines("SINE", 10.0, 300)));
+        kittest::writefile("gcp/.keep", "");
+        if (r.link) {
+            kittest::writefile("target.txt", "before\n");
+            ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
+            ASSERT_EQ(symlink("target.txt", "PRN.TXT"), 0);
+        }
+        progcase c;
+        c.cwd = d.path();
+        c.env = {{"PC98_GCP", "gcp"}};
+        if (!r.prn.empty()) c.env["PC98_PRN"] = r.prn;
+        c.input = "sine.std\n5 15 0.01\nnyn";
+        progrun res = runprog("pgfile", c);
+        EXPECT_EQ(res.status, r.status) << r.what;
+        EXPECT_EQ(messages(res.err), r.err) << r.what;
+        EXPECT_EQ(res.files["gcp/GCP.LOG"], "C0000063900000399L\n") << r.what;
+        if (!r.file.empty()) {
+            EXPECT_EQ(res.files[r.file], (r.link ? "before\n" : "") + range) << r.what;
+        }
+        if (r.link && r.file.empty()) {
+            EXPECT_EQ(kittest::readfile("target.txt"), "before\n") << r.what;
+            struct stat sb {};
+            EXPECT_TRUE(lstat("PRN.TXT", &sb) == 0 && S_ISLNK(sb.st_mode)) << r.what;
+        }
     }
 }
 

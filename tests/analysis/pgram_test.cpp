@@ -278,6 +278,32 @@ TEST(Pgram, CopyAndSave)
     }
 }
 
+// Without a hard-copy device the first Copy says "No hardcopy device", and the end of the run
+// says why in one line, after the last clearing of the text screen, so that it stays there.
+TEST(Pgram, CopyWithoutADeviceSaysWhyAtTheEnd)
+{
+    const std::string script = "mouse 10 5 L\nmouse 150 5 L\nmouse 150 5 L\nmouse 360 5 L\n";
+    struct row {
+        const char* what;
+        std::map<std::string, std::string> env;
+        std::string last;
+    } rows[] = {
+        {"no PC98_GCP", {}, "pc98: no hard-copy device is set (PC98_GCP): no hard copy was made\n"},
+        {"PC98_GCP names no directory",
+         {{"PC98_GCP", "nodir"}},
+         "pc98: PC98_GCP names no directory (nodir): no hard copy was made\n"},
+    };
+    for (const row& r : rows) {
+        auto res = pgram(script, "SINE\n\n\n5 15 0.01\n0.2\n", {}, r.env);
+        EXPECT_EQ(res.status, 0) << r.what;
+        size_t cleared = res.err.rfind("\x1b[2J");
+        ASSERT_NE(cleared, std::string::npos) << r.what;
+        EXPECT_EQ(res.err.substr(cleared + 4), r.last) << r.what;
+        EXPECT_EQ(kittest::lines(res.err).size(), 2u) << r.what << ": " << res.err;
+        EXPECT_NE(res.err.find("No hardcopy device\r\n"), std::string::npos) << r.what;
+    }
+}
+
 TEST(Pgram, RefusalsLeaveNoPlot)
 {
     struct row {
