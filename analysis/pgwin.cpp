@@ -160,14 +160,18 @@ void askrange(double& s, double& e, double& t, double& sens)
         else
             ok = false;
     }
+    // An empty answer to the sensitivity takes its default and ends its line.
+    bool lineended = false;
     if (sens == 0.0) {
         platform::putprompt(asksens);
         double v = 0.0;
-        if (!ok || platform::readnumber(&v) != 1 || !(v > 0)) v = 1.0;
+        int r = ok ? platform::readnumberor(&v) : 0;
+        lineended = r == 2;
+        if (r != 1 || !(v > 0)) v = 1.0;
         sens = v;
     }
     std::string rest;
-    platform::readanswer(rest);
+    if (!lineended) platform::readanswer(rest);
 }
 
 void drawaxis(pc98::rect frame, double s, double e)

@@ -72,6 +72,7 @@ public:
     int get()
     {
         if (!buffered() && fill() < 0) return -1;
+        taken_++;
         return static_cast<unsigned char>(buf_[pos_++]);
     }
 
@@ -79,15 +80,20 @@ public:
     void unget(int c)
     {
         if (c < 0) return;
+        taken_--;
         if (pos_ > 0)
             buf_[--pos_] = char(c);
         else
             buf_.insert(buf_.begin(), char(c));
     }
 
+    // The bytes taken so far, less those given back.
+    unsigned long taken() const { return taken_; }
+
 private:
     std::string buf_;
     size_t pos_ = 0;
+    unsigned long taken_ = 0;
 
     // One read of what standard input has, waiting for it: 1, or -1 at the end of the input
     // (a read that fails counts as its end).
@@ -147,6 +153,7 @@ public:
 
     int inbyte() override { return in_.get(); }
     void unbyte(int c) override { in_.unget(c); }
+    unsigned long inpos() override { return in_.taken(); }
 
     // No key buffered and none can come: standard input, no terminal, is at its end and no
     // viewer is attached. A terminal never ends. Looks ahead without taking a key: an input

@@ -38,6 +38,10 @@ public:
     // Gives back the byte inbyte gave last: the next read of standard input, for an answer or
     // a key, takes it first. -1 gives back nothing.
     virtual void unbyte(int c) = 0;
+    // Where standard input stands: the count of its bytes taken so far, by keys and answers
+    // alike (a byte given back counts off again). Keys of the input script or the viewer's
+    // ring take none.
+    virtual unsigned long inpos() = 0;
 };
 
 // The keyboard every library uses: the host's unless a test installed its own.

@@ -136,6 +136,37 @@ TEST(Pgfile, RefusedAnswersStartTheNextPlot)
     }
 }
 
+// "sensitivity (default 1.0) =" takes 1.0 on an empty line, with the keys from an input script
+// (the range's line ends first) and from standard input (the key's line is the answer's).
+TEST(Pgfile, AnEmptySensitivityIsTheDefault)
+{
+    struct row {
+        const char* what;
+        std::string keys, input;
+    } rows[] = {
+        {"keys of a script, sensitivity 1 typed", "key y\ndump plot.bin\nkey n\nkey n\n",
+         "sine.std\n5 15 0.01\n1\n"},
+        {"keys of a script, an empty line", "key y\ndump plot.bin\nkey n\nkey n\n",
+         "sine.std\n5 15 0.01\n\n"},
+        {"keys of a script, sensitivity not changed", "key n\ndump plot.bin\nkey n\nkey n\n",
+         "sine.std\n5 15 0.01\n"},
+    };
+    std::string first;
+    for (const row& r : rows) {
+        auto res = pgfile(r.keys, r.input);
+        EXPECT_EQ(res.status, 0) << r.what << res.err;
+        ASSERT_EQ(res.files["plot.bin"].size(), 98304u) << r.what;
+        if (first.empty()) first = res.files["plot.bin"];
+        EXPECT_EQ(res.files["plot.bin"], first) << r.what;
+    }
+    // Keys from standard input: y, then an empty line; y to the hard copy, n to another.
+    auto res = pgfile("", "sine.std\n5 15 0.01\ny\nyn");
+    EXPECT_EQ(res.out, banner + asks + "Chnage sensitivity(Y/N)Y\nsensitivity (default 1.0) =" +
+                           "Hard copy(Y/N)Y\nTry another period(Y/N)N\n");
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.files["gcp/GCP.LOG"], "C0000063900000399L\n");
+}
+
 TEST(Pgfile, EndOfInputAnswersNo)
 {
     // Keys from standard input: at its end every question is answered N and the run ends.

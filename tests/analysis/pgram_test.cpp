@@ -343,6 +343,31 @@ TEST(Pgram, RefusalsLeaveNoPlot)
     }
 }
 
+// The sensitivity question offers 1.0: an empty answer takes it, and the next line answers
+// the next question (Save's file name).
+TEST(Pgram, AnEmptySensitivityIsTheDefault)
+{
+    const std::string script = "mouse 10 5 L\ndump plot.bin\nmouse 180 5 L\nmouse 360 5 L\n";
+    struct row {
+        const char* what;
+        std::string range;
+    } rows[] = {
+        {"1 typed", "5 15 0.01\n1\n"},
+        {"an empty line", "5 15 0.01\n\n"},
+        {"blanks only", "5 15 0.01\n  \r\n"},
+        {"on the range's line", "5 15 0.01 1\n"},
+    };
+    std::string first;
+    for (const row& r : rows) {
+        auto res = pgram(script, "SINE\n\n\n" + r.range + "mine.pgm\n");
+        EXPECT_EQ(res.status, 0) << r.what << res.err;
+        EXPECT_EQ(res.files.count("mine.pgm"), 1u) << r.what;
+        ASSERT_EQ(res.files["plot.bin"].size(), 98304u) << r.what;
+        if (first.empty()) first = res.files["plot.bin"];
+        EXPECT_EQ(res.files["plot.bin"], first) << r.what << ": the curve of sensitivity 1.0";
+    }
+}
+
 TEST(Pgram, RangeAsksAgainWithoutTheSensitivity)
 {
     // Range keeps the sensitivity; a non-number leaves the values from there on as they were.
