@@ -8,6 +8,7 @@
 #include "pc98/pc98.h"
 #include "platform/answer.h"
 #include "platform/termtext.h"
+#include "platform/vram.h"
 
 namespace analysis {
 
@@ -82,6 +83,11 @@ void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h)
     pc98::drawmenu(pgmenu, 6);
     pc98::mson(pc);
     for (;;) {
+        // The window of pc98run closed: no click comes any more, and the run ends as at Quit.
+        if (platform::windowclosed()) {
+            pc98::msoff(pc);
+            return;
+        }
         pc98::msstate st = {0, 0, 0, 0};
         pc98::msstat(pc, &st);
         if (st.left) {

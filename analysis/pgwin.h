@@ -34,7 +34,8 @@ struct pgsession {
     int16_t lastx = -1;                  // the column last read out
 };
 
-// The menu loop over the points of pg; returns at Quit.
+// The menu loop over the points of pg; returns at Quit, and when the window of pc98run was
+// closed.
 void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h);
 // Loads one star's points in a date range into pg (empty dates: no bound; the end date's own
 // day is not taken) and normalises them: 0, or -1 (refused, no point, or no variation).

@@ -144,7 +144,15 @@ public:
                 keys_.pop_front();
                 return k;
             }
-            if (eof_ && !state()[ST_VIEWER]) {
+            // The window closed: ESC, the key that ends the programs' loops (keysended now
+            // answers true, so a loop that waits for another key ends too).
+            if (windowclosed()) {
+                if (tty) restoreterm();
+                return KEYESC;
+            }
+            if (eof_ && !__atomic_load_n(&state()[ST_VIEWER], __ATOMIC_ACQUIRE)) {
+                // The viewer marks a closed window before it lets go of the screen.
+                if (windowclosed()) continue;
                 std::fputs("pc98: no more input\n", stderr);
                 progexit(3);
             }
@@ -163,7 +171,9 @@ public:
     {
         for (;;) {
             ring();
-            if (!keys_.empty() || state()[ST_VIEWER] || isatty(0)) return false;
+            if (!keys_.empty()) return false;
+            if (windowclosed()) return true;
+            if (state()[ST_VIEWER] || isatty(0)) return false;
             int r = in_.wait(20);
             if (r != 0) return r < 0;
         }

@@ -298,6 +298,22 @@ TEST(Pgfile, APrinterFileThatFailsFailsTheRun)
     }
 }
 
+// PC98_VRAM naming a file that is no screen of the kit: the program ends before it draws,
+// and the file stays as it was.
+TEST(Pgfile, AScreenSettingNamingOtherDataLeavesItAlone)
+{
+    std::string other(110000, '\x5a');
+    progcase c;
+    c.files = {{"other.bin", other}};
+    c.env = {{"PC98_VRAM", "other.bin"}};
+    c.input = "sine.std\n";
+    progrun r = runprog("pgfile", c);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pc98: other.bin (PC98_VRAM) is no graphics screen of the kit; it is left as "
+                     "it is\n");
+    EXPECT_EQ(r.files["other.bin"], other);
+}
+
 TEST(Pgfile, UsesTheFirst4999AcceptedLines)
 {
     // 4999 lines of the sine, then lines that would flatten it if they were read.

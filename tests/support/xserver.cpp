@@ -127,6 +127,26 @@ Window findwindow(Display* d, Window w, const std::string& name)
 
 }  // namespace
 
+bool xserver::closewindow(const std::string& name) const
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    Window w = findwindow(d, DefaultRootWindow(d), name);
+    if (w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+    XCloseDisplay(d);
+    return w != 0;
+}
+
 bool xserver::grab(const std::string& name, windowimage* image) const
 {
     Display* d = XOpenDisplay(display.c_str());

@@ -54,6 +54,9 @@ public:
 
     // Runs "xdotool ARGS" (through sh, so ARGS may hold $(...)) on this display; its status.
     int xdotool(const std::string& args) const;
+    // Closes the first mapped window whose name contains name as a window manager does when
+    // the person closes it (WM_DELETE_WINDOW); false when there is none.
+    bool closewindow(const std::string& name) const;
     // The picture of the first mapped window whose name contains name; false when none.
     bool grab(const std::string& name, windowimage* image) const;
 
