@@ -64,7 +64,12 @@ uint8_t* mapvram(const std::string& path, vrammap how)
     bool fresh = how == vrammap::create && S_ISREG(sb.st_mode) && sb.st_size == 0;
     bool planesonly = readonly && sb.st_size == PLANEBYTES;
     if (fresh) {
-        if (ftruncate(fd, VRAMSIZE) != 0) return fail(errno);
+        // The state block, marked, written in one piece: the file comes to its full size with
+        // the mark, so that a viewer opening it at the same moment finds a screen.
+        uint8_t st[STATESIZE] = {};
+        initstate(st);
+        ssize_t w = pwrite(fd, st, STATESIZE, PLANEBYTES);
+        if (w != STATESIZE) return fail(w < 0 ? errno : EIO);
     } else if (!planesonly) {
         char magic[4];
         if (!S_ISREG(sb.st_mode) || sb.st_size != VRAMSIZE ||
