@@ -163,10 +163,11 @@ public:
     void unbyte(int c) override { in_.unget(c); }
     unsigned long inpos() override { return in_.taken(); }
 
-    // No key buffered and none can come: standard input, no terminal, is at its end and no
-    // viewer is attached. A terminal never ends. Looks ahead without taking a key: an input
-    // that is merely empty for now is waited on, asleep in poll between looks at the viewer's
-    // ring, until a byte comes, a viewer attaches or the input really ends.
+    // No key buffered and none can come: the window of pc98run was closed, or standard input,
+    // no terminal, is at its end and no viewer is attached. A terminal never ends. Looks ahead
+    // without taking a key: an input that is merely empty for now is waited on, asleep in poll
+    // between looks at the viewer's ring, until a byte comes, a viewer attaches or the input really
+    // ends.
     bool ended()
     {
         for (;;) {
