@@ -57,9 +57,14 @@ char pground(const pgstate& pg, pc98::pcstate& pc)
     pc98::scrclear();
     if (askyn("Chnage sensitivity") == 'Y') {
         double v;
-        int k = asknum("sensitivity (default 1.0) =", &v);
+        platform::putprompt("sensitivity (default 1.0) =");
+        int k = platform::readnumberor(&v);  // 2: an empty answer, the default
+        if (k == 0) {
+            std::string rest;
+            platform::readanswer(rest);
+        }
         if (k < 0) return 'N';
-        if (k > 0 && std::isfinite(v)) sens = v;
+        if (k == 1 && std::isfinite(v)) sens = v;
     }
     pc98::gframe(pfframe, 7);
     int16_t px = 0, py = 0;

@@ -8,6 +8,7 @@
 #include "pc98/pc98.h"
 #include "platform/answer.h"
 #include "platform/termtext.h"
+#include "platform/vram.h"
 
 namespace analysis {
 
@@ -82,6 +83,11 @@ void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h)
     pc98::drawmenu(pgmenu, 6);
     pc98::mson(pc);
     for (;;) {
+        // The window of pc98run closed: no click comes any more, and the run ends as at Quit.
+        if (platform::windowclosed()) {
+            pc98::msoff(pc);
+            return;
+        }
         pc98::msstate st = {0, 0, 0, 0};
         pc98::msstat(pc, &st);
         if (st.left) {
@@ -160,14 +166,18 @@ void askrange(double& s, double& e, double& t, double& sens)
         else
             ok = false;
     }
+    // An empty answer to the sensitivity takes its default and ends its line.
+    bool lineended = false;
     if (sens == 0.0) {
         platform::putprompt(asksens);
         double v = 0.0;
-        if (!ok || platform::readnumber(&v) != 1 || !(v > 0)) v = 1.0;
+        int r = ok ? platform::readnumberor(&v) : 0;
+        lineended = r == 2;
+        if (r != 1 || !(v > 0)) v = 1.0;
         sens = v;
     }
     std::string rest;
-    platform::readanswer(rest);
+    if (!lineended) platform::readanswer(rest);
 }
 
 void drawaxis(pc98::rect frame, double s, double e)

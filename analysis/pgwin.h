@@ -34,14 +34,16 @@ struct pgsession {
     int16_t lastx = -1;                  // the column last read out
 };
 
-// The menu loop over the points of pg; returns at Quit.
+// The menu loop over the points of pg; returns at Quit, and when the window of pc98run was
+// closed.
 void pgloop(pgstate& pg, pc98::pcstate& pc, db::dbhandle* h);
 // Loads one star's points in a date range into pg (empty dates: no bound; the end date's own
 // day is not taken) and normalises them: 0, or -1 (refused, no point, or no variation).
 int loadstar(pgstate& pg, db::dbhandle* h, const std::string& star, const std::string& start,
              const std::string& end);
 // Asks the period range and, while sens is 0.0, the sensitivity (1.0 for an answer that is
-// not a number above 0). An answer that is not a number leaves that value and the later ones.
+// not a number above 0, an empty one too). An answer that is not a number leaves that value
+// and the later ones.
 void askrange(double& s, double& e, double& t, double& sens);
 // Checks the grid and draws the periodogram of the points of pg: 0, or -1 for a refused grid
 // (the screen is left as it was).

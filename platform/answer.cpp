@@ -80,6 +80,11 @@ bool numbertext(Keyboard& kb, int c, std::string& text)
     return text.size() > start + (hex ? 2 : 0);
 }
 
+// Where standard input stood after the last number read, and on which keyboard: the line of
+// that number is open there until another byte is taken.
+Keyboard* numberkb = nullptr;
+unsigned long numberend = 0;
+
 }  // namespace
 
 bool readanswer(std::string& line)
@@ -144,7 +149,28 @@ int readnumber(double* v)
     double x = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) return 0;
     *v = x;
+    numberkb = &kb;
+    numberend = kb.inpos();
     return 1;
+}
+
+int readnumberor(double* v)
+{
+    Keyboard& kb = keyboard();
+    bool afternumber = numberkb == &kb && numberend == kb.inpos();
+    for (;;) {
+        int c = nextbyte(kb);
+        if (c < 0) return -1;
+        if (c == '\n') {
+            if (!afternumber) return 2;
+            afternumber = false;  // the end of the line the number before stood on
+            continue;
+        }
+        if (!blank(c)) {
+            kb.unbyte(c);
+            return readnumber(v);
+        }
+    }
 }
 
 }  // namespace platform

@@ -31,4 +31,11 @@ std::string askline(const char* prompt);
 // continue it is left); -1 when the input ends (or 0x1A comes) before anything but white space.
 int readnumber(double* v);
 
+// Reads the number that answers a question offering a default, as readnumber does, except that
+// an empty answer line (nothing but blanks before its line end) takes the default: 2, with the
+// line end taken and *v unchanged. Several answers may stand on one line: when the question
+// comes right after a number read from standard input, the rest of that number's line is
+// looked at first, and only when it is empty does the answer come from the next line.
+int readnumberor(double* v);
+
 }  // namespace platform

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "platform/cleanup.h"
 #include "platform/dosfile.h"
 #include "platform/env.h"
 #include "platform/gcp.h"
@@ -44,19 +46,37 @@ int gcpclose(void* cookie)
     return r;
 }
 
+// Why a program found no hard-copy device, said once at its end: while the program runs its
+// text screen may be cleared at any moment (pgram clears it at every click), so the reason
+// is given after the last of that.
+char nogcp[512];
+void saynogcp()
+{
+    ssize_t w = ::write(2, nogcp, std::strlen(nogcp));
+    (void)w;  // standard error is the last resort; nothing is left to tell a failure to
+}
+
+void notegcpmissing()
+{
+    if (nogcp[0]) return;
+    const char* dir = getenv("PC98_GCP");
+    if (dir)
+        std::snprintf(nogcp, sizeof nogcp,
+                      "pc98: PC98_GCP names no directory (%s): no hard copy was made\n", dir);
+    else
+        std::snprintf(nogcp, sizeof nogcp,
+                      "pc98: no hard-copy device is set (PC98_GCP): no hard copy was made\n");
+    atcleanup(saynogcp);
+}
+
 class HostDevices final : public Devices {
 public:
     int isdevice(const char* name) override
     {
         if (!gcpdir(name).empty()) return 1;
-        // Not blocking: a FIFO without a reader would otherwise hold the open for ever; it
-        // fails at once and is no device anyway.
-        int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return 0;
-        struct stat sb {};
-        bool chr = fstat(fd, &sb) == 0 && S_ISCHR(sb.st_mode);
-        ::close(fd);
-        return chr ? 1 : 0;
+        int answer = hostdevice(name);
+        if (!answer && strcasecmp(name, "GCP") == 0) notegcpmissing();
+        return answer;
     }
 
     FILE* open(const char* name) override
@@ -76,6 +96,20 @@ public:
         FILE* f = fdopen(fd, "w");
         if (!f) ::close(fd);
         return f;
+    }
+
+private:
+    // A host file of that name that is a character device.
+    static int hostdevice(const char* name)
+    {
+        // Not blocking: a FIFO without a reader would otherwise hold the open for ever; it
+        // fails at once and is no device anyway.
+        int fd = ::open(hostpath(name).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return 0;
+        struct stat sb {};
+        bool chr = fstat(fd, &sb) == 0 && S_ISCHR(sb.st_mode);
+        ::close(fd);
+        return chr ? 1 : 0;
     }
 };
 

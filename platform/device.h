@@ -4,7 +4,10 @@
 // written to it is logged there (GCP.LOG: the bytes of the command, then a line end) and the
 // rectangle it names is rendered as GCPnnnn.PNG (black where the colour is not 0; L twice the
 // screen size, S the screen size). Any other name is a host file that counts as a device when
-// it is a terminal or other character device (a plain file named GCP is no device).
+// it is a terminal or other character device (a plain file named GCP is no device). A run
+// that asked for GCP and found none says why at its end, in one line on standard error:
+// "pc98: no hard-copy device is set (PC98_GCP): no hard copy was made" (or that PC98_GCP
+// names no directory).
 #pragma once
 #include <cstdio>
 

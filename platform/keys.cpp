@@ -72,6 +72,7 @@ public:
     int get()
     {
         if (!buffered() && fill() < 0) return -1;
+        taken_++;
         return static_cast<unsigned char>(buf_[pos_++]);
     }
 
@@ -79,15 +80,20 @@ public:
     void unget(int c)
     {
         if (c < 0) return;
+        taken_--;
         if (pos_ > 0)
             buf_[--pos_] = char(c);
         else
             buf_.insert(buf_.begin(), char(c));
     }
 
+    // The bytes taken so far, less those given back.
+    unsigned long taken() const { return taken_; }
+
 private:
     std::string buf_;
     size_t pos_ = 0;
+    unsigned long taken_ = 0;
 
     // One read of what standard input has, waiting for it: 1, or -1 at the end of the input
     // (a read that fails counts as its end).
@@ -138,7 +144,15 @@ public:
                 keys_.pop_front();
                 return k;
             }
-            if (eof_ && !state()[ST_VIEWER]) {
+            // The window closed: ESC, the key that ends the programs' loops (keysended now
+            // answers true, so a loop that waits for another key ends too).
+            if (windowclosed()) {
+                if (tty) restoreterm();
+                return KEYESC;
+            }
+            if (eof_ && !__atomic_load_n(&state()[ST_VIEWER], __ATOMIC_ACQUIRE)) {
+                // The viewer marks a closed window before it lets go of the screen.
+                if (windowclosed()) continue;
                 std::fputs("pc98: no more input\n", stderr);
                 progexit(3);
             }
@@ -147,16 +161,20 @@ public:
 
     int inbyte() override { return in_.get(); }
     void unbyte(int c) override { in_.unget(c); }
+    unsigned long inpos() override { return in_.taken(); }
 
-    // No key buffered and none can come: standard input, no terminal, is at its end and no
-    // viewer is attached. A terminal never ends. Looks ahead without taking a key: an input
-    // that is merely empty for now is waited on, asleep in poll between looks at the viewer's
-    // ring, until a byte comes, a viewer attaches or the input really ends.
+    // No key buffered and none can come: the window of pc98run was closed, or standard input,
+    // no terminal, is at its end and no viewer is attached. A terminal never ends. Looks ahead
+    // without taking a key: an input that is merely empty for now is waited on, asleep in poll
+    // between looks at the viewer's ring, until a byte comes, a viewer attaches or the input really
+    // ends.
     bool ended()
     {
         for (;;) {
             ring();
-            if (!keys_.empty() || state()[ST_VIEWER] || isatty(0)) return false;
+            if (!keys_.empty()) return false;
+            if (windowclosed()) return true;
+            if (state()[ST_VIEWER] || isatty(0)) return false;
             int r = in_.wait(20);
             if (r != 0) return r < 0;
         }

@@ -11,7 +11,8 @@
 // waits without using the processor: it blocks on standard input, or sleeps, for 20 ms at a
 // time between looks at the viewer's ring. Standard input that ends, with no viewer attached,
 // ends the program with status 3 ("pc98: no more input" on standard error) rather than wait
-// for ever.
+// for ever. Once the window of pc98run was closed (vram.h's windowclosed), a key read that
+// finds no key waiting gives ESC.
 #pragma once
 
 namespace platform {
@@ -38,6 +39,10 @@ public:
     // Gives back the byte inbyte gave last: the next read of standard input, for an answer or
     // a key, takes it first. -1 gives back nothing.
     virtual void unbyte(int c) = 0;
+    // Where standard input stands: the count of its bytes taken so far, by keys and answers
+    // alike (a byte given back counts off again). Keys of the input script or the viewer's
+    // ring take none.
+    virtual unsigned long inpos() = 0;
 };
 
 // The keyboard every library uses: the host's unless a test installed its own.
@@ -46,8 +51,9 @@ Keyboard& keyboard();
 void setkeyboard(Keyboard* kb);
 
 // True when no key can come any more, so that a program waiting for one can take it as the
-// end of input instead of being ended: the input script has no key left, or standard input
-// has ended with no key buffered and no viewer attached. Standard input that is no terminal
+// end of input instead of being ended: the input script has no key left, or no key is
+// buffered and either the window of pc98run was closed or standard input has ended with no
+// viewer attached. Standard input that is no terminal
 // and holds nothing yet is waited on until a byte comes or it ends (a pipe whose writer is
 // still at work has not ended); a key is never taken. Otherwise it answers at once: false on
 // a terminal or with a viewer attached, where getch does the waiting. An installed test

@@ -133,7 +133,7 @@ bool mouseended()
 {
     if (current != &hostmouse) return false;
     if (scriptactive()) return scriptmouseended();
-    return !state()[ST_VIEWER];
+    return windowclosed() || !state()[ST_VIEWER];
 }
 
 }  // namespace platform

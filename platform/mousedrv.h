@@ -38,7 +38,8 @@ void setmousedriver(MouseDriver* drv);
 
 // True when no mouse input can come any more, so that a program waiting for a click can give
 // up: the input script has no mouse step to come (none is left, or a key step stands before
-// it), or there is no script and no viewer attached. An installed test double never ends.
+// it), or there is no script and no viewer attached (the window of pc98run closed, say). An
+// installed test double never ends.
 bool mouseended();
 
 }  // namespace platform

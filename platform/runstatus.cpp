@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/printer.h"
+
 namespace platform {
 namespace {
 bool failed = false;
@@ -20,6 +22,8 @@ int endrun(int status)
     // closed pipe), means the output is not all there. A run started with standard output
     // closed that never wrote to it lost nothing: only its close fails, with EBADF (a write
     // would have failed the stream first).
+    // The printer file is part of the output as well (printer.h).
+    flushprinter();
     bool lost = std::ferror(stdout) != 0;
     if (std::fflush(stdout) != 0) lost = true;
     errno = 0;

@@ -5,8 +5,8 @@
 // noted here; endrun then ends the run with status 1 however the program's own loop ended.
 // endrun also makes sure standard output really took what was written: a stream already in
 // error, or a flush or close that fails, gives "write error - standard output" on standard
-// error, and status 1. Standard output that was closed when the program started and was never
-// written to is no failure.
+// error, and status 1; so does a printer file that did not take its bytes (printer.h). Standard
+// output that was closed when the program started and was never written to is no failure.
 #pragma once
 
 namespace platform {

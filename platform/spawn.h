@@ -19,6 +19,9 @@ public:
 
 // Runs through the installed spawner.
 int runprogram(const std::string& program, const std::vector<std::string>& args);
+// Starts program with args on the host, found as above, without waiting: its process id, or
+// -1 when it could not be started. The caller waits for it.
+int startprogram(const std::string& program, const std::vector<std::string>& args);
 // Installs a test double; nullptr puts the host's back. The caller keeps ownership.
 void setspawner(Spawner* s);
 

@@ -46,44 +46,50 @@ void initstate(uint8_t* st)
     setst16(st, ST_MOUSEY, 200);
 }
 
-uint8_t* mapvram(const std::string& path, bool create)
+uint8_t* mapvram(const std::string& path, vrammap how)
 {
-    int fd = open(path.c_str(), create ? O_RDWR | O_CREAT : O_RDWR, 0600);
+    bool readonly = how == vrammap::readonly;
+    int flags = readonly ? O_RDONLY : how == vrammap::create ? O_RDWR | O_CREAT : O_RDWR;
+    int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
+    auto fail = [fd](int err) -> uint8_t* {
+        close(fd);
+        errno = err;
+        return nullptr;
+    };
     struct stat sb {};
-    if (fstat(fd, &sb) != 0) {
-        close(fd);
-        return nullptr;
+    if (fstat(fd, &sb) != 0) return fail(errno);
+    // A file is made into a graphics memory only when it holds nothing yet; any other file is
+    // taken only when it is one already (its size and the magic), and left alone otherwise.
+    bool fresh = how == vrammap::create && S_ISREG(sb.st_mode) && sb.st_size == 0;
+    bool planesonly = readonly && sb.st_size == PLANEBYTES;
+    if (fresh) {
+        // The state block, marked, written in one piece: the file comes to its full size with
+        // the mark, so that a viewer opening it at the same moment finds a screen.
+        uint8_t st[STATESIZE] = {};
+        initstate(st);
+        ssize_t w = pwrite(fd, st, STATESIZE, PLANEBYTES);
+        if (w != STATESIZE) return fail(w < 0 ? errno : EIO);
+    } else if (!planesonly) {
+        char magic[4];
+        if (!S_ISREG(sb.st_mode) || sb.st_size != VRAMSIZE ||
+            pread(fd, magic, 4, PLANEBYTES + ST_MAGIC) != 4 || std::memcmp(magic, "P98S", 4) != 0)
+            return fail(EINVAL);
     }
-    off_t size = sb.st_size;
-    if (create && size < VRAMSIZE) {
-        if (ftruncate(fd, VRAMSIZE) != 0) {
-            close(fd);
-            return nullptr;
-        }
-        size = VRAMSIZE;
-    }
-    if (size < PLANEBYTES) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    // The whole block first as private memory, then the file over as much of it as it holds.
+    // The whole block first as private memory, then the file over as much of it as it holds:
+    // shared, or read only as a private copy that no write reaches the file from.
     void* base =
         mmap(nullptr, VRAMSIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    size_t len = size >= VRAMSIZE ? VRAMSIZE : PLANEBYTES;
-    void* m = mmap(base, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0);
-    int saved = errno;
-    close(fd);
+    if (base == MAP_FAILED) return fail(errno);
+    size_t len = planesonly ? PLANEBYTES : VRAMSIZE;
+    void* m = mmap(base, len, PROT_READ | PROT_WRITE,
+                   (readonly ? MAP_PRIVATE : MAP_SHARED) | MAP_FIXED, fd, 0);
     if (m == MAP_FAILED) {
+        int err = errno;
         munmap(base, VRAMSIZE);
-        errno = saved;
-        return nullptr;
+        return fail(err);
     }
+    close(fd);
     uint8_t* mem = static_cast<uint8_t*>(base);
     initstate(mem + PLANEBYTES);
     return mem;
@@ -95,24 +101,39 @@ uint8_t* vram()
     if (mapped) return mapped;
     const char* path = getenv("PC98_VRAM");
     if (path) {
-        mapped = mapvram(path, true);
+        mapped = mapvram(path, vrammap::create);
+        if (!mapped && errno == EINVAL) {
+            std::fprintf(stderr,
+                         "pc98: %s (PC98_VRAM) is no graphics screen of the kit; it is left as it "
+                         "is\n",
+                         path);
+            progexit(1);
+        }
         if (!mapped) cannotmap(path);
-        return mapped;
+    } else {
+        const char* dir = std::getenv("TMPDIR");
+        std::snprintf(temppath, sizeof temppath, "%s/pc98vram.XXXXXX", dir && *dir ? dir : "/tmp");
+        int fd = mkstemp(temppath);
+        if (fd < 0) {
+            std::string p = temppath;
+            temppath[0] = 0;
+            cannotmap(p.c_str());
+        }
+        close(fd);
+        atcleanup(removetemp);
+        mapped = mapvram(temppath, vrammap::create);
+        if (!mapped) cannotmap(temppath);
+        setenv("PC98_VRAM", temppath, 1);
     }
-    const char* dir = std::getenv("TMPDIR");
-    std::snprintf(temppath, sizeof temppath, "%s/pc98vram.XXXXXX", dir && *dir ? dir : "/tmp");
-    int fd = mkstemp(temppath);
-    if (fd < 0) {
-        std::string p = temppath;
-        temppath[0] = 0;
-        cannotmap(p.c_str());
-    }
-    close(fd);
-    atcleanup(removetemp);
-    mapped = mapvram(temppath, true);
-    if (!mapped) cannotmap(temppath);
-    setenv("PC98_VRAM", temppath, 1);
+    // A window closed on an earlier run of this screen is no window of this one.
+    mapped[PLANEBYTES + ST_CLOSED] = 0;
     return mapped;
+}
+
+bool windowclosed()
+{
+    const uint8_t* mem = installed ? installed : mapped;
+    return mem && __atomic_load_n(&mem[PLANEBYTES + ST_CLOSED], __ATOMIC_ACQUIRE) != 0;
 }
 
 void setvram(uint8_t* mem)

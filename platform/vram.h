@@ -7,11 +7,16 @@
 //   65536   32768  green plane (segment B800h)
 //   98304   4096   state block, below
 //
-// A plane holds pixel (x, y) in byte 80 * y + x / 8, bit 7 - x % 8. A file of the three planes
-// alone (98304 bytes) is a screen whose every colour number shows as its own colour.
+// A plane holds pixel (x, y) in byte 80 * y + x / 8, bit 7 - x % 8.
+//
+// A graphics memory file is one the platform made: exactly 102400 bytes with the magic at the
+// start of its state block, which the platform writes when it creates the file (also into an
+// empty one). No other file is ever written as a graphics memory. A file of the three planes
+// alone (98304 bytes, as the input script's dump writes one) can be read as a screen whose
+// every colour number shows as its own colour.
 //
 // The state block (offsets from 98304; 16-bit fields little-endian):
-//   0    4   magic "P98S"
+//   0    4   magic "P98S": the platform made this file
 //   4    1   graphics mode byte CH of the last CRT BIOS function 42h (0 before)
 //   5    1   1 once function 40h switched the graphics display on
 //   8    8   palette table of the last function 43h
@@ -25,9 +30,14 @@
 //   40   2   hot spot x, 42 2 hot spot y, of the last function 9
 //   44   64  pointer pattern of the last function 9 (sixteen picture words, sixteen zeros)
 //   108  1   1 once function 9 gave a shape (0: the driver's own arrow)
+//   109  1   1 once the window of pc98run was closed: no key or click will come any more, and
+//            the program ends as at its own quit (each program clears it when it maps the file;
+//            the viewer sets it before it lets go of byte 39, pc98run when its viewer ended)
 //   110  1   presses of the left button so far, 111 1 of the right one: the viewer adds 1
 //            (wrapping at 256) before it sets the button's bit in byte 38, so that the driver
 //            sees a click that came and went between two of its polls
+//   112  1   1 while pc98run runs a program on this screen: closing the viewer's window ends
+//            the run (byte 109)
 //   128  4   key ring write count (the viewer adds keys)
 //   132  4   key ring read count (the program takes them)
 //   136  64  key ring bytes, index = count % 64
@@ -62,7 +72,9 @@ enum stateoff {
     ST_HOTY = 42,
     ST_SHAPE = 44,
     ST_SHAPEGIVEN = 108,
+    ST_CLOSED = 109,
     ST_PRESSES = 110,  // left, then right
+    ST_RUNWINDOW = 112,
     ST_KEYWRITE = 128,
     ST_KEYREAD = 132,
     ST_KEYRING = 136,
@@ -70,9 +82,10 @@ enum stateoff {
 constexpr int KEYRINGSIZE = 64;
 
 // The graphics memory of this program: the memory installed by setvram, else the file named
-// by PC98_VRAM (created and sized when missing), else a temporary file made on first use,
+// by PC98_VRAM (created when missing or empty), else a temporary file made on first use,
 // exported in PC98_VRAM for child processes and removed at exit. Never null: a file that
-// cannot be mapped ends the program with status 1 after a message.
+// cannot be mapped, or that is no graphics memory the platform made, ends the program with
+// status 1 after a message, unchanged.
 uint8_t* vram();
 // Installs VRAMSIZE bytes of the caller's memory (tests); nullptr goes back to the file.
 void setvram(uint8_t* mem);
@@ -109,10 +122,23 @@ void ringtake(uint8_t* st, F&& take)
     __atomic_store_n(ringcount(st, ST_KEYREAD), le32(r), __ATOMIC_RELEASE);
 }
 
-// Maps a graphics memory file for another process (capenc, pc98view): the planes and, when the
-// file is long enough, the state block (a planes-only file gets a private default state).
-// nullptr with errno set on failure. The mapping lives until the process ends.
-uint8_t* mapvram(const std::string& path, bool create);
+// How mapvram takes a file.
+enum class vrammap {
+    create,    // a graphics memory made here when the file is missing or empty, else as shared
+    shared,    // a graphics memory the platform made, shared for reading and writing
+    readonly,  // the same, or a file of the planes alone (with a default state of its own),
+               // mapped so that nothing is ever written to the file
+};
+// Maps a graphics memory file (the programs through vram; capenc, pc98view, pc98run): the
+// planes and the state block. nullptr with errno set on failure: ENOENT for a missing file
+// (but with create), EINVAL for a file that is no graphics memory the platform made (nor,
+// read only, a file of the planes alone); such a file is left as it is. The mapping lives
+// until the process ends.
+uint8_t* mapvram(const std::string& path, vrammap how);
+// True when the person closed the window of pc98run on this program's screen (ST_CLOSED):
+// no key or click will come any more. Looks only at a screen already in use (installed or
+// mapped), never makes one.
+bool windowclosed();
 
 // The colour (RGB, 8 bits each) that colour number c shows with the state block st.
 void showncolour(const uint8_t* st, int c, uint8_t rgb[3]);

@@ -19,7 +19,14 @@ work=$(cd "$work" && pwd)
 : > "$work/.kitdemo"
 cd "$work"
 export PATH="$bin:$PATH" SAMPLE="$here"
-export PC98_PRN="$work/PRN.TXT"
+# The demo works on the files of its directory alone, whatever the environment holds: the
+# kit's settings a person may have exported (a database, a system directory, a printer file,
+# a screen, an input script of their own) are dropped, and the demo sets its own.
+unset DB2 SYS2 PAT COMSPEC
+for setting in $(env | sed -n 's/^\(PC98_[A-Za-z0-9_]*\)=.*/\1/p'); do
+  unset "$setting"
+done
+export DB2=OBS SYS2=SYS/ PC98_PRN="$work/PRN.TXT"
 
 echo "== demo directory: $work/ (emptied at the start of each run)"
 for step in "$here"/demo.d/*.sh; do

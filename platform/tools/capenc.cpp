@@ -23,9 +23,13 @@ int main(int argc, char** argv)
         std::fputs("capenc: no graphics screen (PC98_VRAM is not set)\n", stderr);
         return 1;
     }
-    const uint8_t* mem = platform::mapvram(vrampath, false);
+    // The screen is only read: never written, nor made when it is not there.
+    const uint8_t* mem = platform::mapvram(vrampath, platform::vrammap::readonly);
     if (!mem) {
-        std::fprintf(stderr, "capenc: cannot map %s: %s\n", vrampath, std::strerror(errno));
+        if (errno == EINVAL)
+            std::fprintf(stderr, "capenc: %s is no graphics screen\n", vrampath);
+        else
+            std::fprintf(stderr, "capenc: cannot map %s: %s\n", vrampath, std::strerror(errno));
         return 1;
     }
 

@@ -1,7 +1,9 @@
 // pc98view [--title TEXT] [FILE]: a window on the emulated graphics screen (FILE, else
 // PC98_VRAM) with the mouse pointer drawn on top; the window's mouse and keys go back to the
-// program through the shared state block. A FILE shorter than the three planes that holds a
-// screen file (NAME.PGM) is shown read only, white where a pixel is set, and takes no input.
+// program through the shared state block. A FILE that is no graphics memory of the platform's
+// but a screen file (NAME.PGM) or a dump of the planes alone is shown read only (a screen file
+// white where a pixel is set), takes no input and closes on Esc or q; a FILE that is not there
+// is an error, never made. Without a display to show the window on it ends at once.
 //
 // The picture is twice the screen's size when the display has room for that, else its own
 // size; F2 switches between the two, and a window resized by hand shows the larger of them that
@@ -10,7 +12,6 @@
 // the viewer waits for window events, so an idle window costs next to nothing. Ends when the
 // window is closed or on SIGTERM.
 #include <SDL.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "pc98/scrnfile.h"
 #include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/runstatus.h"
+#include "platform/scrnfile.h"
 #include "platform/vram.h"
 
 namespace {
@@ -150,7 +151,8 @@ void render(const uint8_t* mem, uint32_t* px, const SDL_PixelFormat* fmt)
 }
 
 // A screen file as a graphics memory of its own: its rows set in all three planes (colour 7),
-// the rest 0, the pointer hidden. False when the file is none.
+// the rest 0, the pointer hidden. False when the file is none (a screen file is always
+// shorter than the planes).
 bool loadscreenfile(const char* path, std::vector<uint8_t>* mem)
 {
     std::vector<uint8_t> data(platform::PLANEBYTES);
@@ -160,13 +162,46 @@ bool loadscreenfile(const char* path, std::vector<uint8_t>* mem)
     std::fclose(f);
     std::vector<uint8_t> image(32000);
     uint16_t first, last;
-    if (pc98::readscrn(data.data(), n, &first, &last, image.data()) != 0) return false;
+    if (n >= data.size() || platform::readscrn(data.data(), n, &first, &last, image.data()) != 0)
+        return false;
     mem->assign(platform::VRAMSIZE, 0);
     for (int p = 0; p < 3; p++)
         std::memcpy(mem->data() + p * platform::PLANESIZE + first * 80, image.data(),
                     size_t(last - first + 1) * 80);
     platform::initstate(mem->data() + platform::PLANEBYTES);
     return true;
+}
+
+// The screen to show: a graphics memory the platform made, shared with its program (made
+// here when PC98_VRAM names a file that is not there yet); else, read only, a screen file or
+// a dump of the planes alone. A file named on the command line is never made, and no file
+// but a graphics memory of the platform's is ever written. nullptr after a message.
+uint8_t* openscreen(const char* path, bool named, std::vector<uint8_t>* own, bool* readonly)
+{
+    *readonly = false;
+    uint8_t* mem =
+        platform::mapvram(path, named ? platform::vrammap::shared : platform::vrammap::create);
+    if (mem) return mem;
+    if (errno != EINVAL) {
+        std::fprintf(stderr, "pc98view: %s: %s\n", path, std::strerror(errno));
+        return nullptr;
+    }
+    *readonly = true;
+    if (loadscreenfile(path, own)) return own->data();
+    mem = platform::mapvram(path, platform::vrammap::readonly);
+    if (mem) return mem;
+    std::fprintf(stderr, "pc98view: %s is neither a graphics screen nor a screen file\n", path);
+    return nullptr;
+}
+
+// A driver that shows nothing (SDL falls back to one when no display can be opened) is used
+// only when it was chosen on purpose, as tests may.
+bool nodisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return false;
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
 }  // namespace
@@ -188,6 +223,7 @@ int main(int argc, char** argv)
         else
             path = argv[i];
     }
+    bool named = path != nullptr;
     if (!path) path = platform::getenv("PC98_VRAM");
     if (!path) {
         std::fputs("pc98view: no graphics screen (PC98_VRAM is not set)\n", stderr);
@@ -195,31 +231,18 @@ int main(int argc, char** argv)
     }
     if (title.empty()) title = path;
 
-    // An existing file is shown as it is (a dump of the planes alone keeps its size); one
-    // shorter than the planes can only be a screen file.
     std::vector<uint8_t> own;
-    struct stat sb {};
-    bool exists = stat(path, &sb) == 0;
-    bool readonly = exists && S_ISREG(sb.st_mode) && sb.st_size < platform::PLANEBYTES;
-    uint8_t* mem;
-    if (readonly) {
-        if (!loadscreenfile(path, &own)) {
-            std::fprintf(stderr, "pc98view: %s is neither a graphics screen nor a screen file\n",
-                         path);
-            return 1;
-        }
-        mem = own.data();
-    } else {
-        mem = platform::mapvram(path, !exists);
-        if (!mem) {
-            std::fprintf(stderr, "pc98view: cannot map %s: %s\n", path, std::strerror(errno));
-            return 1;
-        }
-    }
+    bool readonly;
+    uint8_t* mem = openscreen(path, named, &own, &readonly);
+    if (!mem) return 1;
     uint8_t* st = mem + platform::PLANEBYTES;
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "pc98view: %s\n", SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || nodisplay()) {
+        std::fputs(
+            "pc98view: no display for the window (DISPLAY is not set or names no display "
+            "that can be opened)\n",
+            stderr);
+        SDL_Quit();
         return 1;
     }
     SDL_Rect display;
@@ -250,12 +273,14 @@ int main(int argc, char** argv)
     bool redraw = true;
     uint8_t down = 0;
     bool running = true;
+    bool closed = false;  // by the person (not by a signal)
     while (running) {
         SDL_Event e;
         for (bool got = SDL_WaitEventTimeout(&e, LOOK) != 0; got; got = SDL_PollEvent(&e) != 0) {
             switch (e.type) {
             case SDL_QUIT: running = false; break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     at = place(e.window.data1, e.window.data2);
                     if (!readonly) repoint(st, at, win);
@@ -263,7 +288,9 @@ int main(int argc, char** argv)
                 redraw = true;
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F2) {
+                if (readonly && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_q)) {
+                    running = false;  // a picture alone: Esc or q closes it
+                } else if (e.key.keysym.sym == SDLK_F2) {
                     at.scale = 3 - at.scale;
                     SDL_SetWindowSize(win, at.scale * WIDTH, at.scale * HEIGHT);
                     int w, h;
@@ -312,7 +339,13 @@ int main(int argc, char** argv)
         SDL_UpdateWindowSurface(win);
         redraw = false;
     }
-    if (!readonly) st[platform::ST_VIEWER] = 0;
+    if (!readonly) {
+        // The window of a run of pc98run closed by the person ends the run: the program sees
+        // it before it sees the viewer gone.
+        if (closed && st[platform::ST_RUNWINDOW])
+            __atomic_store_n(&st[platform::ST_CLOSED], uint8_t(1), __ATOMIC_RELEASE);
+        __atomic_store_n(&st[platform::ST_VIEWER], uint8_t(0), __ATOMIC_RELEASE);
+    }
     SDL_FreeSurface(screen);
     SDL_DestroyWindow(win);
     SDL_Quit();

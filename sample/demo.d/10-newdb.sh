@@ -1,5 +1,5 @@
 # Step: create the observation database and show its pages.
 echo "== create the observation database"
-newdb OBS
+newdb "$DB2"
 echo "== its pages (an empty database holds the two sentinels)"
-pagedump OBS.DBF | od -c | head -5
+pagedump "$DB2.DBF" | od -c | head -5

@@ -1,9 +1,8 @@
 # Step: the demo's system directory, and VARTYPE there with the variable types of the sample
 # stars, set one by one with classify (the only program that writes VARTYPE).
-export SYS2=SYS
 mkdir -p "$SYS2"
 echo "== VARTYPE in $SYS2: the types of the sample stars"
-newdb "$SYS2/VARTYPE" >/dev/null
+newdb "${SYS2}VARTYPE" >/dev/null
 while read -r name type; do
   classify "$name" "$type"
 done < "$SAMPLE/reports/TYPES.LST"

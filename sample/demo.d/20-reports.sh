@@ -1,7 +1,5 @@
-# Step: the observation database (VARTYPE is set up in step 15), then each sample report checked with repval -W3
+# Step: each sample report checked with repval -W3 against the database (made in step 10) and VARTYPE (step 15),
 # and merged with ingest, month by month, so that each month is checked against the ones before.
-export DB2=${DB2:-OBS}
-[ -f "$DB2.DBF" ] || newdb "$DB2" >/dev/null
 for report in "$SAMPLE"/reports/RP*.STD; do
   name=$(basename "$report")
   echo "== check $name ($(wc -l < "$report") lines) with repval -W3"

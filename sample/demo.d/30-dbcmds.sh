@@ -1,7 +1,7 @@
 # Step: the database commands on the merged sample observations: the watch list, one star's
 # newest observations, and the types of the stars the database holds.
-cp "$SAMPLE/LAPSE.LST" "$SYS2/LAPSE.LST"
-echo "== watch list ($SYS2/LAPSE.LST): stars without an observation in the 7 days to 20261215"
+cp "$SAMPLE/LAPSE.LST" "${SYS2}LAPSE.LST"
+echo "== watch list (${SYS2}LAPSE.LST): stars without an observation in the 7 days to 20261215"
 lapse 20261215 7
 echo "(none: every listed star was observed in that week)"
 echo "== the same list on 20261231, 14 days back: each star with its last observation"

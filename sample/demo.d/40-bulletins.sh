@@ -1,10 +1,8 @@
 # Step: the bulletins of November 2026 from the merged sample reports: the CV bulletin, the
 # long-period variables (September to November) and the pulsating variables (December 2025
 # to November 2026), with the list files they read copied into the system directory.
-sys=${SYS2:-.}
-mkdir -p "$sys"
 for list in BLTNUG.LST BLTNPEC.LST BLTNMIRA.LST OBSER.LST; do
-  cp "$SAMPLE/$list" "$sys/$list"
+  cp "$SAMPLE/$list" "$SYS2$list"
 done
 echo "== bltn 202611: the CV bulletin (also in BLTN2611.TXT)"
 bltn 202611 | tee BLTN2611.TXT

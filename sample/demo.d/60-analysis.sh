@@ -9,7 +9,7 @@ echo "== periodogram of CEPdelta ($(wc -l < CEPDELTA.STD) lines) with pgfile, 2 
 printf 'CEPDELTA.STD\n2 10 0.01\nnyn' | PC98_GCP=GCP pgfile > pgfile.log 2>/dev/null ||
   echo "pgfile ended with status $?"
 echo "pgfile's plot: GCP/GCP0001.PNG (period range on the printer, $PC98_PRN)"
-if [ -f "${DB2:-OBS}.DBF" ]; then
+if [ -f "$DB2.DBF" ]; then
   echo "== the same star from the database with pgram"
   cat > pgram.in <<'SCRIPT'
 # Star, then Copy, Save (default name), Quit

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "analysis/pgcore.h"
 #include "tests/analysis/pgtest.h"
+#include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
 using kittest::progcase;
@@ -132,6 +136,37 @@ TEST(Pgfile, RefusedAnswersStartTheNextPlot)
     }
 }
 
+// "sensitivity (default 1.0) =" takes 1.0 on an empty line, with the keys from an input script
+// (the range's line ends first) and from standard input (the key's line is the answer's).
+TEST(Pgfile, AnEmptySensitivityIsTheDefault)
+{
+    struct row {
+        const char* what;
+        std::string keys, input;
+    } rows[] = {
+        {"keys of a script, sensitivity 1 typed", "key y\ndump plot.bin\nkey n\nkey n\n",
+         "sine.std\n5 15 0.01\n1\n"},
+        {"keys of a script, an empty line", "key y\ndump plot.bin\nkey n\nkey n\n",
+         "sine.std\n5 15 0.01\n\n"},
+        {"keys of a script, sensitivity not changed", "key n\ndump plot.bin\nkey n\nkey n\n",
+         "sine.std\n5 15 0.01\n"},
+    };
+    std::string first;
+    for (const row& r : rows) {
+        auto res = pgfile(r.keys, r.input);
+        EXPECT_EQ(res.status, 0) << r.what << res.err;
+        ASSERT_EQ(res.files["plot.bin"].size(), 98304u) << r.what;
+        if (first.empty()) first = res.files["plot.bin"];
+        EXPECT_EQ(res.files["plot.bin"], first) << r.what;
+    }
+    // Keys from standard input: y, then an empty line; y to the hard copy, n to another.
+    auto res = pgfile("", "sine.std\n5 15 0.01\ny\nyn");
+    EXPECT_EQ(res.out, banner + asks + "Chnage sensitivity(Y/N)Y\nsensitivity (default 1.0) =" +
+                           "Hard copy(Y/N)Y\nTry another period(Y/N)N\n");
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.files["gcp/GCP.LOG"], "C0000063900000399L\n");
+}
+
 TEST(Pgfile, EndOfInputAnswersNo)
 {
     // Keys from standard input: at its end every question is answered N and the run ends.
@@ -205,6 +240,78 @@ TEST(Pgfile, Failures)
         EXPECT_EQ(res.status, 1) << r.what;
         EXPECT_EQ(messages(res.err), r.err) << r.what;
     }
+}
+
+// The period range of a hard copy goes to the printer file; a printer file that cannot be
+// opened or written fails the run (the copy is still made), and PRN.TXT, the default, is never
+// written through a symbolic link, while a link PC98_PRN names is.
+TEST(Pgfile, APrinterFileThatFailsFailsTheRun)
+{
+    const std::string range =
+        "start period =    5.00000\nend   period =   15.00000\nperiod  step =    0.01000\n";
+    const std::string nolink =
+        "pc98: cannot open the printer file PRN.TXT: it is a symbolic link, which is not written "
+        "through\n";
+    struct row {
+        const char* what;
+        std::string prn;  // PC98_PRN ("" unset)
+        bool link;        // link.txt and PRN.TXT are links to target.txt
+        int status;
+        std::string err;   // the messages
+        std::string file;  // the file that must hold the range ("" none)
+    } rows[] = {
+        {"the default file", "", false, 0, "", "PRN.TXT"},
+        {"a named file", "mine.txt", false, 0, "", "mine.txt"},
+        {"a directory that is not there", "nodir/prn.txt", false, 1,
+         "pc98: cannot open the printer file nodir/prn.txt: No such file or directory\n", ""},
+        {"a full device", "/dev/full", false, 1, "pc98: cannot write the printer file /dev/full\n",
+         ""},
+        {"PRN.TXT a symbolic link", "", true, 1, nolink, ""},
+        {"a symbolic link named by PC98_PRN", "link.txt", true, 0, "", "target.txt"},
+    };
+    for (const row& r : rows) {
+        kittest::scopeddir d;
+        kittest::writefile("sine.std", kittest::joined(kittest::sinelines("SINE", 10.0, 300)));
+        kittest::writefile("gcp/.keep", "");
+        if (r.link) {
+            kittest::writefile("target.txt", "before\n");
+            ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
+            ASSERT_EQ(symlink("target.txt", "PRN.TXT"), 0);
+        }
+        progcase c;
+        c.cwd = d.path();
+        c.env = {{"PC98_GCP", "gcp"}};
+        if (!r.prn.empty()) c.env["PC98_PRN"] = r.prn;
+        c.input = "sine.std\n5 15 0.01\nnyn";
+        progrun res = runprog("pgfile", c);
+        EXPECT_EQ(res.status, r.status) << r.what;
+        EXPECT_EQ(messages(res.err), r.err) << r.what;
+        EXPECT_EQ(res.files["gcp/GCP.LOG"], "C0000063900000399L\n") << r.what;
+        if (!r.file.empty()) {
+            EXPECT_EQ(res.files[r.file], (r.link ? "before\n" : "") + range) << r.what;
+        }
+        if (r.link && r.file.empty()) {
+            EXPECT_EQ(kittest::readfile("target.txt"), "before\n") << r.what;
+            struct stat sb {};
+            EXPECT_TRUE(lstat("PRN.TXT", &sb) == 0 && S_ISLNK(sb.st_mode)) << r.what;
+        }
+    }
+}
+
+// PC98_VRAM naming a file that is no screen of the kit: the program ends before it draws,
+// and the file stays as it was.
+TEST(Pgfile, AScreenSettingNamingOtherDataLeavesItAlone)
+{
+    std::string other(110000, '\x5a');
+    progcase c;
+    c.files = {{"other.bin", other}};
+    c.env = {{"PC98_VRAM", "other.bin"}};
+    c.input = "sine.std\n";
+    progrun r = runprog("pgfile", c);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pc98: other.bin (PC98_VRAM) is no graphics screen of the kit; it is left as "
+                     "it is\n");
+    EXPECT_EQ(r.files["other.bin"], other);
 }
 
 TEST(Pgfile, UsesTheFirst4999AcceptedLines)

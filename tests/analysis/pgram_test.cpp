@@ -278,6 +278,32 @@ TEST(Pgram, CopyAndSave)
     }
 }
 
+// Without a hard-copy device the first Copy says "No hardcopy device", and the end of the run
+// says why in one line, after the last clearing of the text screen, so that it stays there.
+TEST(Pgram, CopyWithoutADeviceSaysWhyAtTheEnd)
+{
+    const std::string script = "mouse 10 5 L\nmouse 150 5 L\nmouse 150 5 L\nmouse 360 5 L\n";
+    struct row {
+        const char* what;
+        std::map<std::string, std::string> env;
+        std::string last;
+    } rows[] = {
+        {"no PC98_GCP", {}, "pc98: no hard-copy device is set (PC98_GCP): no hard copy was made\n"},
+        {"PC98_GCP names no directory",
+         {{"PC98_GCP", "nodir"}},
+         "pc98: PC98_GCP names no directory (nodir): no hard copy was made\n"},
+    };
+    for (const row& r : rows) {
+        auto res = pgram(script, "SINE\n\n\n5 15 0.01\n0.2\n", {}, r.env);
+        EXPECT_EQ(res.status, 0) << r.what;
+        size_t cleared = res.err.rfind("\x1b[2J");
+        ASSERT_NE(cleared, std::string::npos) << r.what;
+        EXPECT_EQ(res.err.substr(cleared + 4), r.last) << r.what;
+        EXPECT_EQ(kittest::lines(res.err).size(), 2u) << r.what << ": " << res.err;
+        EXPECT_NE(res.err.find("No hardcopy device\r\n"), std::string::npos) << r.what;
+    }
+}
+
 TEST(Pgram, RefusalsLeaveNoPlot)
 {
     struct row {
@@ -314,6 +340,31 @@ TEST(Pgram, RefusalsLeaveNoPlot)
             n++;
         EXPECT_EQ(n, r.prompts) << r.what;
         EXPECT_EQ(readouts(res.out).size(), 0u) << r.what;
+    }
+}
+
+// The sensitivity question offers 1.0: an empty answer takes it, and the next line answers
+// the next question (Save's file name).
+TEST(Pgram, AnEmptySensitivityIsTheDefault)
+{
+    const std::string script = "mouse 10 5 L\ndump plot.bin\nmouse 180 5 L\nmouse 360 5 L\n";
+    struct row {
+        const char* what;
+        std::string range;
+    } rows[] = {
+        {"1 typed", "5 15 0.01\n1\n"},
+        {"an empty line", "5 15 0.01\n\n"},
+        {"blanks only", "5 15 0.01\n  \r\n"},
+        {"on the range's line", "5 15 0.01 1\n"},
+    };
+    std::string first;
+    for (const row& r : rows) {
+        auto res = pgram(script, "SINE\n\n\n" + r.range + "mine.pgm\n");
+        EXPECT_EQ(res.status, 0) << r.what << res.err;
+        EXPECT_EQ(res.files.count("mine.pgm"), 1u) << r.what;
+        ASSERT_EQ(res.files["plot.bin"].size(), 98304u) << r.what;
+        if (first.empty()) first = res.files["plot.bin"];
+        EXPECT_EQ(res.files["plot.bin"], first) << r.what << ": the curve of sensitivity 1.0";
     }
 }
 

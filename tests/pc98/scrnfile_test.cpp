@@ -10,6 +10,7 @@
 
 #include "pc98/graph.h"
 #include "pc98/scrnfile.h"
+#include "platform/scrnfile.h"
 #include "tests/support/doubles.h"
 #include "tests/support/files.h"
 
@@ -165,8 +166,8 @@ TEST(Scrnfile, ReadBackGivesTheRowsAndTheImage)
         std::string file = d.file("R.PGM");
         std::vector<uint8_t> image(32000, 0xEE);
         uint16_t first = 0, last = 0;
-        ASSERT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &first,
-                                 &last, image.data()),
+        ASSERT_EQ(platform::readscrn(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                                     &first, &last, image.data()),
                   0)
             << c.what;
         EXPECT_EQ(first, c.first) << c.what;
@@ -202,8 +203,8 @@ TEST(Scrnfile, ReadRefusesWhatIsNoScreenFile)
     for (const auto& c : cases) {
         std::vector<uint8_t> image(32000);
         uint16_t first = 9, last = 9;
-        EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
-                                 &first, &last, image.data()),
+        EXPECT_EQ(platform::readscrn(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(),
+                                     &first, &last, image.data()),
                   -1)
             << c.what;
         EXPECT_EQ(first, 9) << c.what;
@@ -211,8 +212,8 @@ TEST(Scrnfile, ReadRefusesWhatIsNoScreenFile)
     std::vector<uint8_t> image(32000);
     uint16_t first, last;
     std::string ok = bytes({0, 0, 0, 0, 252, 79, 253, 7, 1});
-    EXPECT_EQ(pc98::readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first, &last,
-                             image.data()),
+    EXPECT_EQ(platform::readscrn(reinterpret_cast<const uint8_t*>(ok.data()), ok.size(), &first,
+                                 &last, image.data()),
               0);
     EXPECT_EQ(image[79], 7);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "tests/support/doubles.h"
 
 namespace {
@@ -108,6 +109,48 @@ TEST(Readnumber, Byte1AEndsTheInput)
         numread n = viareadnumber(r.input);
         EXPECT_EQ(n.result, r.result) << r.what;
         EXPECT_EQ(n.rest, r.rest) << r.what;
+    }
+}
+
+// A question that offers a default takes it on an empty answer line; the line a number read
+// just before stood on is not that answer's line, unless a key was read in between.
+TEST(Readnumberor, AnEmptyLineTakesTheDefault)
+{
+    struct row {
+        const char* what;
+        std::string before;  // read first: "n" a number, "k" a key
+        std::string input;
+        int result;
+        double v;
+        std::string rest;
+    };
+    // clang-format off
+    const row rows[] = {
+        {"an empty line", "", "\n5\n", 2, -7.0, "5\n"},
+        {"blanks and CR LF", "", " \t\r\n5\n", 2, -7.0, "5\n"},
+        {"a number", "", " 0.5\n", 1, 0.5, "\n"},
+        {"no number", "", "x\n", 0, -7.0, "x\n"},
+        {"the end of the input", "", "  ", -1, -7.0, ""},
+        {"after a number, its line ends first", "n", "3\n\n7\n", 2, -7.0, "7\n"},
+        {"after a number, the next line", "n", "3  \n 4\n", 1, 4.0, "\n"},
+        {"after a number, on its line", "n", "3 4\n", 1, 4.0, "\n"},
+        {"a key read in between ends the number's line", "nkk", "3\ny\n7\n", 2, -7.0, "7\n"},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        kittest::keyqueue in(r.input);
+        for (char b : r.before) {
+            double ignored;
+            if (b == 'n') {
+                EXPECT_EQ(platform::readnumber(&ignored), 1) << r.what;
+            } else {
+                platform::keyboard().getch();
+            }
+        }
+        double v = -7.0;
+        EXPECT_EQ(platform::readnumberor(&v), r.result) << r.what;
+        EXPECT_EQ(v, r.v) << r.what;
+        EXPECT_EQ(std::string(in.keys.begin(), in.keys.end()), r.rest) << r.what;
     }
 }
 

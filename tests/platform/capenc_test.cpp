@@ -39,7 +39,7 @@ bool readgif(const std::string& path, decoded* out)
 std::string screen(const std::string& dir, std::vector<uint8_t>* colours)
 {
     std::string path = dir + "/screen";
-    uint8_t* mem = platform::mapvram(path, true);
+    uint8_t* mem = platform::mapvram(path, platform::vrammap::create);
     colours->assign(640 * 400, 0);
     for (int y = 0; y < 400; y++)
         for (int x = 0; x < 640; x++) {
@@ -83,7 +83,7 @@ TEST(Capenc, ColoursFollowTheRecordedPalette)
     std::string dir = kittest::mktempdir();
     std::vector<uint8_t> colours;
     std::string vram = screen(dir, &colours);
-    uint8_t* mem = platform::mapvram(vram, false);
+    uint8_t* mem = platform::mapvram(vram, platform::vrammap::shared);
     mem[platform::PLANEBYTES + platform::ST_COLOURS + 1] = 7;  // colour 1 shown white
     kittest::progrun r = kittest::runprog("capenc", {{"-N", "X.GIF"}, {{"PC98_VRAM", vram}}});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -122,6 +122,14 @@ TEST(Capenc, FailuresAndAnExistingFile)
             EXPECT_FALSE(r.files.count("A.GIF")) << c.what;
         }
     }
+    // A file of other data is no screen, and stays as it was: capenc only ever reads.
+    std::string other(110000, '\x5a');
+    kittest::progrun r = kittest::runprog(
+        "capenc", {{"-N", "A.GIF"}, {{"PC98_VRAM", "other.bin"}}, "", {{"other.bin", other}}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "capenc: other.bin is no graphics screen\n");
+    EXPECT_EQ(r.files["other.bin"], other);
+    EXPECT_FALSE(r.files.count("A.GIF"));
     kittest::rmtree(dir);
 }
 

@@ -464,16 +464,21 @@ TEST(Vram, NamedFileIsSharedAndPlanesOnlyFilesShowEveryColour)
 {
     kittest::scopeddir d;
     std::string path = d.path() + "/screen";
-    uint8_t* a = platform::mapvram(path, true);
+    uint8_t* a = platform::mapvram(path, platform::vrammap::create);
     ASSERT_NE(a, nullptr);
-    uint8_t* b = platform::mapvram(path, false);
+    uint8_t* b = platform::mapvram(path, platform::vrammap::shared);
     ASSERT_NE(b, nullptr);
     a[5] = 0x42;
     a[platform::PLANEBYTES + platform::ST_BUTTONS] = 1;
     EXPECT_EQ(b[5], 0x42);
     EXPECT_EQ(b[platform::PLANEBYTES + platform::ST_BUTTONS], 1);
+    uint8_t* ro = platform::mapvram(path, platform::vrammap::readonly);
+    ASSERT_NE(ro, nullptr);
+    EXPECT_EQ(ro[5], 0x42);
+    ro[6] = 0x43;  // a private copy: the file never sees it
+    EXPECT_EQ(a[6], 0);
     kittest::writefile(d.path() + "/planes", std::string(98304, '\x11'));
-    uint8_t* p = platform::mapvram(d.path() + "/planes", false);
+    uint8_t* p = platform::mapvram(d.path() + "/planes", platform::vrammap::readonly);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[98303], 0x11);
     for (int c = 0; c < 8; c++) {
@@ -483,8 +488,47 @@ TEST(Vram, NamedFileIsSharedAndPlanesOnlyFilesShowEveryColour)
         EXPECT_EQ(rgb[1], (c & 4) ? 255 : 0);
         EXPECT_EQ(rgb[2], (c & 1) ? 255 : 0);
     }
-    kittest::writefile(d.path() + "/short", std::string(100, '\0'));
-    EXPECT_EQ(platform::mapvram(d.path() + "/short", false), nullptr);
+}
+
+// Only a file the platform made is ever written as a graphics memory: any other is refused,
+// whatever its size, and left byte for byte as it was; a missing file is made only on request.
+TEST(Vram, OtherFilesAreRefusedAndLeftAsTheyWere)
+{
+    kittest::scopeddir d;
+    std::string screen(platform::VRAMSIZE, '\0');
+    std::memcpy(&screen[platform::PLANEBYTES], "P98S", 4);
+    std::string unmarked = screen;
+    unmarked[platform::PLANEBYTES] = 'X';
+    struct row {
+        const char* what;
+        std::string bytes;  // the file ("" none)
+        platform::vrammap how;
+        bool mapped;
+    };
+    using m = platform::vrammap;
+    const row rows[] = {
+        {"a screen the platform made", screen, m::shared, true},
+        {"the same, read only", screen, m::readonly, true},
+        {"its size without the mark", unmarked, m::shared, false},
+        {"110,000 bytes of other data", std::string(110000, '\x5a'), m::create, false},
+        {"100 bytes", std::string(100, '\0'), m::readonly, false},
+        {"the planes alone, to write", std::string(98304, '\x11'), m::shared, false},
+        {"the planes alone, created", std::string(98304, '\x11'), m::create, false},
+        {"missing", "", m::shared, false},
+        {"missing, read only", "", m::readonly, false},
+    };
+    for (const row& r : rows) {
+        std::string path = d.path() + "/f";
+        unlink(path.c_str());
+        if (!r.bytes.empty()) kittest::writefile(path, r.bytes);
+        uint8_t* mem = platform::mapvram(path, r.how);
+        EXPECT_EQ(mem != nullptr, r.mapped) << r.what;
+        if (!r.bytes.empty()) {
+            EXPECT_EQ(kittest::readfile(path), r.bytes) << r.what;
+        } else {
+            EXPECT_NE(access(path.c_str(), F_OK), 0) << r.what << ": nothing made";
+        }
+    }
 }
 
 TEST(Spawn, RunsDirectlyWithArgumentsUnchanged)

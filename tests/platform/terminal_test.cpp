@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/keys.h"
+#include "tests/support/doubles.h"
 #include "tests/support/files.h"
 #include "tests/support/runprog.h"
 
@@ -30,6 +31,8 @@ TEST(Terminal, EscapeSequencesBecomePc98KeysAndTheLineDisciplineComesBack)
     if (pid == 0) {
         close(results[0]);
         close(ready[0]);
+        // The keyboard looks at the viewer's key ring: a screen in memory, no file to leave.
+        kittest::memscreen screen;
         platform::setkeyboard(nullptr);
         std::string got;
         int hit = platform::keyboard().kbhit();
@@ -74,6 +77,7 @@ TEST(Terminal, ASignalDuringAKeyReadPutsTheLineDisciplineBack)
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        kittest::memscreen screen;
         platform::setkeyboard(nullptr);
         platform::keyboard().getch();  // waits until the signal ends it
         _exit(0);

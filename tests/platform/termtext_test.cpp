@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/runstatus.h"
 #include "platform/termtext.h"
@@ -170,17 +171,19 @@ ptyrun onpty(const std::map<std::string, std::string>& env, const std::function<
     ptyrun r;
     int ready[2];
     if (pipe(ready) != 0) return r;
+    // The child's whole environment is its own (an empty value leaves a variable out), built
+    // before the fork.
+    std::map<std::string, std::string> set;
+    for (const auto& e : env)
+        if (!e.second.empty()) set[e.first] = e.second;
+    std::vector<std::string> envs = kittest::ownenv(set);
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) return r;
     if (pid == 0) {
         close(ready[0]);
-        for (const auto& e : env) {
-            if (e.second.empty())
-                unsetenv(e.first.c_str());
-            else
-                setenv(e.first.c_str(), e.second.c_str(), 1);
-        }
+        clearenv();
+        for (std::string& e : envs) putenv(&e[0]);
         if (write(ready[1], "r", 1) != 1) _exit(1);
         close(ready[1]);
         child();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,7 +39,7 @@ bool xmissing() { return !kittest::installed("Xvfb") || !kittest::installed("xdo
 struct screenfile {
     std::string dir = kittest::mktempdir();
     std::string path = dir + "/screen";
-    uint8_t* mem = platform::mapvram(path, true);
+    uint8_t* mem = platform::mapvram(path, platform::vrammap::create);
     uint8_t* st = mem ? mem + platform::PLANEBYTES : nullptr;
     ~screenfile() { kittest::rmtree(dir); }
 };
@@ -299,7 +300,14 @@ TEST(Viewer, ShowsAScreenFileReadOnly)
     EXPECT_EQ(x.xdotool("search --sync --name SHOT.PGM windowfocus --sync %1 mousemove --window %1 "
                         "300 300 click 1 key a Return"),
               0);
-    EXPECT_EQ(terminate(view), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(waitpid(view, nullptr, WNOHANG), 0) << "a click, a and Return leave it open";
+    // q closes a picture alone.
+    // (xdotool may fail on the window that went away under its key.)
+    x.xdotool("search --sync --name SHOT.PGM windowfocus --sync %1 key q");
+    int status = -1;
+    EXPECT_TRUE(waitfor([&] { return waitpid(view, &status, WNOHANG) == view; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(kittest::readfile(path), bytes);
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
@@ -310,6 +318,32 @@ TEST(Viewer, ShowsAScreenFileReadOnly)
     }
     EXPECT_EQ(names, std::vector<std::string>{"SHOT.PGM"});
     kittest::rmtree(dir);
+}
+
+// A dump of the planes alone, in a window of its own in its colours: it takes no input,
+// is never written, and Esc closes it.
+TEST(Viewer, ShowsADumpOfThePlanesReadOnly)
+{
+    if (xmissing()) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    kittest::scopeddir dir;
+    std::string dump(platform::PLANEBYTES, '\0');
+    dump[platform::GREEN * platform::PLANESIZE + 200 * 80 + 37] = '\xFF';  // x 296..303, y 200
+    kittest::writefile("plot.bin", dump);
+    kittest::xserver x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    pid_t view = startviewer(x, {dir.path() + "/plot.bin"});
+    kittest::windowimage img;
+    EXPECT_TRUE(waitfor([&] { return x.grab("plot.bin", &img) && img.at(600, 401) == 0x00FF00u; }));
+    EXPECT_EQ(x.xdotool("search --sync --name plot.bin windowfocus --sync %1 mousemove --window %1 "
+                        "300 300 click 1 key a"),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(waitpid(view, nullptr, WNOHANG), 0) << "a click and a key leave it open";
+    x.xdotool("search --sync --name plot.bin windowfocus --sync %1 key Escape");
+    int status = -1;
+    EXPECT_TRUE(waitfor([&] { return waitpid(view, &status, WNOHANG) == view; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(kittest::readfile("plot.bin"), dump);
 }
 
 // pc98run names its program in the window's title.
@@ -335,11 +369,19 @@ TEST(Viewer, Pc98runNamesTheProgram)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// Help and usage errors, with no display at all: nothing is created.
-TEST(Viewer, HelpAndUsageCreateNothing)
+// Help, usage errors and files that cannot be shown, with no display at all: nothing is
+// created and no file is changed.
+TEST(Viewer, HelpUsageAndRefusalsCreateNothing)
 {
     const std::string viewusage = "usage: pc98view [--title text] [screen-file]\n";
     const std::string runusage = "usage: pc98run program [arguments...]\n";
+    const std::string nodisplay =
+        "pc98view: no display for the window (DISPLAY is not set or names no display that can be "
+        "opened)\n";
+    std::string screen(platform::VRAMSIZE, '\0');
+    std::memcpy(&screen[platform::PLANEBYTES], "P98S", 4);
+    const std::map<std::string, std::string> files = {
+        {"junk", "not a screen"}, {"other.bin", std::string(110000, '\x5a')}, {"screen", screen}};
     // clang-format off
     struct {
         const char* what;
@@ -355,19 +397,27 @@ TEST(Viewer, HelpAndUsageCreateNothing)
         {"viewer, title without text", "pc98view", {"--title"}, 2, "", viewusage},
         {"viewer, a short file that is no screen file", "pc98view", {"junk"}, 1, "",
          "pc98view: junk is neither a graphics screen nor a screen file\n"},
+        {"viewer, 110,000 bytes of other data", "pc98view", {"other.bin"}, 1, "",
+         "pc98view: other.bin is neither a graphics screen nor a screen file\n"},
+        {"viewer, a file that is not there", "pc98view", {"NOSUCH.PGM"}, 1, "",
+         "pc98view: NOSUCH.PGM: No such file or directory\n"},
+        {"viewer, no display", "pc98view", {"screen"}, 1, "", nodisplay},
     };
     // clang-format on
     for (const auto& c : cases) {
         kittest::progcase pc;
         pc.args = c.args;
         pc.env = {{"TMPDIR", "."}};
-        pc.files = {{"junk", "not a screen"}};
+        pc.files = files;
         kittest::progrun r = kittest::runprog(c.program, pc);
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(r.files.size(), 1u) << c.what;
-        EXPECT_EQ(r.files["junk"], "not a screen") << c.what;
+        // Without a display the libraries may say so in their own words first.
+        std::string err = r.err;
+        if (c.err == nodisplay && err.size() > nodisplay.size())
+            err = err.substr(err.size() - nodisplay.size());
+        EXPECT_EQ(err, c.err) << c.what << ": " << r.err;
+        EXPECT_EQ(r.files, files) << c.what;
     }
 }
 

@@ -407,6 +407,7 @@ int keyqueue::getch()
     if (keys.empty()) throw std::runtime_error("getch with no key");
     int k = static_cast<unsigned char>(keys.front());
     keys.pop_front();
+    taken++;
     return k;
 }
 int keyqueue::inbyte() { return keys.empty() ? -1 : getch(); }

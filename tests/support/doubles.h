@@ -216,8 +216,12 @@ public:
     int inbyte() override;
     void unbyte(int c) override
     {
-        if (c >= 0) keys.push_front(c);
+        if (c < 0) return;
+        keys.push_front(c);
+        taken--;
     }
+    unsigned long inpos() override { return taken; }
+    unsigned long taken = 0;  // keys and bytes taken, less those given back
 };
 
 // The bytes sent through the console service.

@@ -33,6 +33,18 @@ std::string binpath(const std::string& program)
     return std::string(KIT_BIN_DIR) + "/" + program;
 }
 
+std::vector<std::string> ownenv(const std::map<std::string, std::string>& env)
+{
+    std::map<std::string, std::string> all;
+    all["PATH"] = std::string(KIT_BIN_DIR) + ":/usr/local/bin:/usr/bin:/bin";
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"})
+        if (const char* v = std::getenv(keep)) all[keep] = v;
+    for (const auto& [k, v] : env) all[k] = v;
+    std::vector<std::string> out;
+    for (const auto& [k, v] : all) out.push_back(k + "=" + v);
+    return out;
+}
+
 namespace {
 
 // Every regular file of dir, by its path relative to dir; with bytes off their names alone.
@@ -142,15 +154,11 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     argv.push_back(binpath(program));
     argv.insert(argv.end(), c.args.begin(), c.args.end());
 
-    std::map<std::string, std::string> envmap;
-    envmap["PATH"] = std::string(KIT_BIN_DIR) + ":/usr/local/bin:/usr/bin:/bin";
-    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"})
-        if (const char* v = std::getenv(keep)) envmap[keep] = v;
+    std::map<std::string, std::string> envmap = c.env;
     // libfaketime is preloaded ahead of the sanitizer runtime.
-    if (!c.faketime.empty()) envmap["ASAN_OPTIONS"] = "verify_asan_link_order=0:halt_on_error=1";
-    for (const auto& [k, v] : c.env) envmap[k] = v;
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : envmap) envs.push_back(k + "=" + v);
+    if (!c.faketime.empty() && !envmap.count("ASAN_OPTIONS"))
+        envmap["ASAN_OPTIONS"] = "verify_asan_link_order=0:halt_on_error=1";
+    std::vector<std::string> envs = ownenv(envmap);
 
     // Everything the child needs is built before the fork: between fork and exec a child of
     // a threaded process may not allocate.

@@ -52,6 +52,12 @@ struct progrun {
 // The path of a built program: a name of the kit, or a path when it holds a '/'.
 std::string binpath(const std::string& program);
 
+// The whole environment a test starts a program with, as NAME=value texts: PATH (the kit's
+// programs, then the system's), the sanitizers' options and the temporary directory of the
+// test run, then env, whose values take precedence. Nothing else of the tests' own
+// environment reaches the program.
+std::vector<std::string> ownenv(const std::map<std::string, std::string>& env);
+
 // Runs program with the case and checks the databases it leaves. The run is killed after
 // timeout seconds. A run the runner itself ended (killafter, outcap, timeout) may leave a
 // side file: its database is then settled by the next open, and not checked. Safe to call

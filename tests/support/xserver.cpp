@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+
+#include "tests/support/runprog.h"
 
 namespace kittest {
 
@@ -21,6 +24,19 @@ bool installed(const char* program)
 pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& in, const std::string& out, int fd3)
 {
+    // Everything the child needs is built before the fork.
+    std::map<std::string, std::string> added;
+    for (const auto& e : env) {
+        size_t eq = e.find('=');
+        added[e.substr(0, eq)] = eq == std::string::npos ? "" : e.substr(eq + 1);
+    }
+    std::vector<std::string> envs = ownenv(added);
+    std::vector<char*> ev;
+    for (auto& e : envs) ev.push_back(const_cast<char*>(e.c_str()));
+    ev.push_back(nullptr);
+    std::vector<char*> a;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         if (fd3 >= 0 && fd3 != 3) {
@@ -33,11 +49,7 @@ pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::str
         dup2(i, 0);
         dup2(o, 1);
         dup2(n, 2);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> a;
-        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
+        execvpe(a[0], a.data(), ev.data());
         _exit(127);
     }
     return pid;
@@ -114,6 +126,26 @@ Window findwindow(Display* d, Window w, const std::string& name)
 }
 
 }  // namespace
+
+bool xserver::closewindow(const std::string& name) const
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    Window w = findwindow(d, DefaultRootWindow(d), name);
+    if (w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+    XCloseDisplay(d);
+    return w != 0;
+}
 
 bool xserver::grab(const std::string& name, windowimage* image) const
 {

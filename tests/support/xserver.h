@@ -13,8 +13,9 @@ namespace kittest {
 // True when the program is installed in one of the usual places.
 bool installed(const char* program);
 
-// Starts argv with env added to the environment, standard input from in and standard output
-// to out (paths; empty for /dev/null), standard error to /dev/null, and fd 3 from fd3 when given.
+// Starts argv in an environment of its own (runprog.h's ownenv) with env ("NAME=value" texts)
+// added, standard input from in and standard output to out (paths; empty for /dev/null),
+// standard error to /dev/null, and fd 3 from fd3 when given.
 pid_t startproc(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& in = "", const std::string& out = "", int fd3 = -1);
 // Ends a started process: SIGTERM, then SIGKILL after two seconds.
@@ -53,6 +54,9 @@ public:
 
     // Runs "xdotool ARGS" (through sh, so ARGS may hold $(...)) on this display; its status.
     int xdotool(const std::string& args) const;
+    // Closes the first mapped window whose name contains name as a window manager does when
+    // the person closes it (WM_DELETE_WINDOW); false when there is none.
+    bool closewindow(const std::string& name) const;
     // The picture of the first mapped window whose name contains name; false when none.
     bool grab(const std::string& name, windowimage* image) const;
 
