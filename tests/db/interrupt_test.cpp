@@ -138,6 +138,18 @@ std::string holds(const progrun& r, const keys& before, const keys& after, bool 
     return t;
 }
 
+// Whether a run left a side file whose commit record is whole: it was killed after its commit
+// counted and before it was put in place and removed (trailer: "DBCOMMIT" and the header's
+// nonce, 40 bytes from the end).
+bool committedleft(const progrun& r)
+{
+    auto it = r.files.find("OBS.WAL");
+    if (it == r.files.end() || it->second.size() < 52 + 40) return false;
+    const std::string& w = it->second;
+    size_t t = w.size() - 40;
+    return w.compare(t, 8, "DBCOMMIT") == 0 && w.compare(t + 8, 8, w, 8, 8) == 0;
+}
+
 struct killcase {
     const char* label;
     const char* program;
@@ -217,13 +229,17 @@ TEST_P(Interrupted, LeavesBeforeOrAfterAndTheRerunFinishes)
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     int late = std::max(1, kills / 4), early = kills - late;
-    int killed = 0, bad = 0, badrerun = 0;
-    for (int k = 0; k < kills; k++) {
-        double f =
-            k < early ? (k + u(rng)) / early * 0.85 : 0.85 + (k - early + u(rng)) / late * 0.2;
+    int killed = 0, bad = 0, badrerun = 0, committed = 0;
+    // After the planned kills, more near the end until one fell inside the commit (its record
+    // on the disk, the side file not yet removed), so that every run tries that state too.
+    for (int k = 0; k < kills || (committed == 0 && k < kills + 40); k++) {
+        double f = k < early   ? (k + u(rng)) / early * 0.85
+                   : k < kills ? 0.85 + (k - early + u(rng)) / late * 0.2
+                               : 0.8 + 0.3 * u(rng);
         std::string dir = freshcopy();
         progrun r = runat(dir, kc.program, args, 600, f * runtime);
         killed += r.killed;
+        committed += committedleft(r);
         // The next program to open the database, then the files.
         progrun reader = runat(dir, "stlast", {"CYGSS", "1"}, 20);
         std::string got = holds(reader, b.before, after, true);
@@ -244,9 +260,11 @@ TEST_P(Interrupted, LeavesBeforeOrAfterAndTheRerunFinishes)
         EXPECT_EQ(got, "") << when << ": after the kill";
         EXPECT_EQ(again, "") << when << ": after the rerun";
     }
+    EXPECT_GT(committed, 0) << "no kill fell between the commit record and the side file's removal";
     std::printf(
-        "%s: kills %d, during the run %d; left neither set %d, reruns without the after-set %d\n",
-        kc.label, kills, killed, bad, badrerun);
+        "%s: kills %d, during the run %d, inside the commit %d; left neither set %d, reruns "
+        "without the after-set %d\n",
+        kc.label, kills, killed, committed, bad, badrerun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, Interrupted, ::testing::ValuesIn(cases),
