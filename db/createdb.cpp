@@ -6,6 +6,7 @@
 #include "db/page.h"
 #include "platform/dosfile.h"
 #include "platform/progexit.h"
+#include "platform/runstatus.h"
 
 namespace db {
 
@@ -84,6 +85,12 @@ void createdb(const char* name)
     dbnames names;
     if (setdbname(name, names) != 0) platform::progexit(1);
     std::printf("DB name=%s\n", names.dbfname.c_str());
+    // A run that ends in failure changes nothing: the name must have reached standard output.
+    if (!platform::outputsound()) {
+        std::fprintf(stderr, "standard output failed, nothing changed - %s\n",
+                     names.dbfname.c_str());
+        platform::progexit(1);
+    }
 
     platform::FileSystem& fs = platform::files();
     std::string wal = walpath(names.dbfname);

@@ -216,6 +216,14 @@ TEST(Runstatus, EveryProgramFailsOnAFullOutputDevice)
         EXPECT_EQ(full.err.find(message), full.err.size() - message.size())
             << p.program << ": the message, once, last\n"
             << full.err;
+        // Status 1 means nothing changed: every database is as it was, none was made.
+        for (const auto& [name, bytes] : full.files) {
+            std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (ext != ".DBF" && ext != ".CTL" && ext != ".WAL") continue;
+            auto was = p.files.find(name);
+            EXPECT_TRUE(was != p.files.end() && was->second == bytes)
+                << p.program << ": " << name << (was == p.files.end() ? " made" : " changed");
+        }
     }
 }
 

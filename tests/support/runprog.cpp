@@ -1,6 +1,7 @@
 #include "tests/support/runprog.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -114,9 +115,9 @@ std::map<std::string, std::string> lonehalves(const std::string& dir)
 // to a dump); and a side file NAME.WAL, unless the runner ended the run itself: then the next
 // open settles the side file, and the database is checked after that. lone holds the lone
 // halves the run began with.
-std::string dbfaults(const progrun& r, const std::map<std::string, std::string>& lone)
+std::string dbfaults(const progrun& r, const std::map<std::string, std::string>& lone, bool held)
 {
-    bool endedbyrunner = r.killed || r.timedout || r.overflowed;
+    bool endedbyrunner = r.killed || r.timedout || r.overflowed || held;
     std::string t;
     for (const auto& [base, f] : databases(r.files)) {
         if (f.wal && endedbyrunner) continue;
@@ -147,9 +148,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
     std::map<std::string, std::string> lone;
     if (!c.damaged) lone = fresh ? lonehalves(c.files) : lonehalves(r.dir);
 
-    std::vector<std::string> argv;
+    std::vector<std::string> argv = c.prefix;
     if (!c.faketime.empty()) {
-        argv = {"faketime", c.faketime};
+        argv.push_back("faketime");
+        argv.push_back(c.faketime);
     }
     argv.push_back(binpath(program));
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -188,6 +190,8 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
             dup2(err[1], 2);
         }
         if (chdir(r.dir.c_str()) != 0) _exit(126);
+        if (c.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(c.uid) != 0 || setuid(c.uid) != 0))
+            _exit(126);
         if (!c.outpath.empty()) {
             int fd = open(c.outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
@@ -310,7 +314,7 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
 
     collect(r.dir, r.files);
     if (!c.damaged) {
-        r.dbfaults = dbfaults(r, lone);
+        r.dbfaults = dbfaults(r, lone, c.held);
         if (!r.dbfaults.empty()) {
             std::string cmd = program;
             for (const auto& a : c.args) cmd += " " + a;

@@ -29,6 +29,13 @@ struct progcase {
     // typed on it (and echoed back), out holds what the terminal shows with its line ends
     // CR LF as LF, err stays empty.
     bool terminal = false;
+    // A command the program is run through (its arguments then follow), as "unshare ...".
+    std::vector<std::string> prefix;
+    // >= 0: the program runs as this user and group (the tests must run as root for it).
+    int uid = -1;
+    // Another program holds the database open during the run: a committed run may wait in its
+    // side file for it to end, so a side file left is no fault.
+    bool held = false;
     // The run meets a database damaged on purpose (or left half-made by a failure it shows):
     // the databases it leaves are not checked.
     bool damaged = false;
