@@ -132,8 +132,8 @@ TEST(SideFile, OnlyTheDatabasesOwnIsSettled)
     } cases[] = {
         {"another database's committed side file", base, othercommitted, refused,
          "the control file differs from the one it was made for"},
-        {"this database's older committed one, after a later run of its leaves alone",
-         leavesonly, mycommitted, refused, "its pages differ from the database's"},
+        {"this database's older committed one, after a later run of its leaves alone", leavesonly,
+         mycommitted, refused, "its pages differ from the database's"},
         {"another database's uncommitted side file", base, otheruncommitted, refused,
          "the control file differs from the one it was made for"},
         {"this database's older committed one, after a later run", later, mycommitted, refused,
@@ -304,6 +304,57 @@ TEST(SideFile, InADirectoryThatCannotBeWritten)
     ASSERT_TRUE(openwith(db).ok);
     EXPECT_FALSE(db.fs.exists("T.WAL"));
     EXPECT_EQ(db.fs.data, settled);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SideFile, ItsNameIsThePageFilesAsFound)
+{
+    // Two databases whose names differ in case only, in one directory (the second a copy
+    // made outside the kit): each program reaches its own side file, never the other's
+    // through the case-blind match of DOS names.
+    kittest::scopeddir dir;
+    {
+        kittest::capturefd out(stdout);
+        db::createdb("OBS");
+    }
+    kittest::writefile("obs.DBF", kittest::readfile("OBS.DBF"));
+    kittest::writefile("obs.CTL", kittest::readfile("OBS.CTL"));
+    for (const char* name : {"OBS", "obs"}) {
+        db::dbhandle* h = db::opendb(name, 100);
+        for (int i = 0; i < 200; i++) db::dbinsert(h, (std::string(name) + knum(i)).c_str());
+        db::closedb(h);
+    }
+    // A run on obs commits while a reader holds it: obs.WAL waits.
+    db::dbhandle* reader = db::opendb("obs", 100);
+    db::dbhandle* w = db::opendb("obs", 100);
+    db::dbinsert(w, "obsZ");
+    db::closedb(w);
+    std::string wal = kittest::readfile("obs.WAL");
+    ASSERT_NE(wal, "");
+    std::string obsdbf = kittest::readfile("OBS.DBF"), obsctl = kittest::readfile("OBS.CTL");
+    // OBS neither touches obs.WAL nor takes it for its own.
+    for (const char* name : {"OBS"}) {
+        kittest::capturefd err(stderr);
+        db::dbhandle* h = db::opendb(name, 100);
+        ASSERT_NE(h, nullptr) << name;
+        db::dbinsert(h, "OBSZ");
+        db::closedb(h);
+        EXPECT_EQ(err.text(), "") << name;
+        EXPECT_EQ(kittest::readfile("obs.WAL"), wal) << name;
+    }
+    EXPECT_NE(kittest::readfile("OBS.DBF"), obsdbf);
+    db::closedb(reader);
+    db::dbhandle* h = db::opendb("obs", 100);
+    db::cursor c;
+    db::setkey(c, "obsK000199");
+    EXPECT_EQ(db::getnext(h, &c), 0);
+    EXPECT_STREQ(c.key, "obsZ");
+    db::closedb(h);
+    EXPECT_FALSE(platform::dosexists("obs.WAL"));
+    EXPECT_EQ(kittest::readfile("OBS.CTL").size(), obsctl.size());
 }
 
 }  // namespace
