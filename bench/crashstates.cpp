@@ -11,6 +11,7 @@
 
 #include "db/db.h"
 #include "db/dbname.h"
+#include "db/engine.h"
 #include "platform/progexit.h"
 #include "platform/runstatus.h"
 #include "tests/support/crashfs.h"
@@ -67,10 +68,15 @@ std::string knum(int i)
 
 // One session of a program on database T of a 3-slot cache, so that pages leave the cache and
 // go to the side file: what it does between opendb and closedb.
+// The changed pages a session holds in memory until its commit: the engine's budget (-1), or
+// so many pages, so that runs also go through the side file while they work.
+long holding = -1;
+
 session onsession(const std::function<void(db::dbhandle*)>& work)
 {
     return [work] {
         db::dbhandle* h = db::opendb("T", 49);
+        if (h && holding >= 0) h->wal.holdmax = static_cast<size_t>(holding);
         if (!h) platform::progexit(1);
         work(h);
         db::closedb(h);
@@ -378,9 +384,18 @@ std::vector<result> run(const plan& p)
         {"ingest, then dropkeys", {ingest, dropkeys}},
     };
     std::vector<result> rs;
-    for (const auto& k : kinds) rs.push_back(stopeverywhere(fs, base, p, k));
-    rs.push_back(killedthensettled(fs, base, p, ingest));
-    rs.push_back(failedflushes(fs, base, p, ingest));
+    // Each with its changed pages held until the commit, with none held (every page to the
+    // side file as it leaves the cache) and with two held (the oldest spilled).
+    for (long hold : {-1L, 0L, 2L}) {
+        holding = hold;
+        std::string how = hold < 0 ? "" : hold == 0 ? ", none held" : ", 2 held";
+        size_t from = rs.size();
+        for (const auto& k : kinds) rs.push_back(stopeverywhere(fs, base, p, k));
+        rs.push_back(killedthensettled(fs, base, p, ingest));
+        rs.push_back(failedflushes(fs, base, p, ingest));
+        for (size_t i = from; i < rs.size(); i++) rs[i].run += how;
+    }
+    holding = -1;
     rs.push_back(newdatabase(fs, p));
     rs.push_back(newdboverbroken(fs, p));
     return rs;
@@ -388,11 +403,11 @@ std::vector<result> run(const plan& p)
 
 std::string table(const std::vector<result>& rs)
 {
-    std::string t = "run                     points  states  before   after  faults\n";
+    std::string t = "run                                 points  states  before   after  faults\n";
     char line[160];
     int points = 0, states = 0, faults = 0;
     for (const auto& r : rs) {
-        std::snprintf(line, sizeof line, "%-22s %7d %7d %7d %7d %7zu\n", r.run.c_str(), r.points,
+        std::snprintf(line, sizeof line, "%-34s %7d %7d %7d %7d %7zu\n", r.run.c_str(), r.points,
                       r.states, r.befores, r.afters, r.faults.size());
         t += line;
         points += r.points;
@@ -400,7 +415,7 @@ std::string table(const std::vector<result>& rs)
         faults += static_cast<int>(r.faults.size());
         for (size_t i = 0; i < r.faults.size() && i < 5; i++) t += "    " + r.faults[i] + "\n";
     }
-    std::snprintf(line, sizeof line, "%-22s %7d %7d %15s %7d\n", "all", points, states, "", faults);
+    std::snprintf(line, sizeof line, "%-34s %7d %7d %15s %7d\n", "all", points, states, "", faults);
     return t + line;
 }
 

@@ -1,35 +1,45 @@
 // The side file: where a session's changes wait until the run commits, and the locks.
 //
 // A run that changes a database is all or nothing. While it runs no byte of the page file as
-// it was when the run began is overwritten: a changed page that lies within the old file goes
-// to a slot of the side file NAME.WAL (NAME the page file's name as found), pages beyond the
-// old end are written in place, where nothing of the database as committed lies. The commit
-// record, appended to the side file at the end, holds every change to the old pages as
-// pieces: a changed byte range within one 4 KB block of the page file, the CRC-32 of the
-// bytes it replaces and its new bytes. Putting the run in place writes the pieces.
+// it was when the run began is overwritten. A page that leaves the cache changed is held in
+// memory (its buffer taken over); past the run's budget the oldest held page goes out: to a
+// slot of the side file NAME.WAL (NAME the page file's name as found) when it lies within the
+// old file, in place beyond the old end, where nothing of the database as committed lies. The
+// commit record holds every change to the old pages as pieces: a changed byte range within
+// one 4 KB block of the page file, the CRC-32 of the bytes it replaces and its new bytes (and,
+// when the side file is made at the commit, the blocks of the new pages too). Putting the run
+// in place writes the pieces.
 //
 // "Flush" is FileSystem::sync of one file (its bytes and size on the disk), "flush the
 // directory" syncdir (its names on the disk). A kill keeps everything written; a power cut
 // keeps what was flushed and, of names, what the directory's flush made durable.
 //
-// Begin: the session's first write, with the write lock held.
+// Begin, before the first page goes out during the run, with the write lock held:
 //   B1. Create NAME.WAL (emptying one a writer that died left) and write its header: its
 //       nonce, the page file's size, the control file's bytes and the CRC of the root page.
-//   B2. Flush it; flush the directory. Only then is anything written to the page file.
-//   Crash before B2 is done: no side file, or one cut within its header; the page file as
-//   committed, perhaps with pages beyond nextpos of a writer that died before: the next
-//   program cuts the page file to nextpos and removes the side file (T1 to T4).
-//   Crash after B2: an uncommitted side file: the next program discards it (D1 to D4).
-// Run: a changed page that existed goes to its slot (re-evicted, it overwrites its slot), a
-//   page beyond the old end is written in place; none of it is flushed. A crash: discard.
+//   B2. Flush the directory: the side file's name is on the disk before anything is written
+//       to the page file. (Its header need not be: a header that is not is a side file cut
+//       within its header, and nothing beyond nextpos is in use.)
+//   Crash before B2 is done: no side file, or one cut within its header (or of zeros): the
+//       page file as committed, perhaps with pages beyond nextpos of a writer that died
+//       before: the next program cuts the page file to nextpos and removes the side file
+//       (T1 to T4).
+//   Crash after B2: an uncommitted side file or one cut within its header: discarded (D1 to
+//       D4, T1 to T4).
+// Run: pages go out as above (re-sent, a page overwrites its slot); none of it is flushed.
+//   A crash: the side file, if any, is discarded.
 // Commit (closedb), with the write lock held:
 //   C1. Standard output is flushed and checked: output lost discards the run instead.
-//   C2. The pieces: each page in a slot compared with the page file. Flush the page file
-//       when pages were written in place.
+//   C2. The pieces: each changed page (held, or in a slot) compared with the page file. When
+//       the run sent no page out and its new pages are few, the side file is made now (B1)
+//       and the new pages' blocks become pieces too; otherwise the held new pages are
+//       written in place (after B1 and B2), and the page file is flushed when any page went
+//       in place.
 //   C3. Append the commit record: the pieces' new bytes, the piece table, the new size and
 //       control block, and a trailer with the nonce, the body's place and CRC-32.
-//   C4. Flush the side file. The run counts from the moment this flush is done.
-//   Crash before C4 is done: the trailer or the body fails its check: discard.
+//   C4. Flush the side file (made at the commit: flush its directory too). The run counts
+//       from the moment this is done.
+//   Crash before C4 is done: the header, the trailer or the body fails its check: discard.
 //   Crash after C4: a committed side file: the next program settles it (S1 to S6).
 //   C5. Take the read lock exclusively, at once or not at all. While readers hold the
 //       database the run stays committed in its side file: the writer ends with success,
@@ -37,10 +47,11 @@
 //       settles it. Otherwise C6.
 //   C6. Put it in place: S2 to S6.
 // Settle a committed side file, with both locks held exclusively:
-//   S1. Flush the side file (a writer killed in C4 may not have flushed the record).
+//   S1. Flush the side file and its directory (a writer killed in C4 may not have flushed
+//       its record, nor the name of a side file made at the commit).
 //   S2. Write every piece in full (never trusting the page cache to hold one already: after
 //       a failed flush the system may have dropped it).
-//   S3. Cut the page file to the new size; flush it.
+//   S3. Give the page file its new size; flush it.
 //   S4. Write the control block into the control file and flush it (a control file created
 //       here: flush the directory too).
 //   S5. Remove the side file.  S6. Flush the directory.
@@ -51,14 +62,15 @@
 //   D1. Cut the page file back to the size in the header.  D2. Flush it.
 //   D3. Remove the side file.  D4. Flush the directory.
 //   Crash before D4 is done: the side file is still there: discard again.
-// A side file cut within its header (its writer died in B1), no writer at work, both locks:
+// A side file cut within its header, no writer at work, both locks held:
 //   T1. Cut the page file to the control block's nextpos (nothing beyond it is in use).
 //   T2. Flush it.  T3. Remove the side file.  T4. Flush the directory.
 // Empty a database (newdb), with both locks held exclusively:
 //   E1. A side file there is settled, discarded or cut as above.
-//   E2. A side file of the empty database: a header as in B1, a commit record whose pieces
-//       make page 0 an empty root leaf, size 16384, control block 0 16384 -1.
-//   E3. Flush it; flush the directory: the emptying counts.  E4. Settle it: S2 to S6.
+//   E2. A side file of the empty database: a header as in B1, flushed with its directory,
+//       then a commit record whose pieces make page 0 an empty root leaf, size 16384,
+//       control block 0 16384 -1.
+//   E3. Flush it: the emptying counts.  E4. Settle it: S2 to S6.
 //   Crash before E3 is done: the old database (an uncommitted side file, discarded).
 // A new database (newdb where no page file is):
 //   N1. The page file and the control file under temporary names, each flushed.
@@ -91,9 +103,11 @@
 //   44                 32-bit    0
 //   48                 32-bit    CRC-32 of bytes 0 to 47
 //   16384 * (k + 1)    16384     slot k: a page as the run changed it (the run's own)
-//   B                  L         the commit record's body:
+//   B                  L         the commit record's body (B is 52 when the run made the
+//                                side file at its commit and so has no slots):
 //                                  the new bytes of every piece, one after the other
 //                                  12 bytes a piece: position, length, CRC-32 of the old bytes
+//                                  (of no use for a piece beyond the old end)
 //                                  32-bit piece count, 64-bit new size, new control block
 //   B + L              40        trailer: "DBCOMMIT", the nonce, B (64-bit), L (64-bit),
 //                                CRC-32 of the body, CRC-32 of the trailer's first 36 bytes
@@ -102,10 +116,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "db/engine.h"
 #include "platform/dosfile.h"
+#include "platform/env.h"
 #include "platform/progexit.h"
 #include "platform/runstatus.h"
 
@@ -126,6 +143,9 @@ constexpr int FIXEDBYTES = 4 + 8 + FCBSIZE;
 constexpr int BLOCK = 4096;
 // The most bytes of the side file read or written at once while a record is made or applied.
 constexpr int32_t WINDOW = 1 << 20;
+// The most bytes of pages beyond the old end of the page file that a commit record takes,
+// instead of their being written in place first.
+constexpr int64_t NEWINRECORD = 8 << 20;
 
 int64_t slotoffset(int32_t slot) { return static_cast<int64_t>(PAGESIZE) * (slot + 1); }
 
@@ -277,6 +297,11 @@ int readside(int wal, sideinfo* s)
     if (size < HEADBYTES) return 0;
     uint8_t head[HEADBYTES];
     if (fs.readat(wal, 0, head, HEADBYTES) != HEADBYTES) return -1;
+    // A header of zeros never reached the disk (a side file made at once and cut off before
+    // its flush): as a side file cut within its header.
+    bool zeros = true;
+    for (uint8_t b : head) zeros = zeros && b == 0;
+    if (zeros) return 0;
     s->state = sideinfo::foreign;
     if (std::memcmp(head, HEADMAGIC, 5) != 0) {
         s->why = "not a side file";
@@ -413,6 +438,8 @@ const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo
             }
             if (got == p.len && std::memcmp(now.data(), nb, static_cast<size_t>(p.len)) == 0)
                 placed++;
+            else if (p.off + p.len > s.origsize)
+                continue;  // beyond the old end: no bytes of the database it replaces
             else if (got != p.len || crcof(now.data(), static_cast<size_t>(p.len)) != p.origcrc)
                 return "its pages differ from the database's";
         }
@@ -505,9 +532,11 @@ int putinplace(int dbf, int wal, const commitrec& r, bool ctlwas, const std::str
         if (fs.writeat(dbf, r.pieces[k].off, run.data(), n) != n) return failed(t, dbfname);
         k = e;
     }
+    // The page file gets exactly the new size: cut, or grown over pages whose last blocks
+    // were zeros and so no pieces.
     int64_t size = fs.size(dbf);
     if (size < 0) return failed(t, dbfname);
-    if (size > r.newsize && fs.truncate(dbf, r.newsize) != 0) return failed(t, dbfname);
+    if (size != r.newsize && fs.truncate(dbf, r.newsize) != 0) return failed(t, dbfname);
     if (fs.sync(dbf) != 0) return failed(t, dbfname);
     if (writectl(ctlname, r.newfcb, !ctlwas, t) != 0) return -1;
     if (t) t->placed = true;
@@ -522,7 +551,7 @@ int settle(int dbf, int wal, const sideinfo& s, const std::string& dbfname,
     FileSystem& fs = platform::files();
     switch (s.state) {
     case sideinfo::committed:
-        if (fs.sync(wal) != 0) return failed(t, walname);
+        if (fs.sync(wal) != 0 || fs.syncdir(walname) != 0) return failed(t, walname);
         return putinplace(dbf, wal, s.rec, s.ctl.whole, dbfname, ctlname, walname, t);
     case sideinfo::uncommitted:
         if (cutto(dbf, s.origsize, dbfname, t) != 0) return -1;
@@ -623,11 +652,14 @@ struct recordmaker {
     int64_t origsize, at;
     const std::string &dbfname, &walname;
     trouble* t;
-    commitrec rec;
-    std::vector<uint8_t> table, data;
-    crc32 crc;
+    commitrec rec = {};
+    std::vector<uint8_t> table = {}, data = {};
+    crc32 crc = {};
     int64_t written = 0;  // bytes of the body written so far
     bool inplace = false;
+    // Bytes of pages beyond the old end go into the record too (whole 4 KB blocks, those of
+    // zeros left out) instead of in place.
+    bool newinrecord = false;
 
     int flush()
     {
@@ -645,7 +677,16 @@ struct recordmaker {
     {
         FileSystem& fs = platform::files();
         int64_t n = std::min<int64_t>(PAGESIZE, origsize - pos);
-        if (n < PAGESIZE) {
+        if (n < PAGESIZE && newinrecord) {
+            for (int b = static_cast<int>(std::max<int64_t>(n, 0)) / BLOCK * BLOCK; b < PAGESIZE;
+                 b += BLOCK) {
+                int from = std::max(b, static_cast<int>(std::max<int64_t>(n, 0)));
+                bool zeros = true;
+                for (int i = from; i < b + BLOCK && zeros; i++) zeros = page[i] == 0;
+                if (!zeros && addpiece(pos + from, page + from, b + BLOCK - from, 0) != 0)
+                    return -1;
+            }
+        } else if (n < PAGESIZE) {
             int32_t rest = static_cast<int32_t>(PAGESIZE - std::max<int64_t>(n, 0));
             int64_t from = pos + (PAGESIZE - rest);
             if (fs.writeat(dbf, from, page + (PAGESIZE - rest), rest) != rest)
@@ -665,23 +706,30 @@ struct recordmaker {
             if (first == e) continue;
             int last = e - 1;
             while (last > first && last < got && old[last] == page[last]) last--;
-            piece p;
-            p.off = pos + first;
-            p.len = last - first + 1;
             int32_t oldlen = std::max(0, std::min(last + 1, got) - first);
             crc32 oc;
             oc.add(old.data() + first, static_cast<size_t>(oldlen));
-            p.origcrc = oldlen == p.len ? oc.value() : ~oc.value();
-            p.dataoff = at + written + static_cast<int64_t>(data.size());
-            rec.pieces.push_back(p);
-            uint8_t e12[PIECEBYTES];
-            put32(e12, p.off);
-            put32(e12 + 4, p.len);
-            put32u(e12 + 8, p.origcrc);
-            table.insert(table.end(), e12, e12 + PIECEBYTES);
-            data.insert(data.end(), page + first, page + last + 1);
-            if (data.size() >= static_cast<size_t>(WINDOW) && flush() != 0) return -1;
+            uint32_t origcrc = oldlen == last - first + 1 ? oc.value() : ~oc.value();
+            if (addpiece(pos + first, page + first, last - first + 1, origcrc) != 0) return -1;
         }
+        return 0;
+    }
+    // One piece: its place, its new bytes and the CRC-32 of the bytes it replaces.
+    int addpiece(int32_t off, const uint8_t* bytes, int32_t len, uint32_t origcrc)
+    {
+        piece p;
+        p.off = off;
+        p.len = len;
+        p.origcrc = origcrc;
+        p.dataoff = at + written + static_cast<int64_t>(data.size());
+        rec.pieces.push_back(p);
+        uint8_t e12[PIECEBYTES];
+        put32(e12, p.off);
+        put32(e12 + 4, p.len);
+        put32u(e12 + 8, p.origcrc);
+        table.insert(table.end(), e12, e12 + PIECEBYTES);
+        data.insert(data.end(), bytes, bytes + len);
+        if (data.size() >= static_cast<size_t>(WINDOW) && flush() != 0) return -1;
         return 0;
     }
     // The table, the fixed fields and the trailer (C3): the record is complete, not flushed.
@@ -823,7 +871,11 @@ int32_t baseread(dbhandle* h, int64_t pos, void* buf, int32_t n)
     FileSystem& fs = platform::files();
     const journal& j = h->wal;
     int32_t got = fs.readat(h->fd, pos, buf, n);
-    if (!j.through || got <= 0) return got;
+    if (!j.through || got < 0) return got;
+    // The committed run may reach beyond the page file's end: zeros but for its pieces.
+    int32_t want = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(n, j.seen.newsize - pos)));
+    if (got < want) std::memset(static_cast<uint8_t*>(buf) + got, 0, static_cast<size_t>(want - got));
+    got = std::max(got, want);
     auto it = j.overlay.find(static_cast<int32_t>(pos - pos % PAGESIZE));
     if (it == j.overlay.end()) return got;
     for (int32_t k : it->second) {
@@ -943,23 +995,30 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough)
     return -1;
 }
 
-void walbegin(dbhandle* h)
+namespace {
+
+[[noreturn]] void refuse(dbhandle* h, const char* what, const std::string& file,
+                         platform::fault cause)
+{
+    if (cause == platform::fault::none)
+        std::fprintf(stderr, "%s - %s\n", what, file.c_str());
+    else
+        refusal(what, file, cause);
+    dropdb(h);
+    platform::progexit(1);
+}
+
+// Makes the session the database's writer: write access, the write lock, and a side file
+// left there seen to (B0). The program ends, changing nothing, when it cannot be.
+void walwriter(dbhandle* h)
 {
     journal& j = h->wal;
-    if (walactive(j)) return;
+    if (j.writer) return;
     FileSystem& fs = platform::files();
-    auto refuse = [h](const char* what, const std::string& file, platform::fault cause) {
-        if (cause == platform::fault::none)
-            std::fprintf(stderr, "%s - %s\n", what, file.c_str());
-        else
-            refusal(what, file, cause);
-        dropdb(h);
-        platform::progexit(1);
-    };
     if (writable(h, false) != 0)
-        refuse("database cannot be written, nothing changed", h->dbfname, fs.lastfault());
+        refuse(h, "database cannot be written, nothing changed", h->dbfname, fs.lastfault());
     if (fs.lock(h->fd, LOCKWRITE, lockmode::exclusive, LOCKWAITMS) != 0)
-        refuse("database being changed by another program, nothing changed", h->dbfname,
+        refuse(h, "database being changed by another program, nothing changed", h->dbfname,
                platform::fault::none);
     // What lies there now, against what the session saw at open.
     if (fs.kind(j.path) != platform::filekind::none) {
@@ -972,14 +1031,14 @@ void walbegin(dbhandle* h)
         bool seen = s.state == sideinfo::committed && j.through && s.rec.nonce == j.seen.nonce &&
                     s.rec.bodycrc == j.seen.bodycrc;
         if (s.state == sideinfo::committed && !seen)
-            refuse("database changed by another program since it was opened, nothing changed",
+            refuse(h, "database changed by another program since it was opened, nothing changed",
                    h->dbfname, platform::fault::none);
         if (seen) {
             // The run the session reads through is put in place first: the page file then
             // holds what the session has seen.
             int r = settlehere(h, s, LOCKWAITMS);
             if (r > 0)
-                refuse("database in use by another program, nothing changed", h->dbfname,
+                refuse(h, "database in use by another program, nothing changed", h->dbfname,
                        platform::fault::none);
             if (r < 0) {
                 dropdb(h);
@@ -998,15 +1057,22 @@ void walbegin(dbhandle* h)
         dropthrough(j);
     }
     j.origsize = j.basesize;
-    j.logicalsize = j.origsize;
+    j.logicalsize = std::max(j.logicalsize, j.origsize);
     j.nonce = newnonce();
+    j.writer = true;
+}
+
+// Creates the side file with its header (B1); with durable, flushes its directory (B2), as
+// must be done before anything is written to the page file.
+void walcreate(dbhandle* h, bool durable)
+{
+    journal& j = h->wal;
+    FileSystem& fs = platform::files();
     uint8_t head[HEADBYTES];
     bool ok = makeheader(h->fd, h->ctlname, &j.basefcb, j.origsize, j.nonce, head) == 0;
     if (ok) j.fd = fs.createexact(j.path);
-    // B2: the header is on the disk, and the side file's name in its directory, before any
-    // page is written in place beyond the old end of the page file.
-    ok = ok && j.fd >= 0 && fs.writeat(j.fd, 0, head, HEADBYTES) == HEADBYTES &&
-         fs.sync(j.fd) == 0 && fs.syncdir(j.path) == 0;
+    ok = ok && j.fd >= 0 && fs.writeat(j.fd, 0, head, HEADBYTES) == HEADBYTES;
+    ok = ok && (!durable || fs.syncdir(j.path) == 0);
     if (!ok) {
         platform::fault cause = fs.lastfault();
         if (j.fd >= 0) {
@@ -1014,35 +1080,17 @@ void walbegin(dbhandle* h)
             j.fd = -1;
             (void)fs.removeexact(j.path);  // what is left is settled at the next open
         }
-        refuse("side file cannot be made, nothing changed", j.path, cause);
+        refuse(h, "side file cannot be made, nothing changed", j.path, cause);
     }
 }
 
-int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n)
+// Writes a page's bytes out of memory: beyond the old end in place, else to its slot.
+int32_t writeout(dbhandle* h, int64_t pos, const void* buf, int32_t n)
 {
-    const journal& j = h->wal;
-    if (walactive(j) && pos >= 0) {
-        int64_t page = pos - pos % PAGESIZE;
-        auto it = j.slots.find(static_cast<int32_t>(page));
-        if (it != j.slots.end()) {
-            // A page that reached past the end of the file reads no further than the file goes.
-            int64_t left = j.logicalsize - pos;
-            if (left <= 0) return 0;
-            if (n > left) n = static_cast<int32_t>(left);
-            return platform::files().readat(j.fd, slotoffset(it->second) + (pos - page), buf, n);
-        }
-    }
-    return baseread(h, pos, buf, n);
-}
-
-int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
-{
-    if (pos < 0 || n < 0) return -1;
     walbegin(h);
     FileSystem& fs = platform::files();
     journal& j = h->wal;
     int64_t page = pos - pos % PAGESIZE;
-    if (page == h->parentpos) h->parentpos = -1;  // the copy is no longer the page
     int32_t r;
     if (page >= j.origsize) {
         // Beyond the old end of the file lies nothing of the database as committed; what the
@@ -1069,41 +1117,188 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
     return r;
 }
 
+pagebuf* sparebuf(journal& j)
+{
+    if (j.spare.empty()) return new (std::nothrow) pagebuf();
+    pagebuf* b = j.spare.back();
+    j.spare.pop_back();
+    return b;
+}
+
+// Holds buffer b as the page at pos, in place of an older copy; past holdmax pages the oldest
+// is written out. 0, or -1 when that write failed.
+int hold(dbhandle* h, int32_t pos, pagebuf* b)
+{
+    journal& j = h->wal;
+    auto it = j.held.find(pos);
+    if (it != j.held.end()) {
+        j.byage.erase(it->second.age);
+        j.spare.push_back(it->second.buf);
+    }
+    j.held[pos] = {b, ++j.clock};
+    j.byage[j.clock] = pos;
+    if (pos + PAGESIZE > j.logicalsize) j.logicalsize = pos + PAGESIZE;
+    while (j.held.size() > j.holdmax) {
+        auto oldest = j.byage.begin();
+        int32_t at = oldest->second;
+        pagebuf* out = j.held[at].buf;
+        j.byage.erase(oldest);
+        j.held.erase(at);
+        int32_t r = writeout(h, at, out->page, PAGESIZE);
+        j.spare.push_back(out);
+        if (r != PAGESIZE) return -1;
+    }
+    return 0;
+}
+
+void freeheld(journal& j)
+{
+    for (auto& [pos, hp] : j.held) delete hp.buf;
+    for (pagebuf* b : j.spare) delete b;
+    j.held.clear();
+    j.byage.clear();
+    j.spare.clear();
+}
+
+}  // namespace
+
+size_t holdpages()
+{
+    const char* v = platform::getenv("PC98_HOLDMB");
+    long mb = v ? std::strtol(v, nullptr, 10) : 56;
+    if (mb < 0) mb = 0;
+    if (mb > 16384) mb = 16384;
+    return static_cast<size_t>(mb) * 1024 * 1024 / BUFFERCOST;
+}
+
+void walbegin(dbhandle* h)
+{
+    if (walactive(h->wal)) return;
+    walwriter(h);
+    walcreate(h, true);
+}
+
+int walhold(dbhandle* h, int slot)
+{
+    journal& j = h->wal;
+    pagebuf* b = h->cache[slot];
+    pagebuf* give = j.holdmax > 0 ? sparebuf(j) : nullptr;
+    if (!give) {
+        // Nothing to hold it in: the page goes out now.
+        if (pfwrite(h, b->fpos, b->page, PAGESIZE) != PAGESIZE) return -1;
+        b->change = UNCHANGED;
+        return 0;
+    }
+    if (b->fpos == h->parentpos) h->parentpos = -1;  // the copy may be older than the page
+    give->change = FREEBUF;
+    give->fpos = -1;
+    h->cache[slot] = give;
+    b->change = UNCHANGED;
+    return hold(h, b->fpos, b);
+}
+
+int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n)
+{
+    const journal& j = h->wal;
+    if (pos >= 0 && (!j.held.empty() || walactive(j))) {
+        int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
+        auto held = j.held.find(page);
+        if (held != j.held.end()) {
+            std::memcpy(buf, held->second.buf->page + (pos - page), static_cast<size_t>(n));
+            return n;
+        }
+        auto it = j.slots.find(page);
+        if (it != j.slots.end()) {
+            // A page that reached past the end of the file reads no further than the file goes.
+            int64_t left = j.logicalsize - pos;
+            if (left <= 0) return 0;
+            if (n > left) n = static_cast<int32_t>(left);
+            return platform::files().readat(j.fd, slotoffset(it->second) + (pos - page), buf, n);
+        }
+    }
+    return baseread(h, pos, buf, n);
+}
+
+int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
+{
+    if (pos < 0 || n < 0) return -1;
+    journal& j = h->wal;
+    int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
+    if (page == h->parentpos) h->parentpos = -1;  // the copy is no longer the page
+    if (j.holdmax == 0) return writeout(h, pos, buf, n);
+    // The page as the session has it, held from now on with the bytes written.
+    auto it = j.held.find(page);
+    pagebuf* b;
+    if (it != j.held.end()) {
+        b = it->second.buf;
+    } else {
+        b = sparebuf(j);
+        if (!b) return writeout(h, pos, buf, n);
+        int32_t got = n == PAGESIZE ? 0 : pfread(h, page, b->page, PAGESIZE);
+        if (got < 0) {
+            j.spare.push_back(b);
+            return -1;
+        }
+        std::memset(b->page + got, 0, static_cast<size_t>(PAGESIZE - got));
+        b->fpos = page;
+        b->change = UNCHANGED;
+        if (hold(h, page, b) != 0) return -1;
+    }
+    std::memcpy(b->page + (pos - page), buf, static_cast<size_t>(n));
+    return n;
+}
+
 int walcommit(dbhandle* h)
 {
-    walbegin(h);
+    walwriter(h);
     FileSystem& fs = platform::files();
     journal& j = h->wal;
     trouble t;
-    // C2 and C3: the pieces of the pages in slots, in the order of the page file.
-    std::vector<int32_t> pages(j.order);
+    // The pages beyond the old end go into the commit record when the side file is still to
+    // be made and they are few: the side file then is made, filled and flushed at once.
+    size_t newpages = 0;
+    for (const auto& [pos, hp] : j.held) newpages += pos >= j.origsize;
+    bool atonce = !walactive(j) && newpages * PAGESIZE <= NEWINRECORD;
+    if (!atonce) walbegin(h);
+    if (atonce) walcreate(h, false);
+    // C2 and C3: the pieces of the pages held and in slots, in the order of the page file.
+    std::vector<int32_t> pages;
+    for (const auto& [pos, hp] : j.held) pages.push_back(pos);
+    for (int32_t pos : j.order)
+        if (!j.held.count(pos)) pages.push_back(pos);
     std::sort(pages.begin(), pages.end());
-    recordmaker m{h->fd,      j.fd,   j.origsize, slotoffset(static_cast<int32_t>(j.order.size())),
-                  h->dbfname, j.path, &t,         {},
-                  {},         {},     {},         0,
-                  j.inplace};
-    std::vector<uint8_t> page(PAGESIZE);
+    int64_t at = atonce ? HEADBYTES : slotoffset(static_cast<int32_t>(j.order.size()));
+    recordmaker m{h->fd, j.fd, j.origsize, at, h->dbfname, j.path, &t};
+    m.inplace = j.inplace;
+    m.newinrecord = atonce;
+    std::vector<uint8_t> slotpage(PAGESIZE);
     bool ok = true;
     for (int32_t pos : pages) {
-        int32_t slot = j.slots[pos];
-        int32_t got = fs.readat(j.fd, slotoffset(slot), page.data(), PAGESIZE);
-        if (got < 0) {
-            ok = failed(&t, j.path) == 0;
-            break;
+        const uint8_t* page;
+        auto held = j.held.find(pos);
+        if (held != j.held.end()) {
+            page = held->second.buf->page;
+        } else {
+            int32_t got = fs.readat(j.fd, slotoffset(j.slots[pos]), slotpage.data(), PAGESIZE);
+            if (got < 0) {
+                ok = failed(&t, j.path) == 0;
+                break;
+            }
+            std::fill(slotpage.begin() + got, slotpage.end(), 0);
+            page = slotpage.data();
         }
-        std::fill(page.begin() + got, page.end(), 0);
-        // A page the session cut short keeps only the bytes below the new end.
-        int64_t keep = j.logicalsize - pos;
-        if (keep < PAGESIZE) std::fill(page.begin() + std::max<int64_t>(keep, 0), page.end(), 0);
-        if (m.add(pos, page.data()) != 0) {
+        if (m.add(pos, page) != 0) {
             ok = false;
             break;
         }
     }
     ok = ok && (!m.inplace || fs.sync(h->fd) == 0 || failed(&t, h->dbfname) == 0);
     ok = ok && m.finish(j.logicalsize, h->fcb, j.nonce) == 0;
-    // C4: from the end of this flush on, the run counts.
+    // C4: from the end of this flush on, the run counts (a side file made at once: from the
+    // end of its directory's flush).
     ok = ok && (fs.sync(j.fd) == 0 || failed(&t, j.path) == 0);
+    ok = ok && (!atonce || fs.syncdir(j.path) == 0 || failed(&t, j.path) == 0);
+    freeheld(j);
     if (!ok) {
         refusal("commit failed, nothing changed", t.file.empty() ? h->dbfname : t.file, t.cause);
         waldiscard(h);
@@ -1130,6 +1325,7 @@ int walcommit(dbhandle* h)
 void waldiscard(dbhandle* h)
 {
     journal& j = h->wal;
+    freeheld(j);
     if (!walactive(j)) return;
     closefile(j.fd);
     j.fd = -1;
@@ -1139,7 +1335,11 @@ void waldiscard(dbhandle* h)
     j.order.clear();
 }
 
-void walclose(dbhandle* h) { dropthrough(h->wal); }
+void walclose(dbhandle* h)
+{
+    freeheld(h->wal);
+    dropthrough(h->wal);
+}
 
 int walempty(int dbf, const std::string& dbfname, const std::string& ctlname,
              const std::string& walname, const uint8_t* page)
@@ -1195,7 +1395,7 @@ int walempty(int dbf, const std::string& dbfname, const std::string& ctlname,
     bool ok = wal >= 0 && fs.writeat(wal, 0, head, HEADBYTES) == HEADBYTES && fs.sync(wal) == 0 &&
               fs.syncdir(walname) == 0;
     if (!ok) failed(&t, walname);
-    recordmaker m{dbf, wal, origsize, PAGESIZE, dbfname, walname, &t, {}, {}, {}, {}, 0, false};
+    recordmaker m{dbf, wal, origsize, PAGESIZE, dbfname, walname, &t};
     ok = ok && m.add(0, page) == 0;
     ok = ok && (!m.inplace || fs.sync(dbf) == 0 || failed(&t, dbfname) == 0);
     ok = ok && m.finish(PAGESIZE, fcb{0, PAGESIZE, -1}, nonce) == 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace db {
 
 struct dbhandle;
+struct pagebuf;
 
 // One changed byte range of a page that existed before the run, within one 4 KB block of the
 // page file: where it goes, how long it is, the CRC-32 of the bytes it replaces, and where its
@@ -46,6 +48,19 @@ struct journal {
     int64_t logicalsize = 0;  // its size once every write of the session is in place
     std::unordered_map<int32_t, int32_t> slots;  // page position -> slot number
     std::vector<int32_t> order;                  // slot number -> page position
+    // Changed pages held in memory until the commit, below the cache: the buffer of a page
+    // the cache let go changed is taken over as it is (the slot gets another one); past
+    // holdmax pages the oldest go to the side file (or in place, beyond the old end).
+    struct heldpage {
+        pagebuf* buf;
+        uint64_t age;
+    };
+    std::unordered_map<int32_t, heldpage> held;  // page position -> its buffer
+    std::map<uint64_t, int32_t> byage;           // age -> page position, oldest first
+    uint64_t clock = 0;
+    size_t holdmax = 0;              // 0: every page goes to the side file when it leaves
+    std::vector<pagebuf*> spare;     // buffers for the slots whose buffers were taken over
+    bool writer = false;             // the session holds the write lock
     // A committed side file that the session reads through: its pieces by page, and its
     // identity, so that the session can tell whether the side file it finds later is that one.
     bool through = false;
@@ -78,10 +93,17 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n);
 // of a committed side file the session reads through (else leaves it). 0, or -1 after a
 // message naming the file and the cause.
 int walopen(dbhandle* h, fcb* through, bool* isthrough);
-// Whether the session has written anything.
+// Whether the session has begun its side file.
 inline bool walactive(const journal& j) { return j.fd >= 0; }
+// Whether the session holds changes of its own (written or held).
+inline bool walchanged(const journal& j) { return j.fd >= 0 || !j.held.empty(); }
 // Begins the side file, if not yet begun; on failure the program ends, nothing changed.
 void walbegin(dbhandle* h);
+// Takes over the changed page buffer of the cache slot: the page is held until the commit
+// and the slot gets another buffer. 0, or -1 (a write that failed) after its message.
+int walhold(dbhandle* h, int slot);
+// The pages a run holds at most, from PC98_HOLDMB (megabytes; 56 when it is unset).
+size_t holdpages();
 // Commits the session's writes with the control block in the handle (the caller has written
 // every changed page). 0 once the run counts (put in place, or waiting in its side file for
 // the readers of the database to end); -1 after a message when it did not count (the database

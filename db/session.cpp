@@ -52,6 +52,7 @@ dbhandle* opendb(const char* name, int kb)
         dropdb(h);
         return nullptr;
     }
+    h->wal.holdmax = holdpages();
     // The read lock, and a run left unfinished by another program settled, before anything
     // of the database is read.
     fcb through;
@@ -70,6 +71,7 @@ dbhandle* opendb(const char* name, int kb)
         dropdb(h);
         return nullptr;
     }
+    h->wal.logicalsize = h->wal.basesize;
     h->work = new (std::nothrow) pagebuf();
     if (!h->work) {
         std::fputs("No memory\n", stderr);
@@ -115,7 +117,7 @@ void closedb(dbhandle* h)
     // standard output is lost: a run that ends in failure changes nothing.
     freecache(h);
     bool failed = false;
-    if (walactive(h->wal) || h->changed) {
+    if (walchanged(h->wal) || h->changed) {
         if (!platform::outputsound()) {
             std::fprintf(stderr, "standard output failed, nothing changed - %s\n",
                          h->dbfname.c_str());
@@ -370,11 +372,16 @@ int writepage(dbhandle* h, pagebuf* buf)
         std::fputs("illegal position access\n", stderr);
         ok = false;
     } else {
-        ok = pfwrite(h, buf->fpos, buf->page, PAGESIZE) == PAGESIZE;
+        // A buffer of the cache is taken over as it is, held until the commit.
+        int slot = -1;
+        for (int s = 0; s < h->ncache && slot < 0; s++)
+            if (h->cache[s] == buf) slot = s;
+        ok = slot >= 0 ? walhold(h, slot) == 0
+                       : pfwrite(h, buf->fpos, buf->page, PAGESIZE) == PAGESIZE;
         if (!ok) std::fputs("FILE write failed\n", stderr);
     }
     if (ok) {
-        buf->change = UNCHANGED;
+        buf->change = UNCHANGED;  // (a buffer taken over is no longer the slot's)
         return 0;
     }
     // A lost page leaves the session's changes incomplete: none of them may count.

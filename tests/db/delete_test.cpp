@@ -222,7 +222,8 @@ TEST(Dbdelete, EveryKeyOfADeepTreeBackToTheSentinels)
 
 namespace {
 
-// A link written straight into the page file that does not get there ends the run.
+// A link written straight into the page file that does not get there ends the run (with no
+// pages held in memory, where such a write goes to the file at once).
 TEST(LinkWrites, FailuresEndTheRun)
 {
     // clang-format off
@@ -256,6 +257,7 @@ TEST(LinkWrites, FailuresEndTheRun)
         db::closedb(h);
         std::string before = db.dbf() + db.ctl();
         h = db.open();
+        h->wal.holdmax = 0;
         c.setup(h);
         kittest::capturefd err(stderr);
         db.fs.writesleft = 1 + c.writes;

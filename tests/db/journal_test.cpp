@@ -139,7 +139,7 @@ TEST(Atomic, DamageDiscardsTheSession)
     platform::clearfailure();
     h = s.db.open(sweep::kbfor3());
     for (int i = 1; i < 2000; i += 2) ASSERT_EQ(db::dbinsert(h, knum(i).c_str()), 0);
-    ASSERT_TRUE(s.db.fs.exists("T.WAL")) << "pages went to the side file";
+    ASSERT_TRUE(!h->wal.held.empty()) << "the session holds changed pages";
     db::setkey(c, knum(4000).c_str());
     while (db::getnext(h, &c) == 0) {
     }
@@ -169,6 +169,7 @@ TEST(Atomic, SideFileLeftBehind)
         // Run until closedb has written the commit record (or all slots), then take the files
         // as they are at that moment: the failing writes stand for the kill.
         db::dbhandle* h = s.db.open(sweep::kbfor3());
+        h->wal.holdmax = 0;  // every page goes to the side file as it leaves the cache
         sweep::change(h);
         for (int k = 0; k < h->nused; k++) db::writepage(h, h->cache[k]);
         if (c.committed) {

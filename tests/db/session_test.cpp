@@ -221,18 +221,31 @@ TEST(Closedb, ReadOnlySessionLeavesTheFilesAlone)
 
 TEST(Closedb, AFailedPageWriteIsFatalAndChangesNothing)
 {
-    memdb db;
-    std::string before = db.dbf() + db.ctl();
-    db::dbhandle* h = db.open();
-    ASSERT_NE(h, nullptr);
-    for (int i = 0; i < 300; i++) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
-    db.fs.writesleft = 2;  // the side file's header and one page get through, the next does not
-    kittest::capturefd err(stderr);
-    int status = kittest::exitstatus([&] { db::closedb(h); });
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(err.text().find("FILE write failed\n"), std::string::npos);
-    EXPECT_EQ(db.dbf() + db.ctl(), before) << "no page and no control block of the session";
-    EXPECT_FALSE(db.fs.exists("T.WAL"));
+    // Pages held in memory until the commit meet the full disk there; pages written when they
+    // leave the cache (none held) meet it at the first page written.
+    struct {
+        const char* what;
+        bool held;
+        const char* err;
+    } cases[] = {
+        {"pages held", true, "commit failed, nothing changed - T.WAL: no space left on the disk\n"},
+        {"no page held", false, "FILE write failed\n"},
+    };
+    for (const auto& c : cases) {
+        memdb db;
+        std::string before = db.dbf() + db.ctl();
+        db::dbhandle* h = db.open();
+        ASSERT_NE(h, nullptr);
+        if (!c.held) h->wal.holdmax = 0;
+        for (int i = 0; i < 300; i++) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
+        db.fs.writesleft = 2;  // the side file's header and one more write get through
+        kittest::capturefd err(stderr);
+        int status = kittest::exitstatus([&] { db::closedb(h); });
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_NE(err.text().find(c.err), std::string::npos) << c.what << ": " << err.text();
+        EXPECT_EQ(db.dbf() + db.ctl(), before) << c.what << ": nothing of the session";
+        EXPECT_FALSE(db.fs.exists("T.WAL")) << c.what;
+    }
 }
 
 // A control file that cannot be written once the run has committed ends the run with status
@@ -282,6 +295,7 @@ TEST(Getcache, FailedWriteBackIsFatal)
     addpages(db, 4);
     db::dbhandle* h = db.open(60);
     ASSERT_NE(h, nullptr);
+    h->wal.holdmax = 0;  // the page is written when it leaves the cache
     db::loadpage(h, db::PAGESIZE);
     db::loadpage(h, 2 * db::PAGESIZE);
     db::pg::setndata(db::slotpage(h, 1), 2);

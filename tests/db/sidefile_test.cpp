@@ -42,6 +42,7 @@ std::vector<uint8_t> sidefile(memdb& db, bool committed, int first)
     files before = db.fs.data;
     db::dbhandle* reader = db.open();
     db::dbhandle* h = db.open(49);
+    h->wal.holdmax = 0;  // every page goes to the side file as it leaves the cache
     change(h, first, 1500);
     std::vector<uint8_t> wal;
     if (committed) {
