@@ -39,6 +39,17 @@ inline void setkey(cursor& c, const char* text)
     c.index = -1;
 }
 
+// Puts a new search text into a cursor and keeps the engine's hint of the leaf it was left
+// in: a search for a text that lies within that leaf (between its first and last real key)
+// searches that leaf alone, while the cache still holds it there. For a program that looks up
+// text after text in the order of a file, such as a report merged line by line.
+inline void setkeyhere(cursor& c, const char* text)
+{
+    std::memset(c.key, 0, KEYLEN);
+    std::memcpy(c.key, text, strnlen(text, KEYLEN - 1));
+    c.index = -1;
+}
+
 // Opens the database named (or DB2 when name is null or empty) with a cache of kb kilobytes
 // (negative: 100). nullptr after its message on standard error.
 dbhandle* opendb(const char* name, int kb);

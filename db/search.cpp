@@ -187,12 +187,32 @@ bool cursorvalid(dbhandle* h, const cursor* c)
     return fieldcmp(pg::key(b->page, c->index), c->key) == 0;
 }
 
+// For a cursor given a new text by setkeyhere (a slot kept, no index), the leaf it was left
+// in, when the cache still holds it there and its real keys (the sentinels left out) span the
+// key: the leaf a descent would end in. Else -1. Only such a cursor is looked up so: the
+// loads a descent makes decide what the cache holds, and a deletion's choice of partner
+// among the pages it holds, so every other search descends as it always has.
+int leafhere(dbhandle* h, const cursor* c, const entry& e)
+{
+    if (c->index != -1 || c->slot < 0 || c->slot >= h->nused) return -1;
+    const pagebuf* b = h->cache[c->slot];
+    if (b->change == FREEBUF || b->fpos != c->fpos || !isleaf(b->page)) return -1;
+    const uint8_t* p = b->page;
+    int lo = 0, hi = nentries(p) - 1;
+    if (hi >= 0 && pg::key(p, 0)[0] == 0) lo++;
+    if (hi >= lo && endkey(pg::key(p, hi))) hi--;
+    if (hi < lo || fieldcmp(e.key, pg::key(p, lo)) < 0 || fieldcmp(e.key, pg::key(p, hi)) > 0)
+        return -1;
+    return c->slot;
+}
+
 // The leaf that must hold the cursor's key, and the key's place in it.
 int research(dbhandle* h, const cursor* c, int* index, int* found)
 {
     entry e;
     mkentry(e, c->key);  // the text only, zero-padded as every key field compared whole
-    int s = srcdown(h, 0, e);
+    int s = leafhere(h, c, e);
+    if (s < 0) s = srcdown(h, 0, e);
     if (s < 0) return -1;
     *found = dsearch(e, slotpage(h, s), index) == 0;
     return s;

@@ -68,6 +68,8 @@ int merge(db::dbhandle* db, db::dbhandle* alias, FILE* report)
     int status = 0;
     platform::LineReader in(report);
     std::string text;
+    db::cursor c;
+    db::setkey(c, "");
     while (in.next(text)) {
         int code = reports::chkstd(text);
         if (code != 0) {
@@ -80,8 +82,9 @@ int merge(db::dbhandle* db, db::dbhandle* alias, FILE* report)
 
         records::obsrec nw{};
         records::parseline(nw, line);
-        db::cursor c;
-        db::setkey(c, line);
+        // The record before the line: lines of a report follow one another, so it lies in
+        // the leaf the line before was looked up in more often than not.
+        db::setkeyhere(c, line);
         if (db::getprev(db, &c) != 0) {
             if (!records::starexist(db, records::firstword(line).c_str()))
                 std::printf("    new star %s\n", line);
