@@ -90,6 +90,7 @@ int dbdelete(dbhandle* h, const char* text)
     if (endkey(text)) return 1;
     // After damage nothing of the session counts: no further work and no further reports.
     if (h->damaged) return -1;
+    walcopying(h);
     int r = delkey(h, text);
     // A deletion that failed half-way leaves the tree unsound: nothing of the session counts.
     if (r == -1) dbdamage(h);

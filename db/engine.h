@@ -30,6 +30,10 @@ struct pagebuf {
     uint8_t page[PAGESIZE];
     int32_t fpos;
     int16_t change;
+    // Not shown as CHANGE: the buffer is the session's only copy of a page it changed, taken
+    // back into the cache from the pages held (db/journal.h); it goes back there when it
+    // leaves the cache, changed again or not.
+    bool held;
 };
 
 struct dbhandle {
@@ -70,6 +74,9 @@ int getcache(dbhandle* h);
 int putwork(dbhandle* h);
 int freeslot(dbhandle* h, int slot);
 int readpage(dbhandle* h, int32_t pos, pagebuf* buf);
+// The checks of a page just read (or taken back from the pages held) into buf: 0, or -1
+// after the report of a broken page (the buffer then holds nothing).
+int checkpage(dbhandle* h, pagebuf* buf);
 int writepage(dbhandle* h, pagebuf* buf);
 int alloccache(dbhandle* h, int n);
 void freecache(dbhandle* h);

@@ -1119,7 +1119,7 @@ int32_t writeout(dbhandle* h, int64_t pos, const void* buf, int32_t n)
 
 pagebuf* sparebuf(journal& j)
 {
-    if (j.spare.empty()) return new (std::nothrow) pagebuf();
+    if (j.spare.empty()) return new (std::nothrow) pagebuf;  // its bytes are written before use
     pagebuf* b = j.spare.back();
     j.spare.pop_back();
     return b;
@@ -1130,23 +1130,29 @@ pagebuf* sparebuf(journal& j)
 int hold(dbhandle* h, int32_t pos, pagebuf* b)
 {
     journal& j = h->wal;
-    auto it = j.held.find(pos);
-    if (it != j.held.end()) {
-        j.byage.erase(it->second.age);
+    b->held = false;
+    j.holding = true;
+    auto [it, fresh] = j.held.try_emplace(pos, journal::heldpage{b, ++j.clock});
+    if (!fresh) {
         j.spare.push_back(it->second.buf);
+        it->second = {b, j.clock};
     }
-    j.held[pos] = {b, ++j.clock};
-    j.byage[j.clock] = pos;
+    j.ages.emplace_back(j.clock, pos);
     if (pos + PAGESIZE > j.logicalsize) j.logicalsize = pos + PAGESIZE;
     while (j.held.size() > j.holdmax) {
-        auto oldest = j.byage.begin();
-        int32_t at = oldest->second;
-        pagebuf* out = j.held[at].buf;
-        j.byage.erase(oldest);
-        j.held.erase(at);
+        auto [age, at] = j.ages[j.agehead++];
+        auto old = j.held.find(at);
+        if (old == j.held.end() || old->second.age != age) continue;  // held again since
+        pagebuf* out = old->second.buf;
+        j.held.erase(old);
         int32_t r = writeout(h, at, out->page, PAGESIZE);
         j.spare.push_back(out);
         if (r != PAGESIZE) return -1;
+    }
+    // The stale entries go once they are most of the list.
+    if (j.agehead > 4096 && j.agehead * 2 > j.ages.size()) {
+        j.ages.erase(j.ages.begin(), j.ages.begin() + static_cast<std::ptrdiff_t>(j.agehead));
+        j.agehead = 0;
     }
     return 0;
 }
@@ -1156,7 +1162,8 @@ void freeheld(journal& j)
     for (auto& [pos, hp] : j.held) delete hp.buf;
     for (pagebuf* b : j.spare) delete b;
     j.held.clear();
-    j.byage.clear();
+    j.ages.clear();
+    j.agehead = 0;
     j.spare.clear();
 }
 
@@ -1192,19 +1199,70 @@ int walhold(dbhandle* h, int slot)
     if (b->fpos == h->parentpos) h->parentpos = -1;  // the copy may be older than the page
     give->change = FREEBUF;
     give->fpos = -1;
+    give->held = false;
     h->cache[slot] = give;
     b->change = UNCHANGED;
     return hold(h, b->fpos, b);
 }
 
+bool waltake(dbhandle* h, int32_t pos, int slot)
+{
+    journal& j = h->wal;
+    if (j.held.empty()) return false;
+    auto it = j.held.find(pos);
+    if (it == j.held.end()) return false;
+    pagebuf* b = it->second.buf;
+    if (j.copying) {
+        // A copy: the page held stays as it is, as a page written out stays.
+        pagebuf* to = h->cache[slot];
+        std::memcpy(to->page, b->page, PAGESIZE);
+        to->fpos = pos;
+        to->change = UNCHANGED;
+        to->held = false;
+        return true;
+    }
+    j.held.erase(it);
+    j.spare.push_back(h->cache[slot]);
+    b->fpos = pos;
+    b->change = UNCHANGED;
+    b->held = true;
+    h->cache[slot] = b;
+    return true;
+}
+
+void walcopying(dbhandle* h)
+{
+    journal& j = h->wal;
+    if (j.copying) return;
+    j.copying = true;
+    // The buffers taken back whole and not changed since become copies again.
+    for (int s = 0; s < h->nused; s++) {
+        pagebuf* b = h->cache[s];
+        if (!b->held || b->change == CHANGED) continue;
+        pagebuf* copy = sparebuf(j);
+        if (!copy) {
+            if (walhold(h, s) != 0) abortdb(h);  // nothing to copy into: it is held again
+            continue;
+        }
+        std::memcpy(copy->page, b->page, PAGESIZE);
+        copy->fpos = b->fpos;
+        b->held = false;
+        if (hold(h, b->fpos, copy) != 0) abortdb(h);
+    }
+}
+
 int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n)
 {
     const journal& j = h->wal;
-    if (pos >= 0 && (!j.held.empty() || walactive(j))) {
+    if (pos >= 0 && (j.holding || walactive(j))) {
         int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
         auto held = j.held.find(page);
-        if (held != j.held.end()) {
-            std::memcpy(buf, held->second.buf->page + (pos - page), static_cast<size_t>(n));
+        const uint8_t* from = held != j.held.end() ? held->second.buf->page : nullptr;
+        // A held page taken back into the cache is there alone.
+        for (int s = 0; s < h->nused && !from; s++)
+            if (h->cache[s]->held && h->cache[s]->fpos == page) from = h->cache[s]->page;
+        if (from) {
+            std::memcpy(buf, from + (pos - page), static_cast<size_t>(n));
             return n;
         }
         auto it = j.slots.find(page);

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -56,11 +55,16 @@ struct journal {
         uint64_t age;
     };
     std::unordered_map<int32_t, heldpage> held;  // page position -> its buffer
-    std::map<uint64_t, int32_t> byage;           // age -> page position, oldest first
+    // (age, page position) in the order held, oldest first from agehead; an entry whose age
+    // is no longer the page's is stale.
+    std::vector<std::pair<uint64_t, int32_t>> ages;
+    size_t agehead = 0;
     uint64_t clock = 0;
     size_t holdmax = 0;              // 0: every page goes to the side file when it leaves
     std::vector<pagebuf*> spare;     // buffers for the slots whose buffers were taken over
     bool writer = false;             // the session holds the write lock
+    bool holding = false;            // the session has held a page
+    bool copying = false;            // pages held are taken back as copies (walcopying)
     // A committed side file that the session reads through: its pieces by page, and its
     // identity, so that the session can tell whether the side file it finds later is that one.
     bool through = false;
@@ -96,12 +100,19 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough);
 // Whether the session has begun its side file.
 inline bool walactive(const journal& j) { return j.fd >= 0; }
 // Whether the session holds changes of its own (written or held).
-inline bool walchanged(const journal& j) { return j.fd >= 0 || !j.held.empty(); }
+inline bool walchanged(const journal& j) { return j.fd >= 0 || j.holding; }
 // Begins the side file, if not yet begun; on failure the program ends, nothing changed.
 void walbegin(dbhandle* h);
 // Takes over the changed page buffer of the cache slot: the page is held until the commit
 // and the slot gets another buffer. 0, or -1 (a write that failed) after its message.
 int walhold(dbhandle* h, int slot);
+// When the session holds the page at pos: puts it into the cache slot and answers true. Its
+// buffer itself goes there (the slot's is given up) until the session's first deletion, a
+// copy from then on: a deletion frees pages from the cache (a merge's partner) whose changes
+// since they were taken back must not count, so the page held must stay as it was.
+bool waltake(dbhandle* h, int32_t pos, int slot);
+// The session begins to delete: from now on pages are taken back as copies.
+void walcopying(dbhandle* h);
 // The pages a run holds at most, from PC98_HOLDMB (megabytes; 56 when it is unset).
 size_t holdpages();
 // Commits the session's writes with the control block in the handle (the caller has written

@@ -165,6 +165,7 @@ int alloccache(dbhandle* h, int n)
         pagebuf* b = new (std::nothrow) pagebuf();
         if (!b) break;
         b->change = FREEBUF;
+        b->held = false;
         b->fpos = -1;
         pg::setndata(b->page, 0);
         h->cache[i] = b;
@@ -177,7 +178,7 @@ void freecache(dbhandle* h)
 {
     for (int i = 0; i < h->ncache; i++) {
         // A page that cannot be written ends the run, changing nothing.
-        if (i < h->nused && h->cache[i]->change == CHANGED) (void)writepage(h, h->cache[i]);
+        if (i < h->nused) (void)writepage(h, h->cache[i]);
         delete h->cache[i];
         h->cache[i] = nullptr;
     }
@@ -331,6 +332,13 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
     }
     buf->change = UNCHANGED;
     buf->fpos = pos;
+    buf->held = false;
+    return checkpage(h, buf);
+}
+
+int checkpage(dbhandle* h, pagebuf* buf)
+{
+    int32_t pos = buf->fpos;
     // No page lies at or beyond nextpos, and every page is checked before it is used: its
     // header each time, its keys the first time the session reads it (a page the session read
     // or wrote before holds keys the engine put in order).
@@ -366,7 +374,7 @@ void markintree(dbhandle* h, int32_t pos, bool in)
 
 int writepage(dbhandle* h, pagebuf* buf)
 {
-    if (buf->change != CHANGED) return 0;
+    if (buf->change != CHANGED && !buf->held) return 0;
     bool ok;
     if (buf->fpos < 0) {
         std::fputs("illegal position access\n", stderr);
@@ -417,6 +425,11 @@ int loadpage(dbhandle* h, int32_t pos)
     int s = findcache(h, pos);
     if (s >= 0) return s;
     s = getcache(h);
+    // A page the session holds comes back as its buffer, not a copy.
+    if (waltake(h, pos, s)) {
+        if (checkpage(h, h->cache[s]) != 0) return -1;
+        return s;
+    }
     if (readpage(h, pos, h->cache[s]) != 0) return -1;
     return s;
 }
@@ -432,6 +445,9 @@ int putwork(dbhandle* h)
 int freeslot(dbhandle* h, int slot)
 {
     if (slot < 1 || slot >= h->nused) return -1;
+    // A buffer that is the only copy of a held page goes back to the pages held: freed here,
+    // the page keeps what it last held, as one written out keeps it.
+    if (h->cache[slot]->held && walhold(h, slot) != 0) abortdb(h);
     h->cache[slot]->change = FREEBUF;
     h->victim = static_cast<int16_t>(slot);
     return 0;
