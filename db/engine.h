@@ -55,6 +55,8 @@ struct dbhandle {
     // parent; parentpos -1 when it holds none (a write to that page drops it).
     std::vector<uint8_t> parentcopy;
     int32_t parentpos = -1;
+    // The slot of the leaf the last search ended in: an insertion looks there first.
+    int16_t lastleaf = -1;
 };
 
 // The page in slot s.

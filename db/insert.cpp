@@ -96,7 +96,14 @@ int dbinsert(dbhandle* h, const char* text)
 int inscache(dbhandle* h, const entry& e, int* slot)
 {
     *slot = -1;
-    for (int s = 0; s < h->nused; s++) {
+    // The leaf a search just ended in first: a key is present in one leaf at most and lies
+    // strictly inside one at most, so where it is found decides alike whichever is tried first.
+    int last = h->lastleaf;
+    bool lastok = last >= 0 && last < h->nused && h->cache[last]->change != FREEBUF &&
+                  pg::pageatr(h->cache[last]->page) == 1;
+    for (int k = lastok ? -1 : 0; k < h->nused; k++) {
+        int s = k < 0 ? last : k;
+        if (k >= 0 && lastok && s == last) continue;
         pagebuf* b = h->cache[s];
         if (b->change == FREEBUF || pg::pageatr(b->page) != 1) continue;
         int i;

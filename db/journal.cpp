@@ -643,6 +643,33 @@ uint64_t newnonce()
     return gen();
 }
 
+// The first byte from b on below e in which two pages differ, or e; the last below e from
+// first on (first itself differs), eight bytes a step.
+int firstdiff(const uint8_t* x, const uint8_t* y, int b, int e)
+{
+    int i = b;
+    for (; i + 8 <= e; i += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v) break;
+    }
+    while (i < e && x[i] == y[i]) i++;
+    return i;
+}
+int lastdiff(const uint8_t* x, const uint8_t* y, int first, int e)
+{
+    int i = e;
+    for (; i - 8 >= first; i -= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x + i - 8, 8);
+        std::memcpy(&v, y + i - 8, 8);
+        if (u != v) break;
+    }
+    while (i - 1 > first && x[i - 1] == y[i - 1]) i--;
+    return i - 1;
+}
+
 // Builds and appends a commit record (C3) at offset at of the side file: the pieces of the
 // pages given (each its position and new bytes through get), the new size and control block.
 // The pieces are compared with the page file as it is; bytes of a page beyond origsize are
@@ -701,11 +728,10 @@ struct recordmaker {
         std::fill(old.begin() + got, old.end(), 0);
         for (int b = 0; b < n; b += BLOCK) {
             int e = static_cast<int>(std::min<int64_t>(n, b + BLOCK));
-            int first = b;
-            while (first < e && first < got && old[first] == page[first]) first++;
+            int first = firstdiff(old.data(), page, b, std::min(e, got));
             if (first == e) continue;
-            int last = e - 1;
-            while (last > first && last < got && old[last] == page[last]) last--;
+            // Bytes the page file does not have differ all.
+            int last = e > got ? e - 1 : lastdiff(old.data(), page, first, e);
             int32_t oldlen = std::max(0, std::min(last + 1, got) - first);
             crc32 oc;
             oc.add(old.data() + first, static_cast<size_t>(oldlen));

@@ -135,7 +135,32 @@ inline int keycmp(const char* a, const char* b) { return std::strncmp(a, b, KEYL
 // The same order for two whole 60-byte key fields whose bytes after the NUL are zero, as in
 // every entry the engine makes and every page it has checked: then the first differing byte
 // lies at or before the NUL of the shorter key, and comparing all 60 bytes gives keycmp's sign.
-inline int fieldcmp(const char* a, const char* b) { return std::memcmp(a, b, KEYLEN); }
+// Eight bytes at a time, as big-endian words, so that the first difference decides (nearly
+// always within the first word: keys begin with the star's name).
+inline int fieldcmp(const char* a, const char* b)
+{
+    for (int i = 0; i < KEYLEN - 4; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+#endif
+            return x < y ? -1 : 1;
+        }
+    }
+    uint32_t x, y;
+    std::memcpy(&x, a + KEYLEN - 4, 4);
+    std::memcpy(&y, b + KEYLEN - 4, 4);
+    if (x == y) return 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    x = __builtin_bswap32(x);
+    y = __builtin_bswap32(y);
+#endif
+    return x < y ? -1 : 1;
+}
 
 // A key that stands for an end of the data: empty, or beginning with 0x7F or 0x80 and above.
 inline bool endkey(const char* k)

@@ -213,6 +213,7 @@ int research(dbhandle* h, const cursor* c, int* index, int* found)
     mkentry(e, c->key);  // the text only, zero-padded as every key field compared whole
     int s = leafhere(h, c, e);
     if (s < 0) s = srcdown(h, 0, e);
+    if (s >= 0) h->lastleaf = static_cast<int16_t>(s);
     if (s < 0) return -1;
     *found = dsearch(e, slotpage(h, s), index) == 0;
     return s;
