@@ -1222,6 +1222,18 @@ int walhold(dbhandle* h, int slot)
         b->change = UNCHANGED;
         return 0;
     }
+    // A page beyond the end of the database as it opened that leaves the cache for the first
+    // time goes in place, not held: a load in key order never comes back to it, and memory
+    // costs as much as writing it. One that comes back is held from its next leaving on.
+    size_t k = static_cast<size_t>(b->fpos / PAGESIZE);
+    if (b->fpos >= j.basesize && !b->held && (k >= j.outonce.size() || !j.outonce[k])) {
+        if (k >= j.outonce.size()) j.outonce.resize(k + 1 + j.outonce.size() / 2);
+        j.outonce[k] = true;
+        j.spare.push_back(give);
+        if (writeout(h, b->fpos, b->page, PAGESIZE) != PAGESIZE) return -1;
+        b->change = UNCHANGED;
+        return 0;
+    }
     if (b->fpos == h->parentpos) h->parentpos = -1;  // the copy may be older than the page
     give->change = FREEBUF;
     give->fpos = -1;
@@ -1310,11 +1322,14 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
     int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
     if (page == h->parentpos) h->parentpos = -1;  // the copy is no longer the page
     if (j.holdmax == 0) return writeout(h, pos, buf, n);
-    // The page as the session has it, held from now on with the bytes written.
+    // The page as the session has it, held from now on with the bytes written; one beyond the
+    // end of the database as it opened and not held is written in place, where it went.
     auto it = j.held.find(page);
     pagebuf* b;
     if (it != j.held.end()) {
         b = it->second.buf;
+    } else if (page >= j.basesize) {
+        return writeout(h, pos, buf, n);
     } else {
         b = sparebuf(j);
         if (!b) return writeout(h, pos, buf, n);

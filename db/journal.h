@@ -65,6 +65,7 @@ struct journal {
     bool writer = false;             // the session holds the write lock
     bool holding = false;            // the session has held a page
     bool copying = false;            // pages held are taken back as copies (walcopying)
+    std::vector<bool> outonce;       // by page beyond basesize: it went out in place once
     // A committed side file that the session reads through: its pieces by page, and its
     // identity, so that the session can tell whether the side file it finds later is that one.
     bool through = false;

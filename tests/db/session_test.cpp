@@ -226,19 +226,24 @@ TEST(Closedb, AFailedPageWriteIsFatalAndChangesNothing)
     struct {
         const char* what;
         bool held;
+        int writes;  // that get through: the side file's header, then the record's first part
         const char* err;
     } cases[] = {
-        {"pages held", true, "commit failed, nothing changed - T.WAL: no space left on the disk\n"},
-        {"no page held", false, "FILE write failed\n"},
+        {"pages held", true, 2,
+         "commit failed, nothing changed - T.WAL: no space left on the disk\n"},
+        {"no page held", false, 1, "FILE write failed\n"},
     };
     for (const auto& c : cases) {
         memdb db;
-        std::string before = db.dbf() + db.ctl();
         db::dbhandle* h = db.open();
+        for (int i = 0; i < 300; i += 2) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
+        db::closedb(h);
+        std::string before = db.dbf() + db.ctl();
+        h = db.open();
         ASSERT_NE(h, nullptr);
         if (!c.held) h->wal.holdmax = 0;
-        for (int i = 0; i < 300; i++) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
-        db.fs.writesleft = 2;  // the side file's header and one more write get through
+        for (int i = 1; i < 100; i += 2) ASSERT_EQ(db::dbinsert(h, kittest::knum(i).c_str()), 0);
+        db.fs.writesleft = c.writes;
         kittest::capturefd err(stderr);
         int status = kittest::exitstatus([&] { db::closedb(h); });
         EXPECT_EQ(status, 1) << c.what;
