@@ -392,6 +392,9 @@ std::vector<result> run(const plan& p)
         size_t from = rs.size();
         for (const auto& k : kinds) rs.push_back(stopeverywhere(fs, base, p, k));
         rs.push_back(killedthensettled(fs, base, p, ingest));
+        rs.back().run = "settle after an ingest's kill";
+        rs.push_back(killedthensettled(fs, base, p, dropkeys));
+        rs.back().run = "settle after a dropkeys' kill";
         rs.push_back(failedflushes(fs, base, p, ingest));
         for (size_t i = from; i < rs.size(); i++) rs[i].run += how;
     }

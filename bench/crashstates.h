@@ -11,9 +11,11 @@
 //   R  the run made again to its end gives the keys of after it.
 //
 // The runs: an ingest (new keys and some already there), a dropkeys (every third key out), a
-// rekey (a range renamed), newdb on the database, two runs in a row, the settle of the next
-// program after a kill at each moment of an ingest (that program stopped and the power cut in
-// turn), and an ingest whose every flush in turn fails.
+// rekey (a range renamed), newdb on the database, on a new name and on broken files, two runs
+// in a row, the settle of the next program after a kill at each moment of an ingest or a
+// dropkeys (that program stopped and the power cut in turn), and an ingest whose every flush
+// in turn fails; each with its changed pages held until the commit, with none held and with
+// two held.
 //
 // bench/dbcrash runs it by hand at any size; a fast seeded slice of it is a test.
 #pragma once
