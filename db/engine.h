@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/db.h"
@@ -57,7 +59,16 @@ struct dbhandle {
     int32_t parentpos = -1;
     // The slot of the leaf the last search ended in: an insertion looks there first.
     int16_t lastleaf = -1;
+    // Copies of index pages read in this session and not changed since, below the cache: a
+    // descent finds them again without a read of the file (at most CLEANMAX of them).
+    std::unordered_map<int32_t, std::unique_ptr<uint8_t[]>> clean;
 };
+constexpr size_t CLEANMAX = 256;
+// Forgets the copy of the page at pos, which the session changes.
+inline void dropclean(dbhandle* h, int32_t pos)
+{
+    if (!h->clean.empty()) h->clean.erase(pos);
+}
 
 // The page in slot s.
 inline uint8_t* slotpage(dbhandle* h, int s) { return h->cache[s]->page; }

@@ -116,6 +116,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -505,15 +506,30 @@ int cutto(int dbf, int64_t size, const std::string& dbfname, trouble* t)
 
 // S2 to S6: every piece written in full, the cut, the control file, the side file removed.
 // A control file that was missing when the run began (newdb's) is created.
+// The writer that made the record may give the new pages it still holds (inmemory: a page's
+// bytes, or nullptr): the pieces of such a page go in one write from its first to its last,
+// the bytes between them being those on the disk already.
 int putinplace(int dbf, int wal, const commitrec& r, bool ctlwas, const std::string& dbfname,
-               const std::string& ctlname, const std::string& walname, trouble* t)
+               const std::string& ctlname, const std::string& walname, trouble* t,
+               const std::function<const uint8_t*(int32_t pos)>& inmemory = nullptr)
 {
     FileSystem& fs = platform::files();
     datawindow w;
     int64_t limit = dataend(r);
     std::vector<uint8_t> run;
-    // Pieces that follow one another in the page file and in the side file go in one write.
     for (size_t k = 0; k < r.pieces.size();) {
+        int32_t page = r.pieces[k].off / PAGESIZE * PAGESIZE;
+        const uint8_t* mem = inmemory ? inmemory(page) : nullptr;
+        if (mem) {
+            size_t e = k + 1;
+            while (e < r.pieces.size() && r.pieces[e].off < page + PAGESIZE) e++;
+            int32_t from = r.pieces[k].off, to = r.pieces[e - 1].off + r.pieces[e - 1].len;
+            int32_t n = to - from;
+            if (fs.writeat(dbf, from, mem + (from - page), n) != n) return failed(t, dbfname);
+            k = e;
+            continue;
+        }
+        // Pieces that follow one another in the page file and in the side file go in one write.
         size_t e = k + 1;
         int64_t end = r.pieces[k].off + r.pieces[k].len;
         while (e < r.pieces.size() && r.pieces[e].off == end &&
@@ -721,24 +737,58 @@ struct recordmaker {
             inplace = true;
         }
         if (n <= 0) return 0;
-        std::vector<uint8_t> old(PAGESIZE);
-        int32_t got = fs.readat(dbf, pos, old.data(), static_cast<int32_t>(n));
-        if (got < 0) return failed(t, dbfname);
-        // Bytes the page file does not have are all changed.
-        std::fill(old.begin() + got, old.end(), 0);
+        int32_t got;
+        const uint8_t* old = oldpage(pos, static_cast<int32_t>(n), &got);
+        if (!old) return -1;
+        // In each 4 KB block, the range from its first changed byte to its last (bytes the
+        // page file does not have differ all).
         for (int b = 0; b < n; b += BLOCK) {
             int e = static_cast<int>(std::min<int64_t>(n, b + BLOCK));
-            int first = firstdiff(old.data(), page, b, std::min(e, got));
+            int first = firstdiff(old, page, b, std::min(e, got));
             if (first == e) continue;
-            // Bytes the page file does not have differ all.
-            int last = e > got ? e - 1 : lastdiff(old.data(), page, first, e);
+            int last = e > got ? e - 1 : lastdiff(old, page, first, e);
             int32_t oldlen = std::max(0, std::min(last + 1, got) - first);
             crc32 oc;
-            oc.add(old.data() + first, static_cast<size_t>(oldlen));
+            oc.add(old + first, static_cast<size_t>(oldlen));
             uint32_t origcrc = oldlen == last - first + 1 ? oc.value() : ~oc.value();
             if (addpiece(pos + first, page + first, last - first + 1, origcrc) != 0) return -1;
         }
         return 0;
+    }
+    // The pages to come, in the order of the page file: their old bytes are read in runs of
+    // pages that follow one another.
+    const std::vector<int32_t>* ahead = nullptr;
+    size_t next = 0;
+    std::vector<uint8_t> run = {};
+    int64_t runstart = 0, runlen = 0;  // the bytes of the page file run holds (runlen read)
+    // The old bytes of the page at pos (n of them wanted): *got of them there are.
+    const uint8_t* oldpage(int32_t pos, int32_t n, int32_t* got)
+    {
+        if (pos < runstart || pos + n > runstart + static_cast<int64_t>(run.size())) {
+            // A run of pages from pos on, as far as the pages to come follow one another.
+            int64_t end = pos + n;
+            if (ahead) {
+                while (next < ahead->size() && (*ahead)[next] < pos) next++;
+                size_t k = next;
+                while (k + 1 < ahead->size() && (*ahead)[k + 1] == (*ahead)[k] + PAGESIZE &&
+                       (*ahead)[k + 1] + PAGESIZE <= origsize && end - pos < WINDOW) {
+                    k++;
+                    end = (*ahead)[k] + PAGESIZE;
+                }
+            }
+            run.resize(static_cast<size_t>(end - pos));
+            int32_t r = platform::files().readat(dbf, pos, run.data(),
+                                                 static_cast<int32_t>(run.size()));
+            if (r < 0) {
+                failed(t, dbfname);
+                return nullptr;
+            }
+            runstart = pos;
+            runlen = r;
+        }
+        int64_t have = runlen - (pos - runstart);
+        *got = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(n, have)));
+        return run.data() + (pos - runstart);
     }
     // One piece: its place, its new bytes and the CRC-32 of the bytes it replaces.
     int addpiece(int32_t off, const uint8_t* bytes, int32_t len, uint32_t origcrc)
@@ -1158,6 +1208,7 @@ int hold(dbhandle* h, int32_t pos, pagebuf* b)
     journal& j = h->wal;
     b->held = false;
     j.holding = true;
+    dropclean(h, pos);
     auto [it, fresh] = j.held.try_emplace(pos, journal::heldpage{b, ++j.clock});
     if (!fresh) {
         j.spare.push_back(it->second.buf);
@@ -1198,7 +1249,7 @@ void freeheld(journal& j)
 size_t holdpages()
 {
     const char* v = platform::getenv("PC98_HOLDMB");
-    long mb = v ? std::strtol(v, nullptr, 10) : 56;
+    long mb = v ? std::strtol(v, nullptr, 10) : 52;
     if (mb < 0) mb = 0;
     if (mb > 16384) mb = 16384;
     return static_cast<size_t>(mb) * 1024 * 1024 / BUFFERCOST;
@@ -1225,6 +1276,7 @@ int walhold(dbhandle* h, int slot)
     // A page beyond the end of the database as it opened that leaves the cache for the first
     // time goes in place, not held: a load in key order never comes back to it, and memory
     // costs as much as writing it. One that comes back is held from its next leaving on.
+    dropclean(h, b->fpos);
     size_t k = static_cast<size_t>(b->fpos / PAGESIZE);
     if (b->fpos >= j.basesize && !b->held && (k >= j.outonce.size() || !j.outonce[k])) {
         if (k >= j.outonce.size()) j.outonce.resize(k + 1 + j.outonce.size() / 2);
@@ -1321,6 +1373,7 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
     journal& j = h->wal;
     int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
     if (page == h->parentpos) h->parentpos = -1;  // the copy is no longer the page
+    dropclean(h, page);
     if (j.holdmax == 0) return writeout(h, pos, buf, n);
     // The page as the session has it, held from now on with the bytes written; one beyond the
     // end of the database as it opened and not held is written in place, where it went.
@@ -1370,6 +1423,7 @@ int walcommit(dbhandle* h)
     recordmaker m{h->fd, j.fd, j.origsize, at, h->dbfname, j.path, &t};
     m.inplace = j.inplace;
     m.newinrecord = atonce;
+    m.ahead = &pages;
     std::vector<uint8_t> slotpage(PAGESIZE);
     bool ok = true;
     for (int32_t pos : pages) {
@@ -1397,7 +1451,6 @@ int walcommit(dbhandle* h)
     // end of its directory's flush).
     ok = ok && (fs.sync(j.fd) == 0 || failed(&t, j.path) == 0);
     ok = ok && (!atonce || fs.syncdir(j.path) == 0 || failed(&t, j.path) == 0);
-    freeheld(j);
     if (!ok) {
         refusal("commit failed, nothing changed", t.file.empty() ? h->dbfname : t.file, t.cause);
         waldiscard(h);
@@ -1405,11 +1458,17 @@ int walcommit(dbhandle* h)
     }
     // C5: readers of the database keep the run waiting in its side file.
     if (fs.lock(h->fd, LOCKREAD, lockmode::exclusive, 0) != 0) {
+        freeheld(j);
         closefile(j.fd);
         j.fd = -1;
         return 0;
     }
-    int r = putinplace(h->fd, j.fd, m.rec, true, h->dbfname, h->ctlname, j.path, &t);
+    int r = putinplace(h->fd, j.fd, m.rec, true, h->dbfname, h->ctlname, j.path, &t,
+                       [&j](int32_t pos) -> const uint8_t* {
+                           auto it = j.held.find(pos);
+                           return it == j.held.end() ? nullptr : it->second.buf->page;
+                       });
+    freeheld(j);
     closefile(j.fd);
     j.fd = -1;
     setlock(h->fd, LOCKREAD, lockmode::shared);

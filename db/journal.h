@@ -114,7 +114,7 @@ int walhold(dbhandle* h, int slot);
 bool waltake(dbhandle* h, int32_t pos, int slot);
 // The session begins to delete: from now on pages are taken back as copies.
 void walcopying(dbhandle* h);
-// The pages a run holds at most, from PC98_HOLDMB (megabytes; 56 when it is unset).
+// The pages a run holds at most, from PC98_HOLDMB (megabytes; 52 when it is unset).
 size_t holdpages();
 // Commits the session's writes with the control block in the handle (the caller has written
 // every changed page). 0 once the run counts (put in place, or waiting in its side file for

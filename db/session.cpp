@@ -322,6 +322,14 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
         dbdamage(h);
         return -1;
     }
+    auto copy = h->clean.find(pos);
+    if (copy != h->clean.end()) {
+        std::memcpy(buf->page, copy->second.get(), PAGESIZE);
+        buf->change = UNCHANGED;
+        buf->fpos = pos;
+        buf->held = false;
+        return checkpage(h, buf);
+    }
     if (pfread(h, pos, buf->page, PAGESIZE) != PAGESIZE) {
         std::fputs("FILE read failed\n", stderr);
         // The buffer's bytes are no longer the page it held: it holds nothing now.
@@ -333,7 +341,15 @@ int readpage(dbhandle* h, int32_t pos, pagebuf* buf)
     buf->change = UNCHANGED;
     buf->fpos = pos;
     buf->held = false;
-    return checkpage(h, buf);
+    int r = checkpage(h, buf);
+    if (r == 0 && pg::pageatr(buf->page) == 0 && h->clean.size() < CLEANMAX) {
+        std::unique_ptr<uint8_t[]> c(new (std::nothrow) uint8_t[PAGESIZE]);
+        if (c) {
+            std::memcpy(c.get(), buf->page, PAGESIZE);
+            h->clean.emplace(pos, std::move(c));
+        }
+    }
+    return r;
 }
 
 int checkpage(dbhandle* h, pagebuf* buf)

@@ -75,7 +75,7 @@ TEST(Atomic, AFullDiskAtAnyWriteLeavesTheBeforeOrTheAfterSet)
     ASSERT_EQ(s.run(-1), -1);
     int total = s.db.fs.writes - writes0;
     ASSERT_EQ(s.db.check().keys, s.afterkeys);
-    ASSERT_GT(total, 30);
+    ASSERT_GT(total, 20);
 
     int befores = 0, afters = 0;
     for (int n = 0; n <= total; n++) {
