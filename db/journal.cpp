@@ -6,7 +6,7 @@
 // slot of the side file NAME.WAL (NAME the page file's name as found) when it lies within the
 // old file, in place beyond the old end, where nothing of the database as committed lies. The
 // commit record holds every change to the old pages as pieces: a changed byte range within
-// one 4 KB block of the page file, the CRC-32 of the bytes it replaces and its new bytes (and,
+// one 4 KB block of the page file, the checksum of the bytes it replaces and its new bytes (and,
 // when the side file is made at the commit, the blocks of the new pages too). Putting the run
 // in place writes the pieces.
 //
@@ -36,7 +36,7 @@
 //       written in place (after B1 and B2), and the page file is flushed when any page went
 //       in place.
 //   C3. Append the commit record: the pieces' new bytes, the piece table, the new size and
-//       control block, and a trailer with the nonce, the body's place and CRC-32.
+//       control block, and a trailer with the nonce, the body's place and checksum.
 //   C4. Flush the side file (made at the commit: flush its directory too). The run counts
 //       from the moment this is done.
 //   Crash before C4 is done: the header, the trailer or the body fails its check: discard.
@@ -99,25 +99,25 @@
 //   16                 64-bit    size of the page file when the run began to write
 //   24                 12        the control file's first 12 bytes then
 //   36                 32-bit    1 when the control file held 12 bytes, else 0
-//   40                 32-bit    CRC-32 of the root page then (see rootcrc)
+//   40                 32-bit    checksum of the root page then (see rootsum)
 //   44                 32-bit    0
-//   48                 32-bit    CRC-32 of bytes 0 to 47
+//   48                 32-bit    checksum of bytes 0 to 47
 //   16384 * (k + 1)    16384     slot k: a page as the run changed it (the run's own)
 //   B                  L         the commit record's body (B is 52 when the run made the
 //                                side file at its commit and so has no slots):
 //                                  the new bytes of every piece, one after the other
-//                                  12 bytes a piece: position, length, CRC-32 of the old bytes
+//                                  12 bytes a piece: position, length, checksum of the old bytes
 //                                  (of no use for a piece beyond the old end)
 //                                  32-bit piece count, 64-bit new size, new control block
 //   B + L              40        trailer: "DBCOMMIT", the nonce, B (64-bit), L (64-bit),
-//                                CRC-32 of the body, CRC-32 of the trailer's first 36 bytes
+//                                checksum of the body, checksum of the trailer's first 36 bytes
 #include "db/journal.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <random>
 
@@ -150,42 +150,61 @@ constexpr int64_t NEWINRECORD = 8 << 20;
 
 int64_t slotoffset(int32_t slot) { return static_cast<int64_t>(PAGESIZE) * (slot + 1); }
 
-// CRC-32 (the polynomial of zip and PNG), eight bytes a step through eight tables.
-struct crc32 {
-    uint32_t c = 0xFFFFFFFFu;
-    using tables = std::array<std::array<uint32_t, 256>, 8>;
-    static const tables& table()
+// A 32-bit checksum of a stream of bytes: four lanes take eight bytes each in turn (as
+// little-endian words), each word mixed in by a multiply and a rotation; the lanes, the
+// length and the last bytes are folded together at the end. It goes as fast as memory is read,
+// and a change anywhere changes it but for a chance of one in four thousand million.
+struct sum32 {
+    static constexpr uint64_t P1 = 0x9E3779B185EBCA87u, P2 = 0xC2B2AE3D27D4EB4Fu;
+    uint64_t lane[4] = {P1, P2, ~P1, ~P2};
+    uint8_t tail[32] = {};
+    size_t ntail = 0;
+    uint64_t total = 0;
+
+    static uint64_t rotl(uint64_t x, int r) { return x << r | x >> (64 - r); }
+    static uint64_t word(const uint8_t* p)
     {
-        static const tables t = [] {
-            tables x{};
-            for (uint32_t i = 0; i < 256; i++) {
-                uint32_t v = i;
-                for (int k = 0; k < 8; k++) v = v & 1 ? 0xEDB88320u ^ (v >> 1) : v >> 1;
-                x[0][i] = v;
-            }
-            for (uint32_t i = 0; i < 256; i++)
-                for (int k = 1; k < 8; k++) x[k][i] = (x[k - 1][i] >> 8) ^ x[0][x[k - 1][i] & 0xFF];
-            return x;
-        }();
-        return t;
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? w : __builtin_bswap64(w);
+    }
+    void block(const uint8_t* p)
+    {
+        for (int i = 0; i < 4; i++) lane[i] = rotl(lane[i] + word(p + 8 * i) * P2, 31) * P1;
     }
     void add(const uint8_t* p, size_t n)
     {
-        const tables& t = table();
-        uint32_t v = c;
-        for (; n >= 8; p += 8, n -= 8) {
-            uint32_t lo = v ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
-            v = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^
-                t[4][lo >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        total += n;
+        if (ntail > 0) {
+            size_t k = std::min(32 - ntail, n);
+            std::memcpy(tail + ntail, p, k);
+            ntail += k;
+            p += k;
+            n -= k;
+            if (ntail < 32) return;
+            block(tail);
+            ntail = 0;
         }
-        for (; n > 0; p++, n--) v = t[0][(v ^ *p) & 0xFF] ^ (v >> 8);
-        c = v;
+        for (; n >= 32; p += 32, n -= 32) block(p);
+        std::memcpy(tail, p, n);
+        ntail = n;
     }
-    uint32_t value() const { return c ^ 0xFFFFFFFFu; }
+    uint32_t value() const
+    {
+        uint64_t h = rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18);
+        h ^= total * P1;
+        for (size_t i = 0; i < ntail; i++) h = rotl(h ^ (tail[i] * P2), 11) * P1;
+        h ^= h >> 33;
+        h *= P2;
+        h ^= h >> 29;
+        h *= P1;
+        h ^= h >> 32;
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
 };
-uint32_t crcof(const uint8_t* p, size_t n)
+uint32_t sumof(const uint8_t* p, size_t n)
 {
-    crc32 c;
+    sum32 c;
     c.add(p, n);
     return c.value();
 }
@@ -251,10 +270,10 @@ bool soundfcb(const fcb& f)
            (f.delpos == -1 || (f.delpos >= 0 && f.delpos % PAGESIZE == 0 && f.delpos < f.nextpos));
 }
 
-// The CRC-32 of the root page as the control file names it (page 0 when it names none): the
+// The checksum of the root page as the control file names it (page 0 when it names none): the
 // bytes the page file holds there below size (what a run may write beyond does not count), as
 // many as it holds. 0, or -1 on a read error.
-int rootcrc(int dbf, const ctlbytes& ctl, int64_t size, uint32_t* crc)
+int rootsum(int dbf, const ctlbytes& ctl, int64_t size, uint32_t* sum)
 {
     int64_t at = 0;
     if (ctl.whole) {
@@ -267,12 +286,12 @@ int rootcrc(int dbf, const ctlbytes& ctl, int64_t size, uint32_t* crc)
         static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(PAGESIZE, size - at)));
     int32_t got = want == 0 ? 0 : platform::files().readat(dbf, at, page.data(), want);
     if (got < 0) return -1;
-    crc32 c;
+    sum32 c;
     c.add(page.data(), static_cast<size_t>(got));
     uint8_t n[4];
     put32(n, got);
     c.add(n, 4);
-    *crc = c.value();
+    *sum = c.value();
     return 0;
 }
 
@@ -283,7 +302,7 @@ struct sideinfo {
     uint64_t nonce = 0;
     int64_t origsize = 0;
     ctlbytes ctl;
-    uint32_t rootcrc = 0;
+    uint32_t rootsum = 0;
     commitrec rec;
 };
 
@@ -312,7 +331,7 @@ int readside(int wal, sideinfo* s)
         s->why = "a side file of another format";
         return 0;
     }
-    if (crcof(head, 48) != get32u(head + 48)) {
+    if (sumof(head, 48) != get32u(head + 48)) {
         s->why = "its header is damaged";
         return 0;
     }
@@ -321,13 +340,13 @@ int readside(int wal, sideinfo* s)
     s->origsize = static_cast<int64_t>(get64(head + 16));
     std::memcpy(s->ctl.b, head + 24, FCBSIZE);
     s->ctl.whole = get32(head + 36) == 1;
-    s->rootcrc = get32u(head + 40);
+    s->rootsum = get32u(head + 40);
 
     if (size < HEADBYTES + TRAILBYTES) return 0;
     uint8_t tr[TRAILBYTES];
     if (fs.readat(wal, size - TRAILBYTES, tr, TRAILBYTES) != TRAILBYTES) return -1;
     if (std::memcmp(tr, COMMITMAGIC, 8) != 0 || get64(tr + 8) != s->nonce ||
-        crcof(tr, 36) != get32u(tr + 36))
+        sumof(tr, 36) != get32u(tr + 36))
         return 0;
     int64_t body = static_cast<int64_t>(get64(tr + 16)), len = static_cast<int64_t>(get64(tr + 24));
     if (body < HEADBYTES || len < FIXEDBYTES || body + len != size - TRAILBYTES) {
@@ -337,7 +356,7 @@ int readside(int wal, sideinfo* s)
     }
     // The body's CRC: a body that did not reach the disk whole never counted.
     std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(len, WINDOW)));
-    crc32 c;
+    sum32 c;
     for (int64_t at = 0; at < len;) {
         int32_t n = static_cast<int32_t>(std::min<int64_t>(len - at, WINDOW));
         if (fs.readat(wal, body + at, buf.data(), n) != n) return -1;
@@ -361,13 +380,13 @@ int readside(int wal, sideinfo* s)
     r.newsize = static_cast<int64_t>(get64(fixed + 4));
     getfcb(fixed + 12, r.newfcb);
     r.nonce = s->nonce;
-    r.bodycrc = get32u(tr + 32);
+    r.bodysum = get32u(tr + 32);
     int64_t data = body;
     for (int64_t k = 0; k < n; k++) {
         piece p;
         p.off = get32(table.data() + PIECEBYTES * k);
         p.len = get32(table.data() + PIECEBYTES * k + 4);
-        p.origcrc = get32u(table.data() + PIECEBYTES * k + 8);
+        p.origsum = get32u(table.data() + PIECEBYTES * k + 8);
         p.dataoff = data;
         if (p.off < 0 || p.len < 1 || p.off / BLOCK != (p.off + p.len - 1) / BLOCK ||
             (k > 0 && p.off < r.pieces.back().off + r.pieces.back().len))
@@ -441,18 +460,18 @@ const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo
                 placed++;
             else if (p.off + p.len > s.origsize)
                 continue;  // beyond the old end: no bytes of the database it replaces
-            else if (got != p.len || crcof(now.data(), static_cast<size_t>(p.len)) != p.origcrc)
+            else if (got != p.len || sumof(now.data(), static_cast<size_t>(p.len)) != p.origsum)
                 return "its pages differ from the database's";
         }
     }
     *begun = placed > 0 || (ctlnew && !ctl.same(s.ctl));
     if (!*begun) {
-        uint32_t crc;
-        if (rootcrc(dbf, ctl, s.origsize, &crc) != 0) {
+        uint32_t sum;
+        if (rootsum(dbf, ctl, s.origsize, &sum) != 0) {
             *err = -1;
             return nullptr;
         }
-        if (crc != s.rootcrc) return "its root page differs from the database's";
+        if (sum != s.rootsum) return "its root page differs from the database's";
     }
     return nullptr;
 }
@@ -628,22 +647,22 @@ int makeheader(int dbf, const std::string& ctlname, const fcb* committed, int64_
                uint64_t nonce, uint8_t head[HEADBYTES], ctlbytes* found = nullptr)
 {
     ctlbytes ctl;
-    uint32_t crc = 0;
+    uint32_t sum = 0;
     if (committed) {
         ctl.whole = true;
         putfcb(ctl.b, *committed);
     } else if (readctl(ctlname, &ctl) != 0) {
         return -1;
     }
-    if (rootcrc(dbf, ctl, origsize, &crc) != 0) return -1;
+    if (rootsum(dbf, ctl, origsize, &sum) != 0) return -1;
     std::memset(head, 0, HEADBYTES);
     std::memcpy(head, HEADMAGIC, 8);
     put64(head + 8, nonce);
     put64(head + 16, static_cast<uint64_t>(origsize));
     std::memcpy(head + 24, ctl.b, FCBSIZE);
     put32(head + 36, ctl.whole ? 1 : 0);
-    put32u(head + 40, crc);
-    put32u(head + 48, crcof(head, 48));
+    put32u(head + 40, sum);
+    put32u(head + 48, sumof(head, 48));
     if (found) *found = ctl;
     return 0;
 }
@@ -697,7 +716,7 @@ struct recordmaker {
     trouble* t;
     commitrec rec = {};
     std::vector<uint8_t> table = {}, data = {};
-    crc32 crc = {};
+    sum32 sum = {};
     int64_t written = 0;  // bytes of the body written so far
     bool inplace = false;
     // Bytes of pages beyond the old end go into the record too (whole 4 KB blocks, those of
@@ -710,7 +729,7 @@ struct recordmaker {
         int32_t n = static_cast<int32_t>(data.size());
         if (platform::files().writeat(wal, at + written, data.data(), n) != n)
             return failed(t, walname);
-        crc.add(data.data(), data.size());
+        sum.add(data.data(), data.size());
         written += n;
         data.clear();
         return 0;
@@ -748,10 +767,10 @@ struct recordmaker {
             if (first == e) continue;
             int last = e > got ? e - 1 : lastdiff(old, page, first, e);
             int32_t oldlen = std::max(0, std::min(last + 1, got) - first);
-            crc32 oc;
+            sum32 oc;
             oc.add(old + first, static_cast<size_t>(oldlen));
-            uint32_t origcrc = oldlen == last - first + 1 ? oc.value() : ~oc.value();
-            if (addpiece(pos + first, page + first, last - first + 1, origcrc) != 0) return -1;
+            uint32_t origsum = oldlen == last - first + 1 ? oc.value() : ~oc.value();
+            if (addpiece(pos + first, page + first, last - first + 1, origsum) != 0) return -1;
         }
         return 0;
     }
@@ -777,8 +796,8 @@ struct recordmaker {
                 }
             }
             run.resize(static_cast<size_t>(end - pos));
-            int32_t r = platform::files().readat(dbf, pos, run.data(),
-                                                 static_cast<int32_t>(run.size()));
+            int32_t r =
+                platform::files().readat(dbf, pos, run.data(), static_cast<int32_t>(run.size()));
             if (r < 0) {
                 failed(t, dbfname);
                 return nullptr;
@@ -790,19 +809,19 @@ struct recordmaker {
         *got = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(n, have)));
         return run.data() + (pos - runstart);
     }
-    // One piece: its place, its new bytes and the CRC-32 of the bytes it replaces.
-    int addpiece(int32_t off, const uint8_t* bytes, int32_t len, uint32_t origcrc)
+    // One piece: its place, its new bytes and the checksum of the bytes it replaces.
+    int addpiece(int32_t off, const uint8_t* bytes, int32_t len, uint32_t origsum)
     {
         piece p;
         p.off = off;
         p.len = len;
-        p.origcrc = origcrc;
+        p.origsum = origsum;
         p.dataoff = at + written + static_cast<int64_t>(data.size());
         rec.pieces.push_back(p);
         uint8_t e12[PIECEBYTES];
         put32(e12, p.off);
         put32(e12 + 4, p.len);
-        put32u(e12 + 8, p.origcrc);
+        put32u(e12 + 8, p.origsum);
         table.insert(table.end(), e12, e12 + PIECEBYTES);
         data.insert(data.end(), bytes, bytes + len);
         if (data.size() >= static_cast<size_t>(WINDOW) && flush() != 0) return -1;
@@ -824,14 +843,14 @@ struct recordmaker {
         put64(tr + 8, nonce);
         put64(tr + 16, static_cast<uint64_t>(at));
         put64(tr + 24, static_cast<uint64_t>(written));
-        put32u(tr + 32, crc.value());
-        put32u(tr + 36, crcof(tr, 36));
+        put32u(tr + 32, sum.value());
+        put32u(tr + 36, sumof(tr, 36));
         if (platform::files().writeat(wal, at + written, tr, TRAILBYTES) != TRAILBYTES)
             return failed(t, walname);
         rec.newsize = newsize;
         rec.newfcb = newfcb;
         rec.nonce = nonce;
-        rec.bodycrc = crc.value();
+        rec.bodysum = sum.value();
         return 0;
     }
 };
@@ -949,8 +968,10 @@ int32_t baseread(dbhandle* h, int64_t pos, void* buf, int32_t n)
     int32_t got = fs.readat(h->fd, pos, buf, n);
     if (!j.through || got < 0) return got;
     // The committed run may reach beyond the page file's end: zeros but for its pieces.
-    int32_t want = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(n, j.seen.newsize - pos)));
-    if (got < want) std::memset(static_cast<uint8_t*>(buf) + got, 0, static_cast<size_t>(want - got));
+    int32_t want =
+        static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(n, j.seen.newsize - pos)));
+    if (got < want)
+        std::memset(static_cast<uint8_t*>(buf) + got, 0, static_cast<size_t>(want - got));
     got = std::max(got, want);
     auto it = j.overlay.find(static_cast<int32_t>(pos - pos % PAGESIZE));
     if (it == j.overlay.end()) return got;
@@ -1105,7 +1126,7 @@ void walwriter(dbhandle* h)
             platform::progexit(1);
         }
         bool seen = s.state == sideinfo::committed && j.through && s.rec.nonce == j.seen.nonce &&
-                    s.rec.bodycrc == j.seen.bodycrc;
+                    s.rec.bodysum == j.seen.bodysum;
         if (s.state == sideinfo::committed && !seen)
             refuse(h, "database changed by another program since it was opened, nothing changed",
                    h->dbfname, platform::fault::none);

@@ -20,7 +20,7 @@ struct pagebuf;
 struct piece {
     int32_t off;
     int32_t len;
-    uint32_t origcrc;
+    uint32_t origsum;
     int64_t dataoff;
 };
 
@@ -31,7 +31,7 @@ struct commitrec {
     int64_t newsize = 0;
     fcb newfcb = {};
     uint64_t nonce = 0;    // the side file's, from its header
-    uint32_t bodycrc = 0;  // with the nonce, tells one commit from another
+    uint32_t bodysum = 0;  // with the nonce, tells one commit from another
 };
 
 // The side file of a handle.
@@ -60,12 +60,12 @@ struct journal {
     std::vector<std::pair<uint64_t, int32_t>> ages;
     size_t agehead = 0;
     uint64_t clock = 0;
-    size_t holdmax = 0;              // 0: every page goes to the side file when it leaves
-    std::vector<pagebuf*> spare;     // buffers for the slots whose buffers were taken over
-    bool writer = false;             // the session holds the write lock
-    bool holding = false;            // the session has held a page
-    bool copying = false;            // pages held are taken back as copies (walcopying)
-    std::vector<bool> outonce;       // by page beyond basesize: it went out in place once
+    size_t holdmax = 0;           // 0: every page goes to the side file when it leaves
+    std::vector<pagebuf*> spare;  // buffers for the slots whose buffers were taken over
+    bool writer = false;          // the session holds the write lock
+    bool holding = false;         // the session has held a page
+    bool copying = false;         // pages held are taken back as copies (walcopying)
+    std::vector<bool> outonce;    // by page beyond basesize: it went out in place once
     // A committed side file that the session reads through: its pieces by page, and its
     // identity, so that the session can tell whether the side file it finds later is that one.
     bool through = false;
