@@ -263,23 +263,21 @@ result failedflushes(crashfs& fs, const files& base, const plan& p, const sessio
     return res;
 }
 
-// newdb where there is no database: every state is no database (no page file) or the whole
-// empty one, which the next program opens.
-result newdatabase(crashfs& fs, const plan& p)
+// newdb from the files start, stopped at each of its calls and at none, the power cut after it
+// with each policy (more torn seeds than above: these runs are short); judge looks at each
+// state (ended: newdb had ended; where: for its faults).
+void everynewdb(crashfs& fs, result& res, const plan& p, const files& start,
+                const std::function<void(bool ended, const std::string& where)>& judge)
 {
-    result res;
-    res.run = "newdb of a new name";
-    // A side file of no database lies there: it goes, for good.
-    files stale = {{"T.WAL", std::vector<uint8_t>(100, 'w')}};
-    fs.load(stale);
-    int start = fs.calls();
     session newdb = [] { db::createdb("T"); };
+    fs.load(start);
+    int from = fs.calls();
     asprogram(newdb);
-    int total = fs.calls() - start;
+    int total = fs.calls() - from;
     for (int n = 0; n <= total; n++) {
         res.points++;
         for (int t = 0; t < 2 + 4 * p.torn; t++) {
-            fs.load(stale);
+            fs.load(start);
             fs.stopat = n < total ? fs.calls() + n : -1;
             asprogram(newdb);
             fs.powercut(t == 0   ? crashfs::policy::drop
@@ -287,23 +285,40 @@ result newdatabase(crashfs& fs, const plan& p)
                                  : crashfs::policy::torn,
                         p.seed + static_cast<unsigned>(t));
             res.states++;
-            std::string where =
-                " (call " + std::to_string(n) + ", policy " + std::to_string(t) + ")";
-            if (fs.kind("T.DBF") == platform::filekind::none) {
-                res.befores++;
-                if (n == total) res.faults.push_back("K newdb ended, its database lost" + where);
-                continue;
-            }
-            if (fs.kind("T.WAL") != platform::filekind::none)
-                res.faults.push_back("O a side file beside the new database" + where);
-            res.afters++;
-            kittest::dbcheckresult r =
-                kittest::dbcheck(fs.bytes("T.DBF"), fs.bytes("T.CTL"), false);
-            int status = asprogram(onsession([](db::dbhandle*) {}));
-            if (status != -1 || !r.problems.empty() || !r.keys.empty())
-                res.faults.push_back("O a page file without the whole empty database" + where);
+            judge(n == total,
+                  " (call " + std::to_string(n) + ", policy " + std::to_string(t) + ")");
         }
     }
+}
+
+// Whether the files are the whole empty database.
+bool isempty(crashfs& fs)
+{
+    kittest::dbcheckresult r = kittest::dbcheck(fs.bytes("T.DBF"), fs.bytes("T.CTL"), false);
+    return fs.kind("T.CTL") == platform::filekind::regular && r.problems.empty() && r.keys.empty();
+}
+
+// newdb where there is no database (a side file of none lies there: it goes, for good): every
+// state is no database (no page file) or the whole empty one, which the next program opens.
+result newdatabase(crashfs& fs, const plan& p)
+{
+    result res;
+    res.run = "newdb of a new name";
+    everynewdb(
+        fs, res, p, {{"T.WAL", std::vector<uint8_t>(100, 'w')}},
+        [&](bool ended, const std::string& where) {
+            if (fs.kind("T.DBF") == platform::filekind::none) {
+                res.befores++;
+                if (ended) res.faults.push_back("K newdb ended, its database lost" + where);
+                return;
+            }
+            res.afters++;
+            if (fs.kind("T.WAL") != platform::filekind::none)
+                res.faults.push_back("O a side file beside the new database" + where);
+            int status = asprogram(onsession([](db::dbhandle*) {}));
+            if (status != -1 || !isempty(fs))
+                res.faults.push_back("O a page file without the whole empty database" + where);
+        });
     return res;
 }
 
@@ -315,43 +330,19 @@ result newdboverbroken(crashfs& fs, const plan& p)
     result res;
     res.run = "newdb over a broken one";
     files broken = {{"T.DBF", std::vector<uint8_t>(100, 'x')}};
-    fs.load(broken);
-    int start = fs.calls();
-    session newdb = [] { db::createdb("T"); };
-    asprogram(newdb);
-    int total = fs.calls() - start;
-    auto isempty = [&fs] {
-        kittest::dbcheckresult r = kittest::dbcheck(fs.bytes("T.DBF"), fs.bytes("T.CTL"), false);
-        return fs.kind("T.CTL") == platform::filekind::regular && r.problems.empty() &&
-               r.keys.empty();
-    };
-    for (int n = 0; n <= total; n++) {
-        res.points++;
-        for (int t = 0; t < 2 + 4 * p.torn; t++) {
-            fs.load(broken);
-            fs.stopat = n < total ? fs.calls() + n : -1;
-            asprogram(newdb);
-            fs.powercut(t == 0   ? crashfs::policy::drop
-                        : t == 1 ? crashfs::policy::keep
-                                 : crashfs::policy::torn,
-                        p.seed + static_cast<unsigned>(t));
-            asprogram(onsession([](db::dbhandle*) {}));
-            res.states++;
-            std::string where =
-                " (call " + std::to_string(n) + ", policy " + std::to_string(t) + ")";
-            bool old = fs.files() == broken;
-            if (old)
-                res.befores++;
-            else if (isempty())
-                res.afters++;
-            else
-                res.faults.push_back("K neither the old files nor the empty database" + where);
-            if (old && n == total)
-                res.faults.push_back("K newdb ended, the old files left" + where);
-            asprogram(newdb);
-            if (!isempty()) res.faults.push_back("R newdb made again" + where);
-        }
-    }
+    everynewdb(fs, res, p, broken, [&](bool ended, const std::string& where) {
+        asprogram(onsession([](db::dbhandle*) {}));
+        bool old = fs.files() == broken;
+        if (old)
+            res.befores++;
+        else if (isempty(fs))
+            res.afters++;
+        else
+            res.faults.push_back("K neither the old files nor the empty database" + where);
+        if (old && ended) res.faults.push_back("K newdb ended, the old files left" + where);
+        asprogram([] { db::createdb("T"); });
+        if (!isempty(fs)) res.faults.push_back("R newdb made again" + where);
+    });
     return res;
 }
 

@@ -1243,9 +1243,9 @@ int hold(dbhandle* h, int32_t pos, pagebuf* b)
         if (old == j.held.end() || old->second.age != age) continue;  // held again since
         pagebuf* out = old->second.buf;
         j.held.erase(old);
-        int32_t r = writeout(h, at, out->page, PAGESIZE);
+        // A spare already while it is written: a write that ends the program frees it too.
         j.spare.push_back(out);
-        if (r != PAGESIZE) return -1;
+        if (writeout(h, at, out->page, PAGESIZE) != PAGESIZE) return -1;
     }
     // The stale entries go once they are most of the list.
     if (j.agehead > 4096 && j.agehead * 2 > j.ages.size()) {
