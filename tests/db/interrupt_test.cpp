@@ -12,9 +12,14 @@
 // KIT_SEED the seed of the moments.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -103,13 +108,15 @@ std::string freshcopy()
 }
 
 progrun runat(const std::string& dir, const std::string& program,
-              const std::vector<std::string>& args, int timeout, double killafter = -1)
+              const std::vector<std::string>& args, int timeout, double killafter = -1,
+              std::function<bool(const std::string&)> killwhen = nullptr)
 {
     progcase c;
     c.args = args;
     c.env = {{"DB2", "OBS"}};
     c.cwd = dir;
     c.killafter = killafter;
+    c.killwhen = std::move(killwhen);
     c.outcap = 64u << 20;
     return runprog(program, c, timeout);
 }
@@ -138,16 +145,32 @@ std::string holds(const progrun& r, const keys& before, const keys& after, bool 
     return t;
 }
 
-// Whether a run left a side file whose commit record is whole: it was killed after its commit
+// Whether a side file holds a whole commit record: its run was killed after its commit
 // counted and before it was put in place and removed (trailer: "DBCOMMIT" and the header's
 // nonce, 40 bytes from the end).
+bool committed(const std::string& w)
+{
+    if (w.size() < 52 + 40) return false;
+    size_t t = w.size() - 40;
+    return w.compare(t, 8, "DBCOMMIT") == 0 && w.compare(t + 8, 8, w, 8, 8) == 0;
+}
 bool committedleft(const progrun& r)
 {
     auto it = r.files.find("OBS.WAL");
-    if (it == r.files.end() || it->second.size() < 52 + 40) return false;
-    const std::string& w = it->second;
-    size_t t = w.size() - 40;
-    return w.compare(t, 8, "DBCOMMIT") == 0 && w.compare(t + 8, 8, w, 8, 8) == 0;
+    return it != r.files.end() && committed(it->second);
+}
+// The same, looked at while the program runs: its header's nonce and its last 40 bytes only.
+bool committednow(const std::string& dir)
+{
+    int fd = ::open((dir + "/OBS.WAL").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    char head[16], tail[40];
+    bool whole = ::fstat(fd, &st) == 0 && st.st_size >= 52 + 40 && ::pread(fd, head, 16, 0) == 16 &&
+                 ::pread(fd, tail, 40, st.st_size - 40) == 40;
+    ::close(fd);
+    return whole && std::memcmp(tail, "DBCOMMIT", 8) == 0 &&
+           std::memcmp(tail + 8, head + 8, 8) == 0;
 }
 
 struct killcase {
@@ -229,17 +252,17 @@ TEST_P(Interrupted, LeavesBeforeOrAfterAndTheRerunFinishes)
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     int late = std::max(1, kills / 4), early = kills - late;
-    int killed = 0, bad = 0, badrerun = 0, committed = 0;
-    // After the planned kills, more near the end until one fell inside the commit (its record
-    // on the disk, the side file not yet removed), so that every run tries that state too.
-    for (int k = 0; k < kills || (committed == 0 && k < kills + 40); k++) {
-        double f = k < early   ? (k + u(rng)) / early * 0.85
-                   : k < kills ? 0.85 + (k - early + u(rng)) / late * 0.2
-                               : 0.8 + 0.3 * u(rng);
+    int killed = 0, bad = 0, badrerun = 0, insidecommit = 0;
+    // After the planned kills, while none fell inside the commit (its record written, the
+    // side file not yet removed), kills at the moment the side file shows a whole record.
+    for (int k = 0; k < kills || (insidecommit == 0 && k < kills + 20); k++) {
+        double f =
+            k < early ? (k + u(rng)) / early * 0.85 : 0.85 + (k - early + u(rng)) / late * 0.2;
         std::string dir = freshcopy();
-        progrun r = runat(dir, kc.program, args, 600, f * runtime);
+        progrun r = k < kills ? runat(dir, kc.program, args, 600, f * runtime)
+                              : runat(dir, kc.program, args, 600, -1, committednow);
         killed += r.killed;
-        committed += committedleft(r);
+        insidecommit += r.killed && committedleft(r);
         // The next program to open the database, then the files.
         progrun reader = runat(dir, "stlast", {"CYGSS", "1"}, 20);
         std::string got = holds(reader, b.before, after, true);
@@ -260,11 +283,12 @@ TEST_P(Interrupted, LeavesBeforeOrAfterAndTheRerunFinishes)
         EXPECT_EQ(got, "") << when << ": after the kill";
         EXPECT_EQ(again, "") << when << ": after the rerun";
     }
-    EXPECT_GT(committed, 0) << "no kill fell between the commit record and the side file's removal";
+    EXPECT_GT(insidecommit, 0)
+        << "no kill fell between the commit record and the side file's removal";
     std::printf(
         "%s: kills %d, during the run %d, inside the commit %d; left neither set %d, reruns "
         "without the after-set %d\n",
-        kc.label, kills, killed, committed, bad, badrerun);
+        kc.label, kills, killed, insidecommit, bad, badrerun);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, Interrupted, ::testing::ValuesIn(cases),

@@ -246,6 +246,7 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         auto wake = std::min(deadline, now + std::chrono::milliseconds(200));
         if (infd >= 0 && now < resume) wake = std::min(wake, resume);
         if (killpending) wake = std::min(wake, killat);
+        if (c.killwhen && !sentkill) wake = std::min(wake, now + std::chrono::microseconds(100));
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
         if (wait.count() < 0) wait = std::chrono::nanoseconds(0);
         timespec ts{static_cast<time_t>(wait.count() / 1000000000),
@@ -260,6 +261,10 @@ progrun runprog(const std::string& program, const progcase& c, int timeout)
         if (killpending && now >= killat) {
             kill(pid, SIGKILL);
             killpending = false;
+            sentkill = true;
+        }
+        if (c.killwhen && !sentkill && c.killwhen(r.dir)) {
+            kill(pid, SIGKILL);
             sentkill = true;
         }
         if (now >= deadline) {

@@ -4,6 +4,7 @@
 // or a side file NAME.WAL left by a run that ended on its own fails the running test. Only a
 // case that damages a database on purpose turns the check off.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ struct progcase {
     int pausems = 0;
     std::string outpath;    // standard output to this file (in the run directory, or /dev/full)
     double killafter = -1;  // >= 0: SIGKILL this many seconds after the start
-    size_t outcap = 0;      // > 0: SIGKILL once the outputs hold more bytes
+    // Asked every 0.1 ms with the run's directory while the program runs: SIGKILL as soon as
+    // it answers true (a kill at a moment the files show).
+    std::function<bool(const std::string& dir)> killwhen;
+    size_t outcap = 0;  // > 0: SIGKILL once the outputs hold more bytes
     // Standard input, output and error are one pseudo-terminal instead of pipes: the input is
     // typed on it (and echoed back), out holds what the terminal shows with its line ends
     // CR LF as LF, err stays empty.
