@@ -57,8 +57,10 @@ struct dbhandle {
     // parent; parentpos -1 when it holds none (a write to that page drops it).
     std::vector<uint8_t> parentcopy;
     int32_t parentpos = -1;
-    // The slot of the leaf the last search ended in: an insertion looks there first.
+    // The slot of the leaf the last search ended in, and the place it found there: an
+    // insertion looks there first.
     int16_t lastleaf = -1;
+    int16_t lastindex = -1;
     // Copies of index pages read in this session and not changed since, below the cache: a
     // descent finds them again without a read of the file (at most CLEANMAX of them).
     std::unordered_map<int32_t, std::unique_ptr<uint8_t[]>> clean;
@@ -130,6 +132,9 @@ inline entry separator(const pagebuf* b, int i)
 // The binary search of a page for a text (its first 59 bytes), or for an entry's key field.
 int dsearch(const char* key, const uint8_t* page, int* index);
 int dsearch(const entry& e, const uint8_t* page, int* index);
+// dsearch of a leaf, given a place found there before: when the keys at and before the place
+// still bracket the key, the answer dsearch would give, at the cost of two comparisons.
+int dsearchnear(const entry& e, const uint8_t* page, int near, int* index);
 int srcdown(dbhandle* h, int slot, const entry& e);
 int setcursor(dbhandle* h, int slot, int index, cursor* c);
 int nextkey(dbhandle* h, cursor* c);

@@ -107,7 +107,8 @@ int inscache(dbhandle* h, const entry& e, int* slot)
         pagebuf* b = h->cache[s];
         if (b->change == FREEBUF || pg::pageatr(b->page) != 1) continue;
         int i;
-        if (dsearch(e, b->page, &i) == 0) return 0;
+        if ((k < 0 ? dsearchnear(e, b->page, h->lastindex, &i) : dsearch(e, b->page, &i)) == 0)
+            return 0;
         int n = nentries(b->page);
         if (i > 0 && i < n) {
             if (n >= MAXDATA) {

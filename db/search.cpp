@@ -39,6 +39,25 @@ int dsearch(const entry& e, const uint8_t* page, int* index)
     return -1;
 }
 
+int dsearchnear(const entry& e, const uint8_t* page, int near, int* index)
+{
+    // In a page of keys in order a key lies at one place and a key not there has one place to
+    // go; the place before tells both once its neighbours are seen to bracket the key.
+    int n = nentries(page);
+    if (near >= 0 && near < n) {
+        int c = fieldcmp(e.key, pg::key(page, near));
+        if (c == 0) {
+            *index = near;
+            return 0;
+        }
+        if (c < 0 && (near == 0 || fieldcmp(e.key, pg::key(page, near - 1)) > 0)) {
+            *index = near;
+            return -1;
+        }
+    }
+    return dsearch(e, page, index);
+}
+
 namespace {
 
 // The damage reports of the descent; both end the program after closing the database.
@@ -213,9 +232,10 @@ int research(dbhandle* h, const cursor* c, int* index, int* found)
     mkentry(e, c->key);  // the text only, zero-padded as every key field compared whole
     int s = leafhere(h, c, e);
     if (s < 0) s = srcdown(h, 0, e);
-    if (s >= 0) h->lastleaf = static_cast<int16_t>(s);
     if (s < 0) return -1;
     *found = dsearch(e, slotpage(h, s), index) == 0;
+    h->lastleaf = static_cast<int16_t>(s);
+    h->lastindex = static_cast<int16_t>(*index);
     return s;
 }
 
