@@ -53,16 +53,14 @@ struct dbhandle {
     bool damaged;     // damage or an I/O failure was reported: nothing of the session commits
     std::vector<bool> keyschecked;  // by page: read as a page of the tree in this session, its
                                     // keys found in order (a page this session freed is not)
-    // A copy of one index page read outside the cache, to confirm leaf steps through their
-    // parent; parentpos -1 when it holds none (a write to that page drops it).
-    std::vector<uint8_t> parentcopy;
-    int32_t parentpos = -1;
     // The slot of the leaf the last search ended in, and the place it found there: an
     // insertion looks there first.
     int16_t lastleaf = -1;
     int16_t lastindex = -1;
     // Copies of index pages read in this session and not changed since, below the cache: a
-    // descent finds them again without a read of the file (at most CLEANMAX of them).
+    // descent finds them again without a read of the file, and a leaf step confirmed through
+    // the parent costs the cache nothing (at most CLEANMAX of them; every change of a page
+    // goes through dropclean).
     std::unordered_map<int32_t, std::unique_ptr<uint8_t[]>> clean;
 };
 constexpr size_t CLEANMAX = 256;

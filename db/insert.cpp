@@ -1,5 +1,4 @@
 // Insertion, page split, new pages and the link writers shared with deletion.
-#include <algorithm>
 #include <cstdio>
 
 #include "db/engine.h"
@@ -230,12 +229,12 @@ int32_t getnewp(dbhandle* h)
     // named by a damaged stack would be overwritten); its link must name another free page
     // of the file: -1, or an aligned position below nextpos that is neither the page itself
     // nor a page in use in the cache.
-    int64_t filesize = std::max(h->wal.basesize, h->wal.logicalsize);
-    bool pagesound = pos % PAGESIZE == 0 && pos < h->fcb.nextpos && pos + PAGESIZE <= filesize &&
-                     pos != h->fcb.rootpos && !readintree(h, pos) && findcache(h, pos) < 0;
-    bool sound = pagesound && (link == -1 || (link >= 0 && link % PAGESIZE == 0 &&
-                                              link < h->fcb.nextpos && link != pos &&
-                                              findcache(h, link) < 0));
+    bool pagesound = pos % PAGESIZE == 0 && pos < h->fcb.nextpos &&
+                     pos + PAGESIZE <= h->wal.logicalsize && pos != h->fcb.rootpos &&
+                     !readintree(h, pos) && findcache(h, pos) < 0;
+    bool sound =
+        pagesound && (link == -1 || (link >= 0 && link % PAGESIZE == 0 && link < h->fcb.nextpos &&
+                                     link != pos && findcache(h, link) < 0));
     if (!sound) {
         std::fputs("delete stack broken - getnewp\n", stderr);
         ownreport(h, "getnewp", nullptr, [&](FILE* f) {

@@ -425,12 +425,10 @@ int64_t dataend(const commitrec& r)
 }
 
 // Why a side file is not the one of the database as its files now are, or nullptr; sets
-// *begun when a commit has begun to be put in place. -1 in *err on a read error.
-const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo& s, bool* begun,
-                    int* err)
+// -1 in *err on a read error.
+const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo& s, int* err)
 {
     FileSystem& fs = platform::files();
-    *begun = false;
     *err = 0;
     ctlbytes ctl;
     int64_t size = fs.size(dbf);
@@ -464,8 +462,9 @@ const char* unbound(int dbf, int wal, const std::string& ctlname, const sideinfo
                 return "its pages differ from the database's";
         }
     }
-    *begun = placed > 0 || (ctlnew && !ctl.same(s.ctl));
-    if (!*begun) {
+    // Before a commit has begun to be put in place, the root page is as it was too.
+    bool begun = placed > 0 || (ctlnew && !ctl.same(s.ctl));
+    if (!begun) {
         uint32_t sum;
         if (rootsum(dbf, ctl, s.origsize, &sum) != 0) {
             *err = -1;
@@ -855,20 +854,20 @@ struct recordmaker {
     }
 };
 
-// Looks at a side file that is there, holding the write byte shared: what it holds, checked
-// against the database's files. 0, or -1 after a message naming it and why.
-int examine(dbhandle* h, sideinfo* s, bool* begun)
+// Looks at a side file that is there, with the write byte held (no writer can begin): what it
+// holds, checked against the database's files (a state foreign without a reason: it is gone). 0, or
+// -1 after a message naming it and why.
+int examine(int dbf, const std::string& ctlname, const std::string& walname, sideinfo* s)
 {
     FileSystem& fs = platform::files();
-    journal& j = h->wal;
-    platform::filekind k = fs.kind(j.path);
+    platform::filekind k = fs.kind(walname);
     if (k == platform::filekind::none) {
         s->state = sideinfo::foreign;
         s->why = nullptr;  // gone meanwhile: look again
         return 0;
     }
     if (k != platform::filekind::regular) {
-        refusal("side file cannot be used, nothing changed", j.path,
+        refusal("side file cannot be used, nothing changed", walname,
                 k == platform::filekind::link        ? platform::fault::link
                 : k == platform::filekind::directory ? platform::fault::directory
                 : k == platform::filekind::other && fs.lastfault() != platform::fault::none
@@ -876,14 +875,14 @@ int examine(dbhandle* h, sideinfo* s, bool* begun)
                     : platform::fault::notregular);
         return -1;
     }
-    int wal = fs.openexact(j.path, openmode::read);
+    int wal = fs.openexact(walname, openmode::read);
     if (wal < 0) {
         if (fs.lastfault() == platform::fault::missing) {
             s->state = sideinfo::foreign;
             s->why = nullptr;
             return 0;
         }
-        refusal("side file cannot be read, nothing changed", j.path, fs.lastfault());
+        refusal("side file cannot be read, nothing changed", walname, fs.lastfault());
         return -1;
     }
     int err = 0;
@@ -893,17 +892,17 @@ int examine(dbhandle* h, sideinfo* s, bool* begun)
     } else if (s->state == sideinfo::foreign) {
         why = s->why;
     } else if (s->state != sideinfo::torn) {
-        why = unbound(h->fd, wal, h->ctlname, *s, begun, &err);
+        why = unbound(dbf, wal, ctlname, *s, &err);
     }
     platform::fault cause = fs.lastfault();
     closefile(wal);
     if (err != 0) {
-        refusal("side file cannot be read, nothing changed", j.path, cause);
+        refusal("side file cannot be read, nothing changed", walname, cause);
         return -1;
     }
     if (why) {
         std::fprintf(stderr, "side file not of this database, left as it is - %s: %s\n",
-                     j.path.c_str(), why);
+                     walname.c_str(), why);
         return -1;
     }
     return 0;
@@ -1018,7 +1017,6 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough)
         }
         if (fs.kind(j.path) == platform::filekind::none) {
             j.basesize = size;
-            j.atopen = journal::found::none;
             return 0;
         }
         if (fs.lock(h->fd, LOCKWRITE, lockmode::shared, 0) != 0) {
@@ -1034,13 +1032,11 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough)
             closefile(wal);
             bool head = s.state == sideinfo::uncommitted || s.state == sideinfo::committed;
             j.basesize = head ? std::min(size, s.origsize) : size;
-            j.atopen = journal::found::writer;
             return 0;
         }
         // No writer can begin while the write byte is held shared.
         sideinfo s;
-        bool begun = false;
-        if (examine(h, &s, &begun) != 0) {
+        if (examine(h->fd, h->ctlname, h->wal.path, &s) != 0) {
             setlock(h->fd, LOCKWRITE, lockmode::none);
             return -1;
         }
@@ -1056,7 +1052,6 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough)
             if (r == 0) continue;
             if (r == 2) {
                 j.basesize = fs.size(h->fd);
-                j.atopen = journal::found::none;
                 return 0;
             }
         }
@@ -1069,21 +1064,16 @@ int walopen(dbhandle* h, fcb* through, bool* isthrough)
                 return -1;
             }
             j.basesize = s.rec.newsize;
-            j.atopen = journal::found::committed;
             *through = s.rec.newfcb;
             *isthrough = true;
             return 0;
-        case sideinfo::uncommitted:
-            j.basesize = std::min(size, s.origsize);
-            j.atopen = journal::found::uncommitted;
-            return 0;
+        case sideinfo::uncommitted: j.basesize = std::min(size, s.origsize); return 0;
         default: {
             ctlbytes ctl;
             fcb f;
             (void)readctl(h->ctlname, &ctl);  // loadfcb reads it again and says what is wrong
             getfcb(ctl.b, f);
             j.basesize = ctl.whole && soundfcb(f) ? std::min<int64_t>(size, f.nextpos) : size;
-            j.atopen = journal::found::torn;
             return 0;
         }
         }
@@ -1120,8 +1110,7 @@ void walwriter(dbhandle* h)
     // What lies there now, against what the session saw at open.
     if (fs.kind(j.path) != platform::filekind::none) {
         sideinfo s;
-        bool begun = false;
-        if (examine(h, &s, &begun) != 0) {
+        if (examine(h->fd, h->ctlname, h->wal.path, &s) != 0) {
             dropdb(h);
             platform::progexit(1);
         }
@@ -1307,7 +1296,6 @@ int walhold(dbhandle* h, int slot)
         b->change = UNCHANGED;
         return 0;
     }
-    if (b->fpos == h->parentpos) h->parentpos = -1;  // the copy may be older than the page
     give->change = FREEBUF;
     give->fpos = -1;
     give->held = false;
@@ -1367,13 +1355,11 @@ int32_t pfread(dbhandle* h, int64_t pos, void* buf, int32_t n)
     const journal& j = h->wal;
     if (pos >= 0 && (j.holding || walactive(j))) {
         int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
+        // (A held page taken back into the cache is there alone, as a changed page is: every
+        // caller looks in the cache first.)
         auto held = j.held.find(page);
-        const uint8_t* from = held != j.held.end() ? held->second.buf->page : nullptr;
-        // A held page taken back into the cache is there alone.
-        for (int s = 0; s < h->nused && !from; s++)
-            if (h->cache[s]->held && h->cache[s]->fpos == page) from = h->cache[s]->page;
-        if (from) {
-            std::memcpy(buf, from + (pos - page), static_cast<size_t>(n));
+        if (held != j.held.end()) {
+            std::memcpy(buf, held->second.buf->page + (pos - page), static_cast<size_t>(n));
             return n;
         }
         auto it = j.slots.find(page);
@@ -1393,7 +1379,6 @@ int32_t pfwrite(dbhandle* h, int64_t pos, const void* buf, int32_t n)
     if (pos < 0 || n < 0) return -1;
     journal& j = h->wal;
     int32_t page = static_cast<int32_t>(pos - pos % PAGESIZE);
-    if (page == h->parentpos) h->parentpos = -1;  // the copy is no longer the page
     dropclean(h, page);
     if (j.holdmax == 0) return writeout(h, pos, buf, n);
     // The page as the session has it, held from now on with the bytes written; one beyond the
@@ -1526,34 +1511,14 @@ int walempty(int dbf, const std::string& dbfname, const std::string& ctlname,
     FileSystem& fs = platform::files();
     trouble t;
     // E1: what an earlier run left is settled first, so that the old database is whole.
-    platform::filekind k = fs.kind(walname);
-    if (k != platform::filekind::none) {
-        if (k != platform::filekind::regular) {
-            refusal("side file cannot be used, nothing changed", walname,
-                    k == platform::filekind::link        ? platform::fault::link
-                    : k == platform::filekind::directory ? platform::fault::directory
-                                                         : platform::fault::notregular);
-            return -1;
-        }
-        int wal = fs.openexact(walname, openmode::readwrite);
-        sideinfo s;
-        bool begun = false;
-        int err = wal < 0 || readside(wal, &s) != 0 ? -1 : 0;
-        const char* why = s.state == sideinfo::foreign ? s.why : nullptr;
-        if (err == 0 && !why && s.state != sideinfo::torn)
-            why = unbound(dbf, wal, ctlname, s, &begun, &err);
-        if (err != 0) {
-            refusal("side file cannot be read, nothing changed", walname, fs.lastfault());
-            closefile(wal);
-            return -1;
-        }
-        if (why) {
-            std::fprintf(stderr, "side file not of this database, left as it is - %s: %s\n",
-                         walname.c_str(), why);
-            closefile(wal);
-            return -1;
-        }
-        int r = settle(dbf, wal, s, dbfname, ctlname, walname, &t);
+    sideinfo s;
+    if (fs.kind(walname) != platform::filekind::none) {
+        if (examine(dbf, ctlname, walname, &s) != 0) return -1;
+        bool gone = s.state == sideinfo::foreign;  // removed meanwhile: nothing to settle
+        int wal = gone ? -1 : fs.openexact(walname, openmode::readwrite);
+        int r = gone      ? 0
+                : wal < 0 ? failed(&t, walname)
+                          : settle(dbf, wal, s, dbfname, ctlname, walname, &t);
         closefile(wal);
         if (r != 0) {
             refusal("recovery failed", t.file, t.cause);

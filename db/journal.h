@@ -72,9 +72,6 @@ struct journal {
     int throughfd = -1;
     commitrec seen;
     std::unordered_map<int32_t, std::vector<int32_t>> overlay;  // page -> indexes of seen.pieces
-    // What the session found at open: no side file, or one it let be (a writer's at work, or
-    // one it could not settle); walbegin compares it with what it finds then.
-    enum class found { none, writer, uncommitted, torn, committed } atopen = found::none;
 };
 
 // The lock bytes, in the page file's offsets above the last possible page.

@@ -1,5 +1,6 @@
 // Search inside a page and down the tree, cursors and range scans.
 #include <cstdio>
+#include <new>
 
 #include "db/engine.h"
 
@@ -121,21 +122,19 @@ struct descentpath {
 
 bool isleaf(const uint8_t* page) { return pg::pageatr(page) != 0; }
 
-// The index page at pos as the session holds it: its cache slot, else the handle's copy of
-// one index page read outside the cache (so that confirming a step costs the cache nothing).
+// The index page at pos as the session holds it: its cache slot, else its copy below the
+// cache, read now when there is none (the pointer holds until the next call).
 const uint8_t* indexpage(dbhandle* h, int32_t pos)
 {
     int s = findcache(h, pos);
     if (s >= 0) return slotpage(h, s);
-    if (h->parentpos != pos) {
-        h->parentcopy.resize(PAGESIZE);
-        h->parentpos = -1;
-        if (pos < 0 || pos % PAGESIZE != 0 || pos >= h->fcb.nextpos ||
-            pfread(h, pos, h->parentcopy.data(), PAGESIZE) != PAGESIZE)
-            return nullptr;
-        h->parentpos = pos;
-    }
-    return h->parentcopy.data();
+    auto it = h->clean.find(pos);
+    if (it != h->clean.end()) return it->second.get();
+    if (pos < 0 || pos % PAGESIZE != 0 || pos >= h->fcb.nextpos) return nullptr;
+    std::unique_ptr<uint8_t[]> c(new (std::nothrow) uint8_t[PAGESIZE]);
+    if (!c || pfread(h, pos, c.get(), PAGESIZE) != PAGESIZE) return nullptr;
+    if (h->clean.size() >= CLEANMAX) h->clean.erase(h->clean.begin());
+    return h->clean.emplace(pos, std::move(c)).first->second.get();
 }
 
 // The entry of the index page p whose child is the page at pos, or -1.
